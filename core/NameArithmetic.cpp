@@ -1,0 +1,224 @@
+// Name normalization, letter values and the four numbers of a reading.
+#include "core/UUtil.h"
+
+#include <cmath>
+#include <limits>
+
+namespace UUtil {
+namespace {
+
+// What one Windows-1252 byte becomes in a normalized name: its letter or digit (0 when dropped),
+// and what it adds to the whole value, to the vowels and to the consonants.
+struct TLetter {
+    char folded = 0;
+    std::uint8_t value = 0;
+    std::uint8_t vowelValue = 0;
+    std::uint8_t consonantValue = 0;
+};
+
+constexpr char FoldByte(unsigned char b) {
+    if (b >= 'A' && b <= 'Z')
+        return static_cast<char>(b - 'A' + 'a');
+    if ((b >= 'a' && b <= 'z') || (b >= '0' && b <= '9'))
+        return static_cast<char>(b);
+    // Accented letters fold to their base letter; every other code above 0x7F (Å, Æ, Œ, Š, Ž, Ð,
+    // Ø, Þ, ß, ...) is dropped, ligatures included: they are never expanded into two letters.
+    const auto in = [b](unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
+    if (in(0xC0, 0xC4) || in(0xE0, 0xE4))
+        return 'a';
+    if (b == 0xC7 || b == 0xE7)
+        return 'c';
+    if (in(0xC8, 0xCB) || in(0xE8, 0xEB))
+        return 'e';
+    if (in(0xCC, 0xCF) || in(0xEC, 0xEF))
+        return 'i';
+    if (b == 0xD1 || b == 0xF1)
+        return 'n';
+    if (in(0xD2, 0xD6) || in(0xF2, 0xF6))
+        return 'o';
+    if (in(0xD9, 0xDC) || in(0xF9, 0xFC))
+        return 'u';
+    if (b == 0x9F || b == 0xDD || b == 0xFD || b == 0xFF)
+        return 'y';
+    return 0;
+}
+
+constexpr bool IsVowelChar(char c) {
+    return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y';
+}
+
+constexpr std::array<TLetter, 256> MakeLetters() {
+    std::array<TLetter, 256> letters{};
+    for (unsigned b = 0; b < 256; ++b) {
+        TLetter& letter = letters[b];
+        letter.folded = FoldByte(static_cast<unsigned char>(b));
+        if (letter.folded >= 'a' && letter.folded <= 'z')
+            letter.value = static_cast<std::uint8_t>(letter.folded - 'a' + 1);
+        else if (letter.folded >= '0' && letter.folded <= '9')
+            letter.value = static_cast<std::uint8_t>(letter.folded - '0');
+        if (IsVowelChar(letter.folded))
+            letter.vowelValue = letter.value;
+        else
+            letter.consonantValue = letter.value;
+    }
+    return letters;
+}
+
+constexpr std::array<TLetter, 256> kLetters = MakeLetters();
+
+constexpr const TLetter& LetterOf(char c) { return kLetters[static_cast<unsigned char>(c)]; }
+
+constexpr std::uint64_t Magnitude(std::int64_t v) {
+    return v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+}
+
+// Up to this magnitude the scaled form is provably rounded right: with a d-bit significand its
+// relative error stays below 2^(2-d), while the square root of an integer lies at least 1/(8h + 4)
+// away from the nearest half-integer, so both agree while h^2 < 2^(d-5) (h < 2^29.5 for the 64-bit
+// significand of x86-64's long double). Name values only grow this large from names of tens of
+// millions of letters; above the limit the root is rounded exactly in integers instead.
+constexpr std::uint64_t kScaledFormLimit = std::uint64_t{1}
+                                           << ((std::numeric_limits<long double>::digits - 8) / 2);
+
+std::uint64_t RoundedHypotScaled(std::uint64_t a, std::uint64_t b) {
+    // a * sqrt(1 + (b/a)^2), rounded to nearest with ties to even (the default rounding mode).
+    if (b == 0)
+        return a;
+    const auto la = static_cast<long double>(a);
+    const long double t = static_cast<long double>(b) / la;
+    return static_cast<std::uint64_t>(std::nearbyint(la * std::sqrt(1.0L + t * t)));
+}
+
+// A 128-bit unsigned value, just enough for a^2 + b^2 with 64-bit magnitudes, portably.
+struct TWide {
+    std::uint64_t hi = 0;
+    std::uint64_t lo = 0;
+
+    friend constexpr bool operator<(TWide l, TWide r) {
+        return l.hi != r.hi ? l.hi < r.hi : l.lo < r.lo;
+    }
+    friend constexpr TWide operator+(TWide l, TWide r) {
+        const std::uint64_t lo = l.lo + r.lo;
+        return {l.hi + r.hi + (lo < l.lo ? 1 : 0), lo};
+    }
+    friend constexpr TWide operator-(TWide l, TWide r) {
+        return {l.hi - r.hi - (l.lo < r.lo ? 1 : 0), l.lo - r.lo};
+    }
+};
+
+constexpr TWide Square(std::uint64_t v) {
+    const std::uint64_t h = v >> 32;
+    const std::uint64_t l = v & 0xFFFFFFFFu;
+    const std::uint64_t cross = h * l; // < 2^64
+    const TWide hh{h * h, 0};
+    const TWide ll{0, l * l};
+    const TWide twiceCross{cross >> 63, cross << 1};
+    const TWide shifted{(twiceCross.hi << 32) | (twiceCross.lo >> 32), twiceCross.lo << 32};
+    return hh + ll + shifted;
+}
+
+// round(sqrt(a^2 + b^2)) exactly in integers: r = isqrt(n), plus one when n - r^2 > r (the root
+// then lies at or above r + 1/2, and a tie cannot occur for an integer n).
+std::uint64_t RoundedHypotExact(std::uint64_t a, std::uint64_t b) {
+    const TWide n = Square(a) + Square(b); // < 2^127
+    const long double estimate =
+        std::sqrt(static_cast<long double>(n.hi) * 18446744073709551616.0L + n.lo);
+    auto r = static_cast<std::uint64_t>(estimate); // < 2^63.5 + 1
+    while (n < Square(r))
+        --r;
+    while (!(n < Square(r + 1)))
+        ++r;
+    const TWide rest = n - Square(r);
+    return rest.hi != 0 || rest.lo > r ? r + 1 : r;
+}
+
+} // namespace
+
+bool IsVowel(char c) { return IsVowelChar(c); }
+
+std::string NormalizeName(std::string_view text) {
+    std::string normalized;
+    normalized.reserve(text.size());
+    for (const char c : text)
+        if (const char folded = LetterOf(c).folded)
+            normalized.push_back(folded);
+    return normalized;
+}
+
+TNameSums NameSums(std::string_view text) {
+    TNameSums sums;
+    for (const char c : text) {
+        const TLetter& letter = LetterOf(c);
+        sums.vowels += letter.vowelValue;
+        sums.consonants += letter.consonantValue;
+    }
+    sums.all = sums.vowels + sums.consonants;
+    return sums;
+}
+
+std::int64_t NameValue(std::string_view text) { return NameSums(text).all; }
+
+std::string SelectLetters(std::string_view text, bool wantVowels) {
+    std::string selected;
+    for (const char c : text) {
+        const char folded = LetterOf(c).folded;
+        if (folded && IsVowelChar(folded) == wantVowels)
+            selected.push_back(folded);
+    }
+    return selected;
+}
+
+std::int64_t PairNumber(std::int64_t x, std::int64_t y) {
+    const std::uint64_t mx = Magnitude(x);
+    const std::uint64_t my = Magnitude(y);
+    const std::uint64_t a = mx > my ? mx : my;
+    const std::uint64_t b = mx > my ? my : mx;
+    const std::uint64_t rounded =
+        a <= kScaledFormLimit ? RoundedHypotScaled(a, b) : RoundedHypotExact(a, b);
+
+    if (x >= 0 && y >= 0) {
+        // 0 <= x + y - rounded <= x + y < 2^64: exact in unsigned arithmetic.
+        const std::uint64_t difference = static_cast<std::uint64_t>(x) +
+                                         static_cast<std::uint64_t>(y) - rounded;
+        return static_cast<std::int64_t>(difference > 72 ? (difference - 73) % 72 + 1
+                                                         : difference);
+    }
+    // Names never give negative values. For other callers: with a negative input, x + y is below
+    // the larger magnitude and so below the rounded length; the (negative) difference passes
+    // Reduce72 unchanged and is clamped to the 64-bit range.
+    const long double difference = static_cast<long double>(x) + static_cast<long double>(y) -
+                                   static_cast<long double>(rounded);
+    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+    return difference < static_cast<long double>(kMin) ? kMin
+                                                       : static_cast<std::int64_t>(difference);
+}
+
+TReadingNumbers ReadingNumbers(std::string_view prenom, std::string_view nom) {
+    const TNameSums first = NameSums(prenom);
+    const TNameSums last = NameSums(nom);
+    TReadingNumbers numbers;
+    numbers.dieu = static_cast<int>(PairNumber(first.all, last.all));
+    numbers.guide = static_cast<int>(PairNumber(first.vowels, last.vowels));
+    numbers.voix = static_cast<int>(PairNumber(first.consonants, last.consonants));
+    numbers.essence = static_cast<int>(
+        Reduce72(first.all + last.all - numbers.dieu - numbers.guide - numbers.voix));
+    return numbers;
+}
+
+int DieuNumber(std::string_view prenom, std::string_view nom) {
+    return static_cast<int>(PairNumber(NameValue(prenom), NameValue(nom)));
+}
+
+int GuideNumber(std::string_view prenom, std::string_view nom) {
+    return static_cast<int>(PairNumber(NameSums(prenom).vowels, NameSums(nom).vowels));
+}
+
+int VoixNumber(std::string_view prenom, std::string_view nom) {
+    return static_cast<int>(PairNumber(NameSums(prenom).consonants, NameSums(nom).consonants));
+}
+
+int EssenceNumber(std::string_view prenom, std::string_view nom) {
+    return ReadingNumbers(prenom, nom).essence;
+}
+
+} // namespace UUtil

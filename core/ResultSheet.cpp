@@ -1,0 +1,28 @@
+// One reading without a window: the same computations and range tests as the button's handler.
+#include "core/UUtil.h"
+
+namespace UUtil {
+
+TPaneContent AngelContent(std::int64_t n) {
+    if (!IsRow(n))
+        return {TContentKind::PlainLine, kNoAngel};
+    return {TContentKind::RichText, AngelText(static_cast<int>(n))};
+}
+
+std::string_view EssenceContent(std::int64_t n) {
+    return IsRow(n) ? EssenceText(static_cast<int>(n)) : kNoEssence;
+}
+
+TResultSheet ComputeResultSheet(std::string_view prenom, std::string_view nom) {
+    TResultSheet sheet;
+    sheet.numbers = ReadingNumbers(prenom, nom);
+    sheet.dieu = AngelContent(sheet.numbers.dieu);
+    sheet.guide = AngelContent(sheet.numbers.guide);
+    sheet.voix = AngelContent(sheet.numbers.voix);
+    // Out-of-range numbers count as they came out (a 0 counts 0): the sum lies in 0..216.
+    sheet.sum = std::to_string(sheet.numbers.dieu + sheet.numbers.guide + sheet.numbers.voix);
+    sheet.essence = EssenceContent(sheet.numbers.essence);
+    return sheet;
+}
+
+} // namespace UUtil
