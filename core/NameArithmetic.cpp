@@ -80,8 +80,10 @@ constexpr std::uint64_t Magnitude(std::int64_t v) {
 constexpr std::uint64_t kScaledFormLimit = std::uint64_t{1}
                                            << ((std::numeric_limits<long double>::digits - 8) / 2);
 
+// The reading is defined by this computation: the scaled form a * sqrt(1 + (b/a)^2) with a 64-bit
+// significand, rounded to nearest with ties to even (the default rounding mode). Keep it as the
+// path every real name takes; the integer form below only backs it up beyond its exact range.
 std::uint64_t RoundedHypotScaled(std::uint64_t a, std::uint64_t b) {
-    // a * sqrt(1 + (b/a)^2), rounded to nearest with ties to even (the default rounding mode).
     if (b == 0)
         return a;
     const auto la = static_cast<long double>(a);
