@@ -88,7 +88,11 @@ std::uint64_t RoundedHypotScaled(std::uint64_t a, std::uint64_t b) {
         return a;
     const auto la = static_cast<long double>(a);
     const long double t = static_cast<long double>(b) / la;
-    return static_cast<std::uint64_t>(std::nearbyint(la * std::sqrt(1.0L + t * t)));
+    // llrint rounds in the current mode, to nearest with ties to even, like nearbyint, and hands
+    // back the integer from the x87 unit in one step; nearbyint plus a cast saved and restored the
+    // floating-point environment and switched the unit's rounding mode twice, which made this the
+    // slowest step of a reading. The result is below 2^30: it fits a long long.
+    return static_cast<std::uint64_t>(std::llrint(la * std::sqrt(1.0L + t * t)));
 }
 
 // A 128-bit unsigned value, just enough for a^2 + b^2 with 64-bit magnitudes, portably.

@@ -1,0 +1,98 @@
+// The batch mode: lines "prénom<TAB>nom" in, one output record per line out, streamed.
+//
+// The pieces work on bytes through plain callbacks (no Qt event loop, no standard streams), so
+// that tests and fuzzers can drive them from memory:
+//   TLineReader      splits any byte stream into lines;
+//   ParseBatchRecord splits one line into the two names or gives the French error;
+//   RunBatch         joins them to the readings and writes JSON Lines or TSV.
+//
+// What a line is: the input is cut at each "\n"; one "\r" right before it (or at the very end of
+// the input) belongs to the line break. Every cut ends a line, even an empty one; the bytes after
+// the last "\n" form a last line when there are any. So "a\tb" and "a\tb\n" are one line each,
+// "\n" is one (empty) line, and the empty input has none.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace VelmarinCli {
+
+// Reads up to size bytes into buffer; returns the count, 0 at the end of the input, or a
+// negative value on a read error.
+using TReadFn = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
+// Writes all of the bytes; returns false on a write error.
+using TWriteFn = std::function<bool(std::string_view bytes)>;
+
+class TLineReader {
+public:
+    static constexpr std::size_t kDefaultChunk = std::size_t{1} << 20;
+
+    // beforeRead runs before each call of read: RunBatch flushes its output there, so that lines
+    // typed at a terminal are answered at once while a file is still read in large chunks.
+    explicit TLineReader(TReadFn read, std::function<void()> beforeRead = {},
+                         std::size_t chunk = kDefaultChunk);
+
+    // The next line without its line break. The view stays valid until the next call. Returns
+    // false at the end of the input or after a read error (see Failed).
+    bool Next(std::string_view& line);
+    bool Failed() const { return failed_; }
+
+private:
+    bool Fill();
+
+    TReadFn read_;
+    std::function<void()> beforeRead_;
+    std::vector<char> buffer_; // holds at least one whole line: grows for a long one
+    std::size_t begin_ = 0;    // start of the unread bytes
+    std::size_t end_ = 0;      // end of the bytes read so far
+    std::size_t scanned_ = 0;  // bytes after begin_ already known to hold no "\n"
+    bool atEnd_ = false;
+    bool failed_ = false;
+};
+
+// One line of a batch: the two names, or why there are none.
+struct TBatchRecord {
+    bool ok = false;
+    std::string_view prenom; // valid UTF-8 when ok; views into the line
+    std::string_view nom;
+    std::string_view error; // French, when not ok (a constant text)
+};
+
+// "prénom<TAB>nom": exactly one tab, both sides valid UTF-8 (either may be empty).
+TBatchRecord ParseBatchRecord(std::string_view line);
+
+inline constexpr std::string_view kErrorNoTab =
+    "aucune tabulation : attendu « prénom<TAB>nom »";
+inline constexpr std::string_view kErrorManyTabs =
+    "plus d'une tabulation : attendu « prénom<TAB>nom »";
+inline constexpr std::string_view kErrorPrenomUtf8 = "le prénom n'est pas du texte UTF-8 valide";
+inline constexpr std::string_view kErrorNomUtf8 = "le nom n'est pas du texte UTF-8 valide";
+
+enum class TBatchFormat { JsonLines, Tsv };
+
+struct TBatchOptions {
+    TBatchFormat format = TBatchFormat::JsonLines;
+    bool explain = false;
+    std::string sourceName;        // how standard error names the input ("noms.tsv", ...)
+    std::string programName = "velmarin-cli";
+    std::size_t chunk = TLineReader::kDefaultChunk;
+};
+
+struct TBatchResult {
+    std::int64_t records = 0;   // lines read, malformed ones included
+    std::int64_t malformed = 0;
+    bool readFailed = false;    // the input broke off: the records before it were written
+    bool writeFailed = false;   // output or error stream refused bytes: the run stopped there
+};
+
+// Reads every line, writes one record per line to out in input order (a TSV header first), and
+// for each malformed line "<program> : <source>, ligne N : <error>" to err. Both outputs are
+// buffered in large blocks and flushed before each read and at the end.
+TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& err,
+                      const TBatchOptions& options);
+
+} // namespace VelmarinCli

@@ -1,0 +1,346 @@
+#include "cli/Cli.h"
+
+#include "cli/Batch.h"
+#include "cli/Explain.h"
+#include "cli/Reading.h"
+#include "core/Cp1252.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef VELMARIN_VERSION
+#define VELMARIN_VERSION "0"
+#endif
+
+namespace VelmarinCli {
+
+namespace {
+
+constexpr std::string_view kProgram = "velmarin-cli";
+constexpr int kExitMalformed = 1;
+constexpr int kExitUsage = 2;
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::ptrdiff_t ReadSome(int fd, char* buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, size);
+        if (count >= 0 || errno != EINTR)
+            return count;
+    }
+}
+
+void Complain(std::string_view message)
+{
+    std::string line(kProgram);
+    line.append(" : ");
+    line.append(message);
+    line.push_back('\n');
+    WriteAll(STDERR_FILENO, line);
+}
+
+int UsageError(std::string_view message)
+{
+    std::string text(message);
+    text.append("\nEssayez « velmarin-cli --help » pour en savoir plus.");
+    Complain(text);
+    return kExitUsage;
+}
+
+// The C library speaks the user's locale only where that locale is installed; these are the
+// errors a batch file can meet, in French in every case.
+std::string FrenchError(int error)
+{
+    switch (error) {
+    case ENOENT: return "fichier ou dossier introuvable";
+    case EACCES:
+    case EPERM: return "permission refusée";
+    case EISDIR: return "c'est un dossier, pas un fichier";
+    case ENOTDIR: return "un élément du chemin n'est pas un dossier";
+    case ENAMETOOLONG: return "nom de fichier trop long";
+    case ELOOP: return "trop de liens symboliques";
+    case EIO: return "erreur d'entrée-sortie";
+    case ENOSPC: return "plus de place sur le périphérique";
+    case EPIPE: return "le lecteur de la sortie est parti";
+    default: return std::strerror(error);
+    }
+}
+
+std::string Quoted(std::string_view text)
+{
+    std::string quoted("« ");
+    quoted.append(text);
+    quoted.append(" »");
+    return quoted;
+}
+
+// QCommandLineParser's messages are English; the three it can give for our options, in French.
+std::string FrenchParseError(const QCommandLineParser& parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString& name = unknown.first();
+        const QString shown = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        return "option inconnue " + Quoted(shown.toStdString())
+               + " (un nom qui commence par « - » se place après « -- »)";
+    }
+    static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
+    static const QRegularExpression unexpected(QStringLiteral("^Unexpected value after '(.*)'\\.$"));
+    const QString error = parser.errorText();
+    if (const auto match = missing.match(error); match.hasMatch())
+        return "il manque la valeur de l'option " + Quoted(match.captured(1).toStdString());
+    if (const auto match = unexpected.match(error); match.hasMatch())
+        return "l'option " + Quoted(match.captured(1).toStdString()) + " ne prend pas de valeur";
+    return "arguments incorrects : " + error.toStdString();
+}
+
+bool UseBold()
+{
+    const char* noColor = std::getenv("NO_COLOR");
+    return ::isatty(STDOUT_FILENO) == 1 && (noColor == nullptr || *noColor == '\0');
+}
+
+int ReportWriteError(int error)
+{
+    Complain("impossible d'écrire la sortie : " + FrenchError(error));
+    return kExitUsage;
+}
+
+int RunSingle(const std::string& prenom, const std::string& nom, bool json, bool explain)
+{
+    TReadingScratch scratch;
+    const TReading reading = ComputeReading(prenom, nom, scratch);
+    std::string out;
+    if (json) {
+        std::string detail;
+        if (explain)
+            AppendExplanationJson(detail, prenom, nom);
+        AppendJsonReading(out, reading, 0, detail);
+        out.push_back('\n');
+    } else {
+        out = RenderReadingText(reading, UseBold());
+        if (explain) {
+            out.append("\nDétail du calcul\n\n");
+            AppendExplanationText(out, prenom, nom);
+        }
+    }
+    if (!WriteAll(STDOUT_FILENO, out))
+        return ReportWriteError(errno);
+    return 0;
+}
+
+int RunBatchCommand(const std::string& path, TBatchOptions options)
+{
+    int fd = STDIN_FILENO;
+    const bool fromFile = !path.empty() && path != "-";
+    options.sourceName = fromFile ? path : "entrée standard";
+    if (fromFile) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            Complain("impossible de lire le fichier " + Quoted(path) + " : " + FrenchError(errno));
+            return kExitUsage;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+            ::close(fd);
+            Complain("impossible de lire le fichier " + Quoted(path) + " : "
+                     + FrenchError(EISDIR));
+            return kExitUsage;
+        }
+    }
+    int readError = 0;
+    int writeError = 0;
+    const TReadFn read = [fd, &readError](char* buffer, std::size_t size) {
+        const std::ptrdiff_t count = ReadSome(fd, buffer, size);
+        if (count < 0)
+            readError = errno;
+        return count;
+    };
+    const auto writer = [&writeError](int target) {
+        return TWriteFn([target, &writeError](std::string_view bytes) {
+            if (WriteAll(target, bytes))
+                return true;
+            writeError = errno;
+            return false;
+        });
+    };
+    const TBatchResult result = RunBatch(read, writer(STDOUT_FILENO), writer(STDERR_FILENO), options);
+    if (fromFile)
+        ::close(fd);
+    if (result.writeFailed)
+        return ReportWriteError(writeError);
+    if (result.readFailed) {
+        Complain("lecture interrompue de " + Quoted(options.sourceName) + " après "
+                 + std::to_string(result.records) + " ligne(s) : " + FrenchError(readError));
+        return kExitUsage;
+    }
+    return result.malformed > 0 ? kExitMalformed : 0;
+}
+
+} // namespace
+
+std::string HelpText()
+{
+    return R"(Utilisation : velmarin-cli [OPTIONS] [--] PRÉNOM NOM
+              velmarin-cli --batch [OPTIONS] [FICHIER]
+
+Donne la lecture du Velmarin des Lettres pour un prénom et un nom : le Dieu
+Intérieur, le Guide Intérieur et la Voix Intérieure (trois anges de 1 à 72),
+le Velmarin (leur somme) et l'Essence du Velmarin. Chaque nom passe en forme
+composée (NFC) puis en Windows-1252 ; les autres caractères sont ignorés.
+
+Options :
+  --json           écrit la lecture en un objet JSON sur une ligne (UTF-8) ;
+                   clés : prenom, nom, dieu, guide, voix, velmarin, essence,
+                   textes (dieu, guide, voix, essence)
+  --explain        détaille le calcul : chaque caractère (compté, replié ou
+                   ignoré), les noms normalisés, voyelles et consonnes,
+                   puis pour chacun des trois nombres √(x² + y²), son
+                   arrondi, x + y − l'arrondi, la réduction, et la somme de
+                   l'essence ; en JSON, une clé « detail » de plus
+  --batch          lit des lignes « prénom<TAB>nom » dans FICHIER, ou sur
+                   l'entrée standard sans FICHIER ou avec « - », et écrit un
+                   enregistrement par ligne lue, dans l'ordre
+  --format FORMAT  format du lot : json (JSON Lines, par défaut) ou tsv
+  -h, --help       affiche cette aide
+  -v, --version    affiche la version
+  --               la suite n'est faite que de noms (un nom qui commence par
+                   « - » se place après « -- »)
+
+Lots : UTF-8, une ligne par lecture, exactement une tabulation entre le prénom
+et le nom (les deux peuvent être vides), fin de ligne LF ou CRLF. Une ligne
+sans tabulation, avec plusieurs tabulations ou en UTF-8 invalide donne
+{"ligne": N, "erreur": "..."} à sa place (en TSV, une ligne où seules les
+colonnes ligne et erreur sont remplies) et le même message, avec son numéro
+de ligne, sur la sortie d'erreur ; la lecture du lot continue.
+En JSON Lines, chaque objet est celui de --json précédé de la clé « ligne ».
+En TSV, une ligne d'en-tête puis les colonnes :
+  ligne prenom nom dieu guide voix velmarin essence texte_dieu texte_guide
+  texte_voix texte_essence erreur [detail, avec --explain]
+où, dans chaque champ, une barre oblique inverse s'écrit \\, une tabulation
+\t, un saut de ligne \n et un retour chariot \r.
+
+Codes de sortie :
+  0  tout s'est bien passé
+  1  le lot contenait au moins une ligne mal formée
+  2  erreur d'utilisation (option inconnue, nom manquant, argument qui n'est
+     pas de l'UTF-8 valide, fichier de lot illisible) ou d'entrée-sortie
+
+Sur un terminal, le nom de l'ange s'écrit en gras, sauf si la variable
+d'environnement NO_COLOR n'est pas vide.
+
+Exemples :
+  velmarin-cli Jean Dupont
+  velmarin-cli --json --explain "Anne-Marie" "D'Estaing"
+  printf 'Jean\tDupont\n' | velmarin-cli --batch --format tsv
+  velmarin-cli --batch noms.tsv > lectures.jsonl
+
+Voir aussi : man velmarin-cli
+)";
+}
+
+int RunCli(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (!UUtil::IsValidUtf8(argv[i]))
+            return UsageError("l'argument n° " + std::to_string(i)
+                              + " n'est pas du texte UTF-8 valide");
+    }
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromUtf8(kProgram.data(), kProgram.size()));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMARIN_VERSION));
+
+    // Decoded here rather than through QCoreApplication::arguments(), whose decoding follows
+    // the locale: the bytes are known to be UTF-8.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromUtf8(argv[i]));
+
+    QCommandLineParser parser;
+    const QCommandLineOption jsonOption(QStringLiteral("json"));
+    const QCommandLineOption explainOption(QStringLiteral("explain"));
+    const QCommandLineOption batchOption(QStringLiteral("batch"));
+    const QCommandLineOption formatOption(QStringLiteral("format"), QString(),
+                                          QStringLiteral("FORMAT"));
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption versionOption(
+        QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOptions({jsonOption, explainOption, batchOption, formatOption, helpOption,
+                       versionOption});
+    if (!parser.parse(arguments))
+        return UsageError(FrenchParseError(parser));
+
+    if (parser.isSet(helpOption)) {
+        if (!WriteAll(STDOUT_FILENO, HelpText()))
+            return ReportWriteError(errno);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        if (!WriteAll(STDOUT_FILENO, std::string(kProgram) + " " VELMARIN_VERSION "\n"))
+            return ReportWriteError(errno);
+        return 0;
+    }
+
+    const bool json = parser.isSet(jsonOption);
+    const bool explain = parser.isSet(explainOption);
+    const bool batch = parser.isSet(batchOption);
+    TBatchFormat format = TBatchFormat::JsonLines;
+    if (parser.isSet(formatOption)) {
+        const QString value = parser.value(formatOption);
+        if (value == QStringLiteral("tsv"))
+            format = TBatchFormat::Tsv;
+        else if (value != QStringLiteral("json"))
+            return UsageError("format inconnu " + Quoted(value.toStdString())
+                              + " : json ou tsv");
+    }
+    if (json && format == TBatchFormat::Tsv)
+        return UsageError("--json et --format tsv s'excluent");
+    if (!batch && format == TBatchFormat::Tsv)
+        return UsageError("--format tsv ne s'emploie qu'avec --batch");
+
+    const QStringList positional = parser.positionalArguments();
+    if (batch) {
+        if (positional.size() > 1)
+            return UsageError("--batch lit un seul fichier, " + std::to_string(positional.size())
+                              + " donnés");
+        TBatchOptions options;
+        options.format = format;
+        options.explain = explain;
+        return RunBatchCommand(positional.isEmpty() ? std::string() : positional[0].toStdString(),
+                               options);
+    }
+    if (positional.isEmpty())
+        return UsageError("il manque le prénom et le nom");
+    if (positional.size() == 1)
+        return UsageError("il manque le nom (un nom vide s'écrit \"\")");
+    if (positional.size() > 2)
+        return UsageError("trop d'arguments : un prénom et un nom seulement (un nom fait de "
+                          "plusieurs mots se met entre guillemets)");
+    return RunSingle(positional[0].toStdString(), positional[1].toStdString(),
+                     json || parser.isSet(formatOption), explain);
+}
+
+} // namespace VelmarinCli

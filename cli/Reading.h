@@ -1,0 +1,61 @@
+// One reading of two typed names and the three ways the companion writes it: as text under the
+// window's labels, as a JSON object, and as a TSV row.
+#pragma once
+
+#include "core/UUtil.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace VelmarinCli {
+
+// Room for the Windows-1252 forms of non-ASCII names, reused from one record to the next.
+struct TReadingScratch {
+    std::string prenom;
+    std::string nom;
+};
+
+struct TReading {
+    std::string_view prenom; // the names as given (valid UTF-8)
+    std::string_view nom;
+    UUtil::TResultSheet sheet;
+};
+
+// Both names must be valid UTF-8. The views of the result point into the arguments.
+TReading ComputeReading(std::string_view prenomUtf8, std::string_view nomUtf8,
+                        TReadingScratch& scratch);
+
+// The window's labels, in its order.
+inline constexpr std::string_view kLabelDieu = "Dieu Intérieur";
+inline constexpr std::string_view kLabelGuide = "Guide Intérieur";
+inline constexpr std::string_view kLabelVoix = "Voix Intérieure";
+inline constexpr std::string_view kLabelVelmarin = "Velmarin";
+inline constexpr std::string_view kLabelEssence = "Essence du Velmarin";
+
+// The reading field by field: each label on its own line, the field's lines below it indented by
+// two spaces, an empty line between fields. With ansiBold, the bold runs of the angel fragments
+// (the angel's name) are wrapped in ESC[1m ... ESC[0m.
+std::string RenderReadingText(const TReading& reading, bool ansiBold);
+
+// {"ligne":N,"prenom":...,"nom":...,"dieu":...,"guide":...,"voix":...,"velmarin":...,
+//  "essence":...,"textes":{"dieu":...,"guide":...,"voix":...,"essence":...},"detail":...}
+// "ligne" only when ligne > 0, "detail" only when detailJson (an encoded JSON value) is not empty.
+// No line break is appended.
+void AppendJsonReading(std::string& out, const TReading& reading, std::int64_t ligne,
+                       std::string_view detailJson = {});
+// {"ligne":N,"erreur":"..."}
+void AppendJsonError(std::string& out, std::int64_t ligne, std::string_view message);
+
+// The TSV columns, in order; "detail" only with the explanation.
+//   ligne prenom nom dieu guide voix velmarin essence
+//   texte_dieu texte_guide texte_voix texte_essence erreur [detail]
+// A reading leaves "erreur" empty; a malformed record fills only "ligne" and "erreur".
+// Each call appends one complete line, "\n" included.
+void AppendTsvHeader(std::string& out, bool withDetail);
+void AppendTsvReading(std::string& out, const TReading& reading, std::int64_t ligne,
+                      bool withDetail, std::string_view detailText = {});
+void AppendTsvError(std::string& out, std::int64_t ligne, std::string_view message,
+                    bool withDetail);
+
+} // namespace VelmarinCli

@@ -1,0 +1,254 @@
+// The batch pieces on bytes in memory: record parsing, line splitting across read boundaries,
+// and the streaming run with a malformed record in the middle.
+#include "cli/Batch.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace VelmarinCli;
+
+namespace {
+
+// A reader over a string that hands out at most step bytes per call, as a pipe might.
+TReadFn MemoryReader(std::string data, std::size_t step)
+{
+    auto offset = std::make_shared<std::size_t>(0);
+    return [data = std::move(data), step, offset](char* buffer, std::size_t size) {
+        const std::size_t count = std::min({step, size, data.size() - *offset});
+        std::memcpy(buffer, data.data() + *offset, count);
+        *offset += count;
+        return static_cast<std::ptrdiff_t>(count);
+    };
+}
+
+std::vector<std::string> SplitLines(const std::string& data, std::size_t step, std::size_t chunk)
+{
+    TLineReader reader(MemoryReader(data, step), {}, chunk);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.Next(line))
+        lines.emplace_back(line);
+    EXPECT_FALSE(reader.Failed());
+    return lines;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+        lines.push_back(text.substr(from, end - from));
+    EXPECT_EQ(from, text.size()) << "output does not end with a line break";
+    return lines;
+}
+
+} // namespace
+
+TEST(ParseBatchRecord, SplitsOnExactlyOneTabAndChecksUtf8)
+{
+    struct TCase {
+        const char* label;
+        std::string line;
+        std::string_view error; // empty: a valid record
+        std::string prenom;
+        std::string nom;
+    };
+    const TCase cases[] = {
+        {"plain", "Jean\tDupont", {}, "Jean", "Dupont"},
+        {"both empty", "\t", {}, "", ""},
+        {"empty first name", "\tDupont", {}, "", "Dupont"},
+        {"empty last name", "Jean\t", {}, "Jean", ""},
+        {"accents and spaces kept", " Élodie \tde La Tour", {}, " Élodie ", "de La Tour"},
+        {"carriage return inside a name", "Je\ran\tDupont", {}, "Je\ran", "Dupont"},
+        {"empty line", "", kErrorNoTab, "", ""},
+        {"space instead of tab", "Jean Dupont", kErrorNoTab, "", ""},
+        {"two tabs", "Jean\tDupont\tx", kErrorManyTabs, "", ""},
+        {"only tabs", "\t\t", kErrorManyTabs, "", ""},
+        {"stray byte in first name", "J\xff"
+                                     "an\tDupont",
+         kErrorPrenomUtf8, "", ""},
+        {"cut sequence in last name", "Jean\tDupont\xc3", kErrorNomUtf8, "", ""},
+        {"overlong slash", "\xc0\xaf\tx", kErrorPrenomUtf8, "", ""},
+        {"encoded surrogate", "x\t\xed\xa0\x80", kErrorNomUtf8, "", ""},
+        {"tabs counted before UTF-8", "\xff\t\xff\t", kErrorManyTabs, "", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TBatchRecord record = ParseBatchRecord(c.line);
+        EXPECT_EQ(record.ok, c.error.empty());
+        EXPECT_EQ(record.error, c.error);
+        if (record.ok) {
+            EXPECT_EQ(record.prenom, c.prenom);
+            EXPECT_EQ(record.nom, c.nom);
+        }
+    }
+}
+
+TEST(TLineReader, SplitsLinesWhateverTheReadBoundaries)
+{
+    struct TCase {
+        const char* label;
+        std::string input;
+        std::vector<std::string> lines;
+    };
+    const TCase cases[] = {
+        {"empty input", "", {}},
+        {"no final line break", "a\tb", {"a\tb"}},
+        {"final line break", "a\tb\n", {"a\tb"}},
+        {"one empty line", "\n", {""}},
+        {"CRLF", "a\tb\r\nc\td\r\n", {"a\tb", "c\td"}},
+        {"CR at the very end", "a\tb\r", {"a\tb"}},
+        {"lone CR at the end is an empty line", "a\n\r", {"a", ""}},
+        {"only the CR before LF goes", "a\r\r\n", {"a\r"}},
+        {"CR in the middle stays", "a\rb\n", {"a\rb"}},
+        {"empty lines kept", "a\n\n\nb\n", {"a", "", "", "b"}},
+        {"blank CRLF lines", "\r\n\r\n", {"", ""}},
+    };
+    for (const TCase& c : cases) {
+        for (const std::size_t step : {std::size_t{1}, std::size_t{2}, std::size_t{1000}}) {
+            for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, TLineReader::kDefaultChunk}) {
+                SCOPED_TRACE(std::string(c.label) + ", step " + std::to_string(step) + ", chunk "
+                             + std::to_string(chunk));
+                EXPECT_EQ(SplitLines(c.input, step, chunk), c.lines);
+            }
+        }
+    }
+}
+
+TEST(TLineReader, KeepsALineLongerThanItsBufferWhole)
+{
+    const std::string longName(3'000'000, 'x');
+    const std::string input = "a\tb\n" + longName + "\t" + longName + "\r\nc\td";
+    const std::vector<std::string> lines = SplitLines(input, 65536, 1024);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], longName + "\t" + longName);
+    EXPECT_EQ(lines[2], "c\td");
+}
+
+TEST(TLineReader, StopsAndReportsAReadError)
+{
+    int calls = 0;
+    TLineReader reader([&calls](char* buffer, std::size_t) -> std::ptrdiff_t {
+        if (++calls > 1)
+            return -1;
+        std::memcpy(buffer, "a\tb\nc\t", 6);
+        return 6;
+    });
+    std::string_view line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line, "a\tb");
+    EXPECT_FALSE(reader.Next(line));
+    EXPECT_TRUE(reader.Failed());
+}
+
+namespace {
+
+struct TBatchRun {
+    TBatchResult result;
+    std::string out;
+    std::string err;
+};
+
+TBatchRun RunInMemory(const std::string& input, TBatchFormat format, std::size_t step = 7)
+{
+    TBatchRun run;
+    TBatchOptions options;
+    options.format = format;
+    options.sourceName = "noms.tsv";
+    run.result = RunBatch(
+        MemoryReader(input, step),
+        [&run](std::string_view bytes) {
+            run.out.append(bytes);
+            return true;
+        },
+        [&run](std::string_view bytes) {
+            run.err.append(bytes);
+            return true;
+        }, options);
+    return run;
+}
+
+} // namespace
+
+TEST(RunBatch, WritesOneJsonRecordPerLineAndReportsTheMalformedOne)
+{
+    const TBatchRun run = RunInMemory("Jean\tDupont\r\nJean Dupont\n\tDupont\n", TBatchFormat::JsonLines);
+    EXPECT_EQ(run.result.records, 3);
+    EXPECT_EQ(run.result.malformed, 1);
+    EXPECT_FALSE(run.result.readFailed);
+    EXPECT_FALSE(run.result.writeFailed);
+
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], R"({"ligne":2,"erreur":"aucune tabulation : attendu « prénom<TAB>nom »"})");
+    for (int i : {0, 2}) {
+        const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(lines[i])).object();
+        EXPECT_EQ(object.value("ligne").toInt(), i + 1);
+        EXPECT_EQ(object.value("nom").toString(), "Dupont");
+    }
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(lines[0])).object().value("dieu").toInt(), 25);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(lines[2])).object().value("essence").toInt(), 18);
+
+    EXPECT_EQ(run.err,
+              "velmarin-cli : noms.tsv, ligne 2 : aucune tabulation : attendu « prénom<TAB>nom »\n");
+}
+
+TEST(RunBatch, WritesTsvWithAHeaderAndTheErrorInTheRecordsPlace)
+{
+    const TBatchRun run = RunInMemory("Jean\tDupont\n\xff\tx\nBcd\tFgh", TBatchFormat::Tsv);
+    EXPECT_EQ(run.result.malformed, 1);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "ligne\tprenom\tnom\tdieu\tguide\tvoix\tvelmarin\tessence\ttexte_dieu\t"
+                        "texte_guide\ttexte_voix\ttexte_essence\terreur");
+    EXPECT_EQ(lines[1], "1\tJean\tDupont\t25\t6\t19\t50\t70\tNITH-HAIAH\\n\\nDieu qui donne la "
+                        "sagesse.\tLELAEL\\n\\nDieu louable.\tLEUVIAH\\n\\nDieu qui exauce les "
+                        "pécheurs.\tAlchimie\t");
+    EXPECT_EQ(lines[2], "2\t\t\t\t\t\t\t\t\t\t\t\tle prénom n'est pas du texte UTF-8 valide");
+    EXPECT_EQ(lines[3].rfind("3\tBcd\tFgh\t7\t0\t7\t14\t16\tACHAIAH\\n", 0), 0u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 12) << line;
+}
+
+TEST(RunBatch, AnswersEachLineBeforeWaitingForTheNext)
+{
+    // At a terminal the next read blocks until the user types: the record of the line already
+    // typed must have been written by then.
+    std::string out;
+    int reads = 0;
+    bool answeredBeforeSecondRead = false;
+    const TReadFn read = [&](char* buffer, std::size_t) -> std::ptrdiff_t {
+        if (++reads == 1) {
+            std::memcpy(buffer, "Jean\tDupont\n", 12);
+            return 12;
+        }
+        answeredBeforeSecondRead = out.find("\"ligne\":1") != std::string::npos;
+        return 0;
+    };
+    RunBatch(read, [&out](std::string_view bytes) {
+                 out.append(bytes);
+                 return true;
+             },
+             [](std::string_view) { return true; }, TBatchOptions{});
+    EXPECT_TRUE(answeredBeforeSecondRead);
+}
+
+TEST(RunBatch, StopsReadingWhenTheOutputRefusesBytes)
+{
+    std::string input;
+    for (int i = 0; i < 20000; ++i)
+        input += "Jean\tDupont\n";
+    TBatchOptions options;
+    const TBatchResult result = RunBatch(MemoryReader(input, 4096),
+                                         [](std::string_view) { return false; },
+                                         [](std::string_view) { return true; }, options);
+    EXPECT_TRUE(result.writeFailed);
+    EXPECT_LT(result.records, 20000);
+}
