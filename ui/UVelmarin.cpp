@@ -1,0 +1,176 @@
+// The main window's set-up and its click handler.
+#include "ui/UVelmarin.h"
+
+#include "core/Edge.h"
+#include "core/RichText.h"
+#include "core/UUtil.h"
+#include "ui_UVelmarin.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QShowEvent>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// A thin fixed frame: title bar, system menu, minimize and close boxes, and no maximize box.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::MSWindowsFixedSizeDialogHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
+// The window's outer top-left corner on the screen. uic applies only the size of the form's
+// stored geometry, so its place is set here.
+constexpr QPoint kWindowPosition{217, 170};
+
+// The layout was drawn at 96 pixels per inch: there its fonts of 8 and 12 points are the 11- and
+// 16-pixel fonts every box was sized for.
+constexpr double kLayoutDpi = 96.0;
+constexpr double kPointsPerInch = 72.0;
+
+// Labels are as wide as their caption and one line of this height.
+constexpr int kLabelHeight = 13;
+
+// "MS Sans Serif" is a Windows face; where it is missing, these faces of similar width stand in
+// for it at the same pixel sizes, so that every caption and name still fits its box.
+void SubstituteLayoutFace() {
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Microsoft Sans Serif"),
+                                QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans")});
+}
+
+// Pins a control's font to the pixel size its point size had in the layout, whatever density the
+// screen reports.
+void PinFontToPixels(QWidget& control) {
+    QFont font = control.font();
+    if (font.pointSizeF() > 0) {
+        font.setPixelSize(qRound(font.pointSizeF() * kLayoutDpi / kPointsPerInch));
+        control.setFont(font);
+    }
+}
+
+// Both names as the boxes hold them at this moment, in the core's Windows-1252 text.
+struct TNames {
+    std::string prenom;
+    std::string nom;
+};
+
+TNames ReadNames(const Ui::Form1& form) {
+    TNames names;
+    names.nom = UUtil::ToWindows1252(form.edtNom->text());
+    names.prenom = UUtil::ToWindows1252(form.edtPrenom->text());
+    return names;
+}
+
+// The fragments name no font of their own (their \f0 has no font table), so the text keeps the
+// pane's face and takes only weight and size from the fragment.
+QTextCharFormat RichFormat(bool bold, int halfPoints, const QFont& paneFont) {
+    QTextCharFormat format;
+    format.setFontFamilies(paneFont.families());
+    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    format.setFontPointSize(halfPoints / 2.0);
+    return format;
+}
+
+// Writes a rich-text fragment into the cleared pane: one block per paragraph, each closed by its
+// paragraph end, so "NAME\par\par Phrase.\par" shows the name, an empty line and the phrase, and
+// the text ends with a line break like the apology's.
+void ShowRichText(QTextEdit& pane, std::string_view rtf) {
+    const UUtil::TRichDocument document = UUtil::ReadRichText(rtf);
+    const QFont& paneFont = pane.font();
+    QTextCursor cursor(pane.document());
+    // One edit block: the pane lays its text out once, not after every run.
+    cursor.beginEditBlock();
+    for (const UUtil::TRichParagraph& paragraph : document.paragraphs) {
+        // A paragraph's end mark takes the state at that point; it sizes the line when empty.
+        const QTextCharFormat mark = RichFormat(paragraph.bold, paragraph.halfPoints, paneFont);
+        cursor.setBlockCharFormat(mark);
+        for (const UUtil::TRichRun& run : paragraph.runs) {
+            cursor.insertText(UUtil::FromWindows1252(run.text),
+                              RichFormat(run.bold, run.halfPoints, paneFont));
+        }
+        cursor.insertBlock(QTextBlockFormat(), mark);
+    }
+    cursor.endEditBlock();
+}
+
+// Adds one plain line at the end of the cleared pane: the text, then a line break.
+void AddLine(QTextEdit& pane, std::string_view line) {
+    QTextCursor cursor(pane.document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock(); // laid out once
+    cursor.insertText(UUtil::FromWindows1252(line));
+    cursor.insertBlock();
+    cursor.endEditBlock();
+}
+
+// Fills a cleared pane with what an angel number selects: the row's fragment, or the apology.
+void ShowAngel(QTextEdit& pane, int number) {
+    const UUtil::TPaneContent content = UUtil::AngelContent(number);
+    if (content.kind == UUtil::TContentKind::RichText)
+        ShowRichText(pane, content.text);
+    else
+        AddLine(pane, content.text);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, kWindowFlags)
+    , ui(std::make_unique<Ui::Form1>()) {
+    // The substitution must be known before the controls resolve their fonts.
+    SubstituteLayoutFace();
+    ui->setupUi(this);
+
+    move(kWindowPosition);
+    PinFontToPixels(*this);
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        PinFontToPixels(*control);
+    // Captions are measured after their fonts are final.
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        label->resize(label->sizeHint().width(), kLabelHeight);
+
+    connect(ui->btChercher, &QPushButton::clicked, this, &TForm1::btChercherClick);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window opens as if Tab had brought the focus to the first name, its text selected; a
+    // spontaneous show (restoring from the task bar) keeps the focus where it was.
+    if (!event->spontaneous()) {
+        ui->edtPrenom->setFocus(Qt::TabFocusReason);
+        ui->edtPrenom->selectAll();
+    }
+}
+
+void TForm1::btChercherClick() {
+    // Each step reads both names afresh, as the boxes hold them when it runs.
+    ui->redtDieu->clear();
+    TNames names = ReadNames(*ui);
+    const int dieu = UUtil::DieuNumber(names.prenom, names.nom);
+    ShowAngel(*ui->redtDieu, dieu);
+
+    ui->redtGuide->clear();
+    names = ReadNames(*ui);
+    const int guide = UUtil::GuideNumber(names.prenom, names.nom);
+    ShowAngel(*ui->redtGuide, guide);
+
+    ui->redtVoix->clear();
+    names = ReadNames(*ui);
+    const int voix = UUtil::VoixNumber(names.prenom, names.nom);
+    ShowAngel(*ui->redtVoix, voix);
+
+    // Out-of-range numbers count as they are (a 0 counts 0).
+    ui->edtVelmarin->setText(QString::number(dieu + guide + voix));
+
+    names = ReadNames(*ui);
+    const int essence = UUtil::EssenceNumber(names.prenom, names.nom);
+    ui->edtEssence->setText(UUtil::FromWindows1252(UUtil::EssenceContent(essence)));
+}

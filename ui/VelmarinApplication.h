@@ -1,0 +1,25 @@
+// The application object: a QApplication that reports a standard exception escaping an event
+// handler in the program's error box and goes on running, so one failed calculation never ends
+// the program.
+#pragma once
+
+#include <QApplication>
+#include <exception>
+
+class VelmarinApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    VelmarinApplication(int& argc, char** argv);
+
+    // Delivers the event; a std::exception (std::bad_alloc included) thrown while handling it ends
+    // that handler, is shown in the error box and counts as the event not handled.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // The error box's title for a program file: its name up to the first full stop, first letter
+    // capital, the rest small ("/usr/bin/velmarin" and "VELMARIN.EXE" give "Velmarin").
+    static QString ErrorTitle(const QString& programPath);
+
+private:
+    void ShowException(const std::exception& error);
+};
