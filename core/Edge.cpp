@@ -3,15 +3,56 @@
 
 #include "core/Cp1252.h"
 
+#include <QStringView>
+
 namespace UUtil {
+namespace {
+
+// Characters below U+0300 (Latin letters, digits, punctuation, Latin-1 accented letters) have
+// combining class 0 and are never the second half of a canonical composition: composition
+// never reaches back across one, and a text made only of them is already composed.
+constexpr char16_t kFirstCombiningMark = 0x0300;
+
+// Qt 6.4 composes in place, moving the rest of the string at every composition, so one call on a
+// pasted text of a million decomposed accents takes minutes. Normalizing pieces of about this
+// length, each cut just before a character below U+0300, gives the same result in linear time.
+constexpr qsizetype kPieceLength = 256;
+
+std::u16string_view View(const QChar* data, qsizetype length) {
+    return {reinterpret_cast<const char16_t*>(data), static_cast<std::size_t>(length)};
+}
+
+void AppendComposed(std::string& out, std::u16string_view piece) {
+    bool composed = true;
+    for (const char16_t unit : piece)
+        composed = composed && unit < kFirstCombiningMark;
+    if (composed) {
+        out += Cp1252FromUtf16(piece);
+        return;
+    }
+    const QString normalized =
+        QString::fromUtf16(piece.data(), static_cast<qsizetype>(piece.size()))
+            .normalized(QString::NormalizationForm_C);
+    out += Cp1252FromUtf16(View(normalized.constData(), normalized.size()));
+}
+
+} // namespace
 
 std::string ToWindows1252(const QString& text) {
     // Compose first, so that a decomposed "e" + U+0301 arrives as é and folds to e, while a
     // decomposed Å becomes Å and is dropped like the precomposed one.
-    const QString composed = text.normalized(QString::NormalizationForm_C);
-    return Cp1252FromUtf16(
-        std::u16string_view(reinterpret_cast<const char16_t*>(composed.utf16()),
-                            static_cast<std::size_t>(composed.size())));
+    const std::u16string_view all = View(text.constData(), text.size());
+    std::string out;
+    out.reserve(all.size());
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = std::min(start + static_cast<std::size_t>(kPieceLength), all.size());
+        while (end < all.size() && all[end] >= kFirstCombiningMark)
+            ++end;
+        AppendComposed(out, all.substr(start, end - start));
+        start = end;
+    }
+    return out;
 }
 
 QString FromWindows1252(std::string_view text) {

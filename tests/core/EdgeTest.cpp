@@ -1,4 +1,5 @@
 // The Unicode edge shared by the window and the command line: NFC, then Windows-1252.
+#include "core/Cp1252.h"
 #include "core/Edge.h"
 #include "core/UUtil.h"
 
@@ -39,6 +40,29 @@ TEST(Edge, TableTextsComeBackAsUnicode) {
     for (int b = 0; b < 256; ++b)
         all.push_back(static_cast<char>(b));
     EXPECT_EQ(ToWindows1252(FromWindows1252(all)), all);
+}
+
+TEST(Edge, LongTextsComposeLikeOneWholeNormalization) {
+    // The edge composes long texts piece by piece; pieces must never split what composes, whatever
+    // the mix of bases, marks, surrogate pairs and long runs of marks across the cut points.
+    const char16_t* const kParts[] = {u"e\u0301", u"A\u030A", u"a", u" ", u"\u0301", u"\u0327\u0301",
+                                      u"\u00E9", u"\u4E00", u"\U0001F600", u"o\u0308\u0304",
+                                      u"\u1100\u1161", u"-"};
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 20; ++round) {
+        QString text;
+        while (text.size() < 3000) {
+            seed = seed * 1664525u + 1013904223u;
+            const char16_t* part = kParts[(seed >> 16) % std::size(kParts)];
+            const int repeat = (seed >> 8) % 7 == 0 ? 300 : 1; // now and then a long run
+            for (int k = 0; k < repeat; ++k)
+                text += QString::fromUtf16(part);
+        }
+        const QString whole = text.normalized(QString::NormalizationForm_C);
+        const std::u16string_view composed(reinterpret_cast<const char16_t*>(whole.utf16()),
+                                           static_cast<std::size_t>(whole.size()));
+        ASSERT_EQ(ToWindows1252(text), Cp1252FromUtf16(composed)) << round;
+    }
 }
 
 } // namespace
