@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Checks what a user gets from the build: the tree that `cmake --install` lays under /usr, or the
+# Debian package that CPack makes of it.
+#
+#   check-packaging.sh install|deb BUILD_DIR CONFIG VERSION SOURCE_DIR
+#
+# Works in a temporary folder of its own, so it leaves the build folder and the machine unchanged.
+set -euo pipefail
+
+mode=$1
+build=$2
+config=$3
+version=$4
+source=$5
+
+appId=fr.velmarin.Velmarin
+# What an installation must hold, relative to the prefix /usr.
+expected=(
+  bin/velmarin
+  bin/velmarin-cli
+  share/applications/$appId.desktop
+  share/metainfo/$appId.metainfo.xml
+  share/icons/hicolor/48x48/apps/$appId.png
+  share/icons/hicolor/256x256/apps/$appId.png
+  share/man/man1/velmarin-cli.1.gz
+)
+
+failures=0
+Fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+Need() {
+  command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (run scripts/install-deps)" >&2; exit 1; }
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Width and height of a PNG, from its header chunk (bytes 16 to 23, big-endian).
+PngSize() {
+  od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }'
+}
+
+# The value of one key of the [Desktop Entry] group (untranslated form).
+DesktopKey() {
+  sed -n "s/^$2=//p" "$1" | head -n 1
+}
+
+CheckInstalledTree() {
+  Need desktop-file-validate
+  Need appstreamcli
+  local root=$work/root
+  DESTDIR=$root cmake --install "$build" --config "$config" --prefix /usr >"$work/install.log" \
+    || { cat "$work/install.log" >&2; Fail "cmake --install failed"; return; }
+  local usr=$root/usr
+
+  for path in "${expected[@]}"; do
+    [ -f "$usr/$path" ] || Fail "not installed: /usr/$path"
+  done
+  for program in velmarin velmarin-cli; do
+    [ -x "$usr/bin/$program" ] || Fail "/usr/bin/$program is not executable"
+  done
+  stray=$(cd "$root" && find . -type f ! -path './usr/*')
+  [ -z "$stray" ] || Fail "installed outside /usr: $stray"
+
+  local desktop=$usr/share/applications/$appId.desktop
+  local metainfo=$usr/share/metainfo/$appId.metainfo.xml
+  if [ -f "$desktop" ]; then
+    desktop-file-validate "$desktop" || Fail "desktop-file-validate rejects $appId.desktop"
+    [ "$(DesktopKey "$desktop" Name)" = "Le Velmarin des Lettres" ] || Fail "desktop entry: wrong Name="
+    # The menu finds the icon and the program by these names: both must be installed.
+    local icon exec
+    icon=$(DesktopKey "$desktop" Icon)
+    exec=$(DesktopKey "$desktop" Exec)
+    for size in 48 256; do
+      [ -f "$usr/share/icons/hicolor/${size}x$size/apps/$icon.png" ] \
+        || Fail "desktop entry: Icon=$icon has no ${size}x$size icon"
+    done
+    [ -x "$usr/bin/${exec%% *}" ] || Fail "desktop entry: Exec=$exec is not an installed program"
+  fi
+  for size in 48 256; do
+    local png=$usr/share/icons/hicolor/${size}x$size/apps/$appId.png
+    if [ -f "$png" ] && [ "$(PngSize "$png")" != "${size}x$size" ]; then
+      Fail "the ${size}x$size icon is $(PngSize "$png")"
+    fi
+  done
+  if [ -f "$metainfo" ]; then
+    appstreamcli validate --no-net "$metainfo" || Fail "appstreamcli rejects $appId.metainfo.xml"
+    grep -q "<launchable type=\"desktop-id\">$appId.desktop</launchable>" "$metainfo" \
+      || Fail "metainfo: launchable is not $appId.desktop"
+    grep -q "<release version=\"$version\"" "$metainfo" \
+      || Fail "metainfo: no release entry for version $version"
+    for program in $(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo"); do
+      [ -x "$usr/bin/$program" ] || Fail "metainfo provides $program, which is not installed"
+    done
+  fi
+
+  local man=$usr/share/man/man1/velmarin-cli.1.gz
+  if [ -f "$man" ]; then
+    gzip -dc "$man" | cmp -s - "$source/cli/velmarin-cli.1" \
+      || Fail "the installed man page is not cli/velmarin-cli.1"
+  fi
+
+  # The installed companion runs without the build tree (no build-folder run path left behind).
+  if [ -x "$usr/bin/velmarin-cli" ]; then
+    local reading
+    reading=$(cd / && "$usr/bin/velmarin-cli" Jean Dupont) || Fail "installed velmarin-cli failed"
+    for text in NITH-HAIAH LELAEL LEUVIAH 50 Alchimie; do
+      grep -q -- "$text" <<<"$reading" || Fail "installed velmarin-cli Jean Dupont lacks $text"
+    done
+  fi
+}
+
+CheckDebianPackage() {
+  Need cpack
+  Need dpkg-deb
+  Need dpkg-shlibdeps
+  cpack -G DEB --config "$build/CPackConfig.cmake" -C "$config" -B "$work" >"$work/cpack.log" 2>&1 \
+    || { cat "$work/cpack.log" >&2; Fail "cpack -G DEB failed"; return; }
+  local debs=("$work"/velmarin_"$version"-*.deb)
+  [ -f "${debs[0]}" ] || { ls "$work" >&2; Fail "no velmarin_$version-*.deb made"; return; }
+  local deb=${debs[0]}
+
+  local listing
+  listing=$(dpkg-deb -c "$deb")
+  for path in "${expected[@]}"; do
+    grep -q -- " \./usr/$path\$" <<<"$listing" || Fail "the package lacks /usr/$path"
+  done
+  local outside
+  outside=$(awk '{ print $6 }' <<<"$listing" | grep -v -e '^\./$' -e '^\./usr/' || true)
+  [ -z "$outside" ] || Fail "the package holds files outside /usr: $outside"
+  local writable
+  writable=$(grep -E '^.....w|^........w' <<<"$listing" || true)
+  [ -z "$writable" ] || Fail "group- or world-writable entries: $writable"
+
+  [ "$(dpkg-deb -f "$deb" Package)" = velmarin ] || Fail "package name is not velmarin"
+  case "$(dpkg-deb -f "$deb" Version)" in
+    "$version"-*) ;;
+    *) Fail "package version $(dpkg-deb -f "$deb" Version) is not $version" ;;
+  esac
+  # Dependencies read from the binaries: the Qt libraries they link and the C library (a prefix
+  # match, since later Debian releases suffix some library package names).
+  local depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for library in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
+    grep -q "\b$library" <<<"$depends" || Fail "Depends lacks $library: $depends"
+  done
+}
+
+case "$mode" in
+  install) CheckInstalledTree ;;
+  deb) CheckDebianPackage ;;
+  *) echo "usage: $0 install|deb BUILD_DIR CONFIG VERSION SOURCE_DIR" >&2; exit 2 ;;
+esac
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "packaging $mode: all checks passed"
