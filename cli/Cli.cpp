@@ -9,13 +9,12 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include "cli/Platform.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #ifndef VELMARIN_VERSION
 #define VELMARIN_VERSION "0"
@@ -32,24 +31,12 @@ constexpr int kExitUsage = 2;
 bool WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
+        const std::ptrdiff_t written = Platform::WriteSome(fd, bytes.data(), bytes.size());
+        if (written < 0)
             return false;
-        }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
-}
-
-std::ptrdiff_t ReadSome(int fd, char* buffer, std::size_t size)
-{
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, size);
-        if (count >= 0 || errno != EINTR)
-            return count;
-    }
 }
 
 void Complain(std::string_view message)
@@ -58,7 +45,7 @@ void Complain(std::string_view message)
     line.append(" : ");
     line.append(message);
     line.push_back('\n');
-    WriteAll(STDERR_FILENO, line);
+    WriteAll(Platform::kStderr, line);
 }
 
 int UsageError(std::string_view message)
@@ -119,7 +106,7 @@ std::string FrenchParseError(const QCommandLineParser& parser)
 bool UseBold()
 {
     const char* noColor = std::getenv("NO_COLOR");
-    return ::isatty(STDOUT_FILENO) == 1 && (noColor == nullptr || *noColor == '\0');
+    return Platform::IsTerminal(Platform::kStdout) && (noColor == nullptr || *noColor == '\0');
 }
 
 int ReportWriteError(int error)
@@ -146,34 +133,27 @@ int RunSingle(const std::string& prenom, const std::string& nom, bool json, bool
             AppendExplanationText(out, prenom, nom);
         }
     }
-    if (!WriteAll(STDOUT_FILENO, out))
+    if (!WriteAll(Platform::kStdout, out))
         return ReportWriteError(errno);
     return 0;
 }
 
 int RunBatchCommand(const std::string& path, TBatchOptions options)
 {
-    int fd = STDIN_FILENO;
+    int fd = Platform::kStdin;
     const bool fromFile = !path.empty() && path != "-";
     options.sourceName = fromFile ? path : "entrée standard";
     if (fromFile) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = Platform::OpenForReading(path);
         if (fd < 0) {
             Complain("impossible de lire le fichier " + Quoted(path) + " : " + FrenchError(errno));
-            return kExitUsage;
-        }
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-            ::close(fd);
-            Complain("impossible de lire le fichier " + Quoted(path) + " : "
-                     + FrenchError(EISDIR));
             return kExitUsage;
         }
     }
     int readError = 0;
     int writeError = 0;
     const TReadFn read = [fd, &readError](char* buffer, std::size_t size) {
-        const std::ptrdiff_t count = ReadSome(fd, buffer, size);
+        const std::ptrdiff_t count = Platform::ReadSome(fd, buffer, size);
         if (count < 0)
             readError = errno;
         return count;
@@ -186,9 +166,9 @@ int RunBatchCommand(const std::string& path, TBatchOptions options)
             return false;
         });
     };
-    const TBatchResult result = RunBatch(read, writer(STDOUT_FILENO), writer(STDERR_FILENO), options);
+    const TBatchResult result = RunBatch(read, writer(Platform::kStdout), writer(Platform::kStderr), options);
     if (fromFile)
-        ::close(fd);
+        Platform::Close(fd);
     if (result.writeFailed)
         return ReportWriteError(writeError);
     if (result.readFailed) {
@@ -269,6 +249,7 @@ int RunCli(int argc, char** argv)
                               + " n'est pas du texte UTF-8 valide");
     }
 
+    Platform::UseBinaryStreams();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(kProgram.data(), kProgram.size()));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMARIN_VERSION));
@@ -294,12 +275,12 @@ int RunCli(int argc, char** argv)
         return UsageError(FrenchParseError(parser));
 
     if (parser.isSet(helpOption)) {
-        if (!WriteAll(STDOUT_FILENO, HelpText()))
+        if (!WriteAll(Platform::kStdout, HelpText()))
             return ReportWriteError(errno);
         return 0;
     }
     if (parser.isSet(versionOption)) {
-        if (!WriteAll(STDOUT_FILENO, std::string(kProgram) + " " VELMARIN_VERSION "\n"))
+        if (!WriteAll(Platform::kStdout, std::string(kProgram) + " " VELMARIN_VERSION "\n"))
             return ReportWriteError(errno);
         return 0;
     }

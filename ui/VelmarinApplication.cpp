@@ -13,6 +13,8 @@ VelmarinApplication::VelmarinApplication(int& argc, char** argv)
     icon.addFile(QStringLiteral(":/icons/velmarin-48.png"), QSize(48, 48));
     icon.addFile(QStringLiteral(":/icons/velmarin-256.png"), QSize(256, 256));
     setWindowIcon(icon);
+    // Lets Wayland compositors match the window with its installed desktop entry and icon.
+    setDesktopFileName(QStringLiteral("fr.velmarin.Velmarin"));
 }
 
 bool VelmarinApplication::notify(QObject* receiver, QEvent* event) {

@@ -1,0 +1,24 @@
+// The few operating-system calls the companion makes: unbuffered reads and writes of standard
+// streams and of a batch file, and whether standard output is a terminal.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace VelmarinCli::Platform {
+
+inline constexpr int kStdin = 0;
+inline constexpr int kStdout = 1;
+inline constexpr int kStderr = 2;
+
+// Switches the standard streams to binary where the system would translate line ends.
+void UseBinaryStreams();
+// A descriptor for reading the file, or -1 with errno set (EISDIR for a directory).
+int OpenForReading(const std::string& path);
+void Close(int fd);
+// Like read(2) and write(2), retried on EINTR: the count, or -1 with errno set.
+std::ptrdiff_t ReadSome(int fd, char* buffer, std::size_t size);
+std::ptrdiff_t WriteSome(int fd, const char* bytes, std::size_t size);
+bool IsTerminal(int fd);
+
+} // namespace VelmarinCli::Platform
