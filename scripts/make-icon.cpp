@@ -1,5 +1,6 @@
 // Draws the program's icon and writes the renditions kept in ui/icons/: the 48 x 48 picture in 256
-// colours the window uses, a 256 x 256 one for desktop menus, and a Windows .ico (16, 32, 48, 256).
+// colours the window uses, a 256 x 256 one for desktop menus, a Windows .ico (16, 32, 48, 256) and
+// a macOS .icns (128, 256).
 //
 // Built by the velmarin_icons_regenerate target (ui/CMakeLists.txt); usage: make-icon OUTPUT_DIR.
 // The picture is drawn from paths only, no font, so every machine draws the same pixels.
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QtEndian>
+#include <utility>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -268,6 +270,25 @@ QByteArray IcoFile(const std::vector<QImage>& pictures) {
     return out;
 }
 
+void AppendBig32(QByteArray& out, quint32 value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((value >> shift) & 0xFF));
+}
+
+// The macOS .icns container: big-endian, one PNG entry per size ('ic07' 128, 'ic08' 256).
+QByteArray IcnsFile(const QImage& picture128, const QImage& picture256) {
+    QByteArray entries;
+    for (const auto& [type, picture] : {std::pair{"ic07", &picture128}, std::pair{"ic08", &picture256}}) {
+        const QByteArray png = PngEntry(*picture);
+        entries.append(type, 4);
+        AppendBig32(entries, static_cast<quint32>(8 + png.size()));
+        entries.append(png);
+    }
+    QByteArray out("icns");
+    AppendBig32(out, static_cast<quint32>(8 + entries.size()));
+    return out + entries;
+}
+
 bool Write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -287,7 +308,9 @@ int main(int argc, char* argv[]) {
     const bool written = icon48.save(dir.filePath(QStringLiteral("velmarin-48.png")), "PNG") &&
                          icon256.save(dir.filePath(QStringLiteral("velmarin-256.png")), "PNG") &&
                          Write(dir.filePath(QStringLiteral("velmarin.ico")),
-                               IcoFile({Draw(16), Draw(32), Draw(48), icon256}));
+                               IcoFile({Draw(16), Draw(32), Draw(48), icon256})) &&
+                         Write(dir.filePath(QStringLiteral("velmarin.icns")),
+                               IcnsFile(Draw(128), icon256));
     if (!written) {
         std::fprintf(stderr, "make-icon: cannot write into %s\n", argv[1]);
         return 1;
