@@ -7,11 +7,10 @@
 
 VelmarinApplication::VelmarinApplication(int& argc, char** argv)
     : QApplication(argc, argv) {
-    // The window takes the application's icon: the 256-colour picture at its own size, the large
-    // one for task switchers and docks that want more.
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/velmarin-48.png"), QSize(48, 48));
-    icon.addFile(QStringLiteral(":/icons/velmarin-256.png"), QSize(256, 256));
+    // The window takes the application's icon, the 48 x 48 picture in 256 colours. Larger
+    // renditions are installed for desktops to find through the desktop entry; building them in
+    // would only make every start decode a picture the window never shows.
+    const QIcon icon(QStringLiteral(":/icons/velmarin-48.png"));
     setWindowIcon(icon);
     // Lets Wayland compositors match the window with its installed desktop entry and icon.
     setDesktopFileName(QStringLiteral("fr.velmarin.Velmarin"));
