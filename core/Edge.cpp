@@ -46,9 +46,17 @@ std::string ToWindows1252(const QString& text) {
     out.reserve(all.size());
     std::size_t start = 0;
     while (start < all.size()) {
-        std::size_t end = std::min(start + static_cast<std::size_t>(kPieceLength), all.size());
-        while (end < all.size() && all[end] >= kFirstCombiningMark)
+        // A piece ends before a character below U+0300 once it is long enough, or as soon as it
+        // holds a character outside the BMP: Qt 6.4 loses its place after composing or
+        // decomposing one (Kaithi U+1109A, say) and leaves the next letter decomposed.
+        std::size_t end = start + 1;
+        bool outsideBmp = QChar::isSurrogate(all[start]);
+        while (end < all.size() &&
+               (all[end] >= kFirstCombiningMark ||
+                (end - start < static_cast<std::size_t>(kPieceLength) && !outsideBmp))) {
+            outsideBmp = outsideBmp || QChar::isSurrogate(all[end]);
             ++end;
+        }
         AppendComposed(out, all.substr(start, end - start));
         start = end;
     }
