@@ -22,6 +22,12 @@ std::u16string_view View(const QChar* data, qsizetype length) {
     return {reinterpret_cast<const char16_t*>(data), static_cast<std::size_t>(length)};
 }
 
+bool CutsBefore(char16_t unit, std::size_t pieceLength, bool pieceHasOutsideBmp) {
+    if (unit < kFirstCombiningMark)
+        return pieceHasOutsideBmp || pieceLength >= static_cast<std::size_t>(kPieceLength);
+    return pieceHasOutsideBmp && !QChar::isSurrogate(unit) && QChar::combiningClass(unit) == 0;
+}
+
 void AppendComposed(std::string& out, std::u16string_view piece) {
     bool composed = true;
     for (const char16_t unit : piece)
@@ -46,14 +52,14 @@ std::string ToWindows1252(const QString& text) {
     out.reserve(all.size());
     std::size_t start = 0;
     while (start < all.size()) {
-        // A piece ends before a character below U+0300 once it is long enough, or as soon as it
-        // holds a character outside the BMP: Qt 6.4 loses its place after composing or
-        // decomposing one (Kaithi U+1109A, say) and leaves the next letter decomposed.
+        // A piece ends before a character below U+0300 once it is long enough. It ends sooner,
+        // before the next starter of the BMP, once it holds a character outside the BMP: Qt 6.4
+        // loses its place after composing or decomposing one (Kaithi U+1109A, say) and leaves
+        // what follows decomposed. Cutting there may only change how characters outside
+        // Windows-1252 compose (Hangul jamo, some Indic vowel signs), and those are dropped.
         std::size_t end = start + 1;
         bool outsideBmp = QChar::isSurrogate(all[start]);
-        while (end < all.size() &&
-               (all[end] >= kFirstCombiningMark ||
-                (end - start < static_cast<std::size_t>(kPieceLength) && !outsideBmp))) {
+        while (end < all.size() && !CutsBefore(all[end], end - start, outsideBmp)) {
             outsideBmp = outsideBmp || QChar::isSurrogate(all[end]);
             ++end;
         }

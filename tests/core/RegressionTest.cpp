@@ -22,6 +22,10 @@ TEST(Regression, ComposesPastCharactersOutsideTheBmp) {
         {"precomposed A ring after a composed letter", U"Jean\U00011099\U000110BA\u00C5sa",
          "Jean\xC5sa"},
         {"precomposed S caron after a decomposed letter", U"\u0338\U0001109A\u0160", "\x8A"},
+        // The letter right after it may itself be outside Latin-1 and need recomposing: the
+        // angstrom sign composes to Å, and A with dot below has no Windows-1252 code at all.
+        {"angstrom sign right after the letter", U"\U0001109A\u212B", "\xC5"},
+        {"A dot below after the letter and a mark", U"\u03B1\u0303\U0001109A\u0334\u1EA0", ""},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.label);
