@@ -25,7 +25,12 @@ std::u16string_view View(const QChar* data, qsizetype length) {
 bool CutsBefore(char16_t unit, std::size_t pieceLength, bool pieceHasOutsideBmp) {
     if (unit < kFirstCombiningMark)
         return pieceHasOutsideBmp || pieceLength >= static_cast<std::size_t>(kPieceLength);
-    return pieceHasOutsideBmp && !QChar::isSurrogate(unit) && QChar::combiningClass(unit) == 0;
+    if (!pieceHasOutsideBmp || QChar::isSurrogate(unit) || QChar::combiningClass(unit) != 0)
+        return false;
+    // A few starters decompose into marks (Tibetan U+0F73, U+0F75, U+0F81), which then join the
+    // marks before them: only a starter that stays one may begin a piece.
+    const QString decomposition = QChar::decomposition(unit);
+    return decomposition.isEmpty() || QChar::combiningClass(decomposition.front().unicode()) == 0;
 }
 
 void AppendComposed(std::string& out, std::u16string_view piece) {

@@ -26,6 +26,11 @@ TEST(Regression, ComposesPastCharactersOutsideTheBmp) {
         // angstrom sign composes to Å, and A with dot below has no Windows-1252 code at all.
         {"angstrom sign right after the letter", U"\U0001109A\u212B", "\xC5"},
         {"A dot below after the letter and a mark", U"\u03B1\u0303\U0001109A\u0334\u1EA0", ""},
+        // Not every starter may begin a new piece: the Tibetan vowel sign U+0F81 has combining
+        // class 0 but decomposes into two marks, which join the marks before it. Put in order,
+        // the dot below then reaches the S first, and S with dot below has no code.
+        {"S caron, a mark outside the BMP, a Tibetan sign, a dot below",
+         U"\u0160\U0001D165\u0F81\u0323", ""},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.label);
