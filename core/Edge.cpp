@@ -41,8 +41,11 @@ void AppendComposed(std::string& out, std::u16string_view piece) {
         out += Cp1252FromUtf16(piece);
         return;
     }
+    // Copied as it stands: QString::fromUtf16 would take a leading U+FEFF or U+FFFE for a byte
+    // order mark, drop it, and byte-swap the rest of the piece after U+FFFE.
     const QString normalized =
-        QString::fromUtf16(piece.data(), static_cast<qsizetype>(piece.size()))
+        QStringView(piece.data(), static_cast<qsizetype>(piece.size()))
+            .toString()
             .normalized(QString::NormalizationForm_C);
     out += Cp1252FromUtf16(View(normalized.constData(), normalized.size()));
 }

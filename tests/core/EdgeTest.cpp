@@ -23,6 +23,9 @@ TEST(Edge, ComposesBeforeMapping) {
         {"emoji and right-to-left mark dropped", QString::fromUtf16(u"Jean😀\u200F"), "Jean", "jean"},
         {"high block kept", QString::fromUtf16(u"Œdipe’s €"), "\x8C" "dipe\x92s \x80", "dipes"},
         {"lone surrogate dropped", QString(QChar(0xD800)) + "x", "x", "x"},
+        // Not byte order marks: a leading U+FFFE must not swap what follows.
+        {"leading U+FFFE", QStringView(u"\uFFFE\u0301" "42").toString(), "42", "42"},
+        {"leading U+FEFF", QStringView(u"\uFEFF\u0301" "Jean").toString(), "Jean", "jean"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.label);
