@@ -29,24 +29,30 @@ using TWriteFn = std::function<bool(std::string_view bytes)>;
 
 class TLineReader {
 public:
-    static constexpr std::size_t kDefaultChunk = std::size_t{1} << 20;
+    // 128 KiB: few enough reads, and a buffer that stays in the processor's cache; every fresh
+    // page of a larger one costs a fault, which on a virtual machine weighs more than the reads.
+    static constexpr std::size_t kDefaultChunk = std::size_t{1} << 17;
+    // Bytes after the buffer that reads never fill, so that a line may be read past its end.
+    static constexpr std::size_t kPadding = 64;
 
     // beforeRead runs before each call of read: RunBatch flushes its output there, so that lines
     // typed at a terminal are answered at once while a file is still read in large chunks.
     explicit TLineReader(TReadFn read, std::function<void()> beforeRead = {},
                          std::size_t chunk = kDefaultChunk);
 
-    // The next line without its line break. The view stays valid until the next call. Returns
-    // false at the end of the input or after a read error (see Failed).
+    // The next line without its line break. The view stays valid until the next call, and the
+    // kPadding bytes after it (of any value) may be read as well, for copies in whole pieces.
+    // Returns false at the end of the input or after a read error (see Failed).
     bool Next(std::string_view& line);
     bool Failed() const { return failed_; }
 
 private:
     bool Fill();
+    std::size_t Capacity() const { return buffer_.size() - kPadding; }
 
     TReadFn read_;
     std::function<void()> beforeRead_;
-    std::vector<char> buffer_; // holds at least one whole line: grows for a long one
+    std::vector<char> buffer_; // at least one whole line, then the padding
     std::size_t begin_ = 0;    // start of the unread bytes
     std::size_t end_ = 0;      // end of the bytes read so far
     std::size_t scanned_ = 0;  // bytes after begin_ already known to hold no "\n"

@@ -1,59 +1,111 @@
 #include "cli/Format.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
 namespace VelmarinCli {
 
-void AppendJsonString(std::string& out, std::string_view text)
+namespace {
+
+// For each byte, the character that follows the backslash of its escape, or 0 when the byte is
+// copied as it is. JSON writes the controls without a short form as \u00XX ('u' here).
+constexpr std::array<char, 256> MakeJsonEscapes()
+{
+    std::array<char, 256> escapes{};
+    for (int c = 0; c < 0x20; ++c)
+        escapes[static_cast<std::size_t>(c)] = 'u';
+    escapes['"'] = '"';
+    escapes['\\'] = '\\';
+    escapes['\b'] = 'b';
+    escapes['\f'] = 'f';
+    escapes['\n'] = 'n';
+    escapes['\r'] = 'r';
+    escapes['\t'] = 't';
+    return escapes;
+}
+
+constexpr std::array<char, 256> MakeTsvEscapes()
+{
+    std::array<char, 256> escapes{};
+    escapes['\\'] = '\\';
+    escapes['\t'] = 't';
+    escapes['\n'] = 'n';
+    escapes['\r'] = 'r';
+    return escapes;
+}
+
+constexpr std::array<char, 256> kJsonEscapes = MakeJsonEscapes();
+constexpr std::array<char, 256> kTsvEscapes = MakeTsvEscapes();
+
+// Writes the text with an escape for each byte that needs one; the runs between are copied whole.
+template <typename TWriteEscape>
+char* WriteEscaped(char* out, std::string_view text, const std::array<char, 256>& escapes,
+                   TWriteEscape writeEscape)
+{
+    const char* run = text.data();
+    const char* const end = run + text.size();
+    for (const char* p = run; p != end; ++p) {
+        const char escape = escapes[static_cast<unsigned char>(*p)];
+        if (escape == 0)
+            continue;
+        out = WriteRaw(out, std::string_view(run, static_cast<std::size_t>(p - run)));
+        out = writeEscape(out, static_cast<unsigned char>(*p), escape);
+        run = p + 1;
+    }
+    return WriteRaw(out, std::string_view(run, static_cast<std::size_t>(end - run)));
+}
+
+} // namespace
+
+char* WriteJsonString(char* out, std::string_view text)
 {
     static constexpr char kHex[] = "0123456789abcdef";
-    out.push_back('"');
-    std::size_t plainFrom = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(text.substr(plainFrom, i - plainFrom));
-        plainFrom = i + 1;
-        switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        default:
-            out.append("\\u00");
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0xF]);
+    *out++ = '"';
+    out = WriteEscaped(out, text, kJsonEscapes, [](char* at, unsigned char c, char escape) {
+        *at++ = '\\';
+        *at++ = escape;
+        if (escape == 'u') {
+            *at++ = '0';
+            *at++ = '0';
+            *at++ = kHex[c >> 4];
+            *at++ = kHex[c & 0xF];
         }
-    }
-    out.append(text.substr(plainFrom));
-    out.push_back('"');
+        return at;
+    });
+    *out++ = '"';
+    return out;
+}
+
+char* WriteTsvField(char* out, std::string_view text)
+{
+    return WriteEscaped(out, text, kTsvEscapes, [](char* at, unsigned char, char escape) {
+        *at++ = '\\';
+        *at++ = escape;
+        return at;
+    });
+}
+
+char* WriteLargeInt(char* out, std::int64_t n)
+{
+    return std::to_chars(out, out + kIntBound, n).ptr;
+}
+
+void AppendJsonString(std::string& out, std::string_view text)
+{
+    AppendWritten(out, JsonStringBound(text.size()),
+                  [text](char* at) { return WriteJsonString(at, text); });
 }
 
 void AppendTsvField(std::string& out, std::string_view text)
 {
-    std::size_t plainFrom = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\\' && c != '\t' && c != '\n' && c != '\r')
-            continue;
-        out.append(text.substr(plainFrom, i - plainFrom));
-        plainFrom = i + 1;
-        out.push_back('\\');
-        out.push_back(c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : 'r');
-    }
-    out.append(text.substr(plainFrom));
+    AppendWritten(out, TsvFieldBound(text.size()),
+                  [text](char* at) { return WriteTsvField(at, text); });
 }
 
 void AppendInt(std::string& out, std::int64_t n)
 {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, n);
-    out.append(digits, result.ptr);
+    AppendWritten(out, kIntBound, [n](char* at) { return WriteInt(at, n); });
 }
 
 void TJsonWriter::BeforeValue()

@@ -80,55 +80,197 @@ std::string RenderReadingText(const TReading& reading, bool ansiBold)
     return out;
 }
 
+namespace {
+
+// The fixed pieces of a JSON record, in the order they are written.
+constexpr std::string_view kJsonLigne = "{\"ligne\":";
+constexpr std::string_view kJsonPrenomFirst = "{\"prenom\":";
+constexpr std::string_view kJsonPrenomNext = ",\"prenom\":";
+constexpr std::string_view kJsonNom = ",\"nom\":";
+constexpr std::string_view kJsonBetweenPlainNames = "\",\"nom\":\""; // closes one, opens the other
+constexpr std::string_view kJsonDieu = ",\"dieu\":";
+constexpr std::string_view kJsonGuide = ",\"guide\":";
+constexpr std::string_view kJsonVoix = ",\"voix\":";
+constexpr std::string_view kJsonVelmarin = ",\"velmarin\":";
+constexpr std::string_view kJsonEssence = ",\"essence\":";
+constexpr std::string_view kJsonTextesDieu = ",\"textes\":{\"dieu\":";
+constexpr std::string_view kJsonDetail = ",\"detail\":";
+constexpr std::string_view kJsonErreur = ",\"erreur\":";
+
+// The bound of the fixed pieces and the five numbers, in each format.
+static_assert(kJsonLigne.size() + kJsonPrenomNext.size() + kJsonNom.size() + kJsonDieu.size()
+                  + kJsonGuide.size() + kJsonVoix.size() + kJsonVelmarin.size()
+                  + kJsonEssence.size() + kJsonTextesDieu.size() + kJsonGuide.size()
+                  + kJsonVoix.size() + kJsonEssence.size() + kJsonDetail.size()
+                  + 2 /* closing braces */ + 5 * kIntBound
+              <= kRecordFixedBound);
+static_assert(15 /* tabs and line break */ + 5 * kIntBound <= kRecordFixedBound);
+
+// Text copied as it is, in whole pieces when the bytes after it may be read.
+char* WritePlain(char* out, std::string_view text, bool padded)
+{
+    return padded ? WritePadded(out, {text.data(), text.size()}) : WriteRaw(out, text);
+}
+
+// What the TSV line of a malformed record holds between its number and its message: the eleven
+// reading columns, empty.
+constexpr std::string_view kTsvEmptyReading = "\t\t\t\t\t\t\t\t\t\t\t\t";
+
+// "\t" + the number, for the columns that follow another.
+char* WriteTabInt(char* out, std::int64_t n)
+{
+    *out++ = '\t';
+    return WriteInt(out, n);
+}
+
+std::string DecimalText(std::int64_t n)
+{
+    std::string text;
+    AppendInt(text, n);
+    return text;
+}
+
+TRecord RecordOf(const TReading& reading, std::string_view ligne, std::string_view detail)
+{
+    TRecord record;
+    record.ligne = ligne;
+    record.prenom = reading.prenom;
+    record.nom = reading.nom;
+    record.numbers = reading.sheet.numbers;
+    record.detail = detail;
+    return record;
+}
+
+} // namespace
+
+char* WriteJsonReading(char* out, const TRecord& record)
+{
+    const UUtil::TReadingNumbers& numbers = record.numbers;
+    if (record.ligne.empty()) {
+        out = WriteRaw(out, kJsonPrenomFirst);
+    } else {
+        out = WriteRaw(out, kJsonLigne);
+        out = WritePlain(out, record.ligne, record.padded);
+        out = WriteRaw(out, kJsonPrenomNext);
+    }
+    if (record.namesPlain) {
+        *out++ = '"';
+        out = WritePlain(out, record.prenom, record.padded);
+        out = WriteRaw(out, kJsonBetweenPlainNames);
+        out = WritePlain(out, record.nom, record.padded);
+        *out++ = '"';
+    } else {
+        out = WriteJsonString(out, record.prenom);
+        out = WriteRaw(out, kJsonNom);
+        out = WriteJsonString(out, record.nom);
+    }
+    out = WriteRaw(out, kJsonDieu);
+    out = WriteInt(out, numbers.dieu);
+    out = WriteRaw(out, kJsonGuide);
+    out = WriteInt(out, numbers.guide);
+    out = WriteRaw(out, kJsonVoix);
+    out = WriteInt(out, numbers.voix);
+    out = WriteRaw(out, kJsonVelmarin);
+    // The window's sum: the three numbers as they came out, whatever their range.
+    out = WriteInt(out, std::int64_t{numbers.dieu} + numbers.guide + numbers.voix);
+    out = WriteRaw(out, kJsonEssence);
+    out = WriteInt(out, numbers.essence);
+    out = WriteRaw(out, kJsonTextesDieu);
+    const TRecordTextTable& texts = RecordTexts();
+    out = WritePadded(out, texts.Angel(numbers.dieu).json);
+    out = WriteRaw(out, kJsonGuide);
+    out = WritePadded(out, texts.Angel(numbers.guide).json);
+    out = WriteRaw(out, kJsonVoix);
+    out = WritePadded(out, texts.Angel(numbers.voix).json);
+    out = WriteRaw(out, kJsonEssence);
+    out = WritePadded(out, texts.Essence(numbers.essence).json);
+    *out++ = '}';
+    if (!record.detail.empty()) {
+        out = WriteRaw(out, kJsonDetail);
+        out = WriteRaw(out, record.detail);
+    }
+    *out++ = '}';
+    return out;
+}
+
+char* WriteTsvReading(char* out, const TRecord& record, bool withDetail)
+{
+    const UUtil::TReadingNumbers& numbers = record.numbers;
+    out = WritePlain(out, record.ligne, record.padded);
+    *out++ = '\t';
+    if (record.namesPlain) {
+        out = WritePlain(out, record.prenom, record.padded);
+        *out++ = '\t';
+        out = WritePlain(out, record.nom, record.padded);
+    } else {
+        out = WriteTsvField(out, record.prenom);
+        *out++ = '\t';
+        out = WriteTsvField(out, record.nom);
+    }
+    out = WriteTabInt(out, numbers.dieu);
+    out = WriteTabInt(out, numbers.guide);
+    out = WriteTabInt(out, numbers.voix);
+    out = WriteTabInt(out, std::int64_t{numbers.dieu} + numbers.guide + numbers.voix);
+    out = WriteTabInt(out, numbers.essence);
+    *out++ = '\t';
+    const TRecordTextTable& texts = RecordTexts();
+    out = WritePadded(out, texts.Angel(numbers.dieu).tsv);
+    *out++ = '\t';
+    out = WritePadded(out, texts.Angel(numbers.guide).tsv);
+    *out++ = '\t';
+    out = WritePadded(out, texts.Angel(numbers.voix).tsv);
+    *out++ = '\t';
+    out = WritePadded(out, texts.Essence(numbers.essence).tsv);
+    *out++ = '\t'; // no error
+    if (withDetail) {
+        *out++ = '\t';
+        out = WriteTsvField(out, record.detail);
+    }
+    *out++ = '\n';
+    return out;
+}
+
+std::size_t ErrorRecordBound(std::string_view ligne, std::string_view message)
+{
+    return kJsonLigne.size() + kJsonErreur.size() + kTsvEmptyReading.size() + ligne.size()
+           + JsonStringBound(message.size()) + 3;
+}
+
+char* WriteJsonError(char* out, std::string_view ligne, std::string_view message)
+{
+    out = WriteRaw(out, kJsonLigne);
+    out = WriteRaw(out, ligne);
+    out = WriteRaw(out, kJsonErreur);
+    out = WriteJsonString(out, message);
+    *out++ = '}';
+    return out;
+}
+
+char* WriteTsvError(char* out, std::string_view ligne, std::string_view message, bool withDetail)
+{
+    out = WriteRaw(out, ligne);
+    out = WriteRaw(out, kTsvEmptyReading);
+    out = WriteTsvField(out, message);
+    if (withDetail)
+        *out++ = '\t';
+    *out++ = '\n';
+    return out;
+}
+
 void AppendJsonReading(std::string& out, const TReading& reading, std::int64_t ligne,
                        std::string_view detailJson)
 {
-    // Written by hand rather than through a JSON document: this runs once per batch record, and
-    // the fixed texts come ready-escaped from their tables.
-    const UUtil::TReadingNumbers& numbers = reading.sheet.numbers;
-    out.push_back('{');
-    if (ligne > 0) {
-        out.append("\"ligne\":");
-        AppendInt(out, ligne);
-        out.push_back(',');
-    }
-    out.append("\"prenom\":");
-    AppendJsonString(out, reading.prenom);
-    out.append(",\"nom\":");
-    AppendJsonString(out, reading.nom);
-    out.append(",\"dieu\":");
-    AppendInt(out, numbers.dieu);
-    out.append(",\"guide\":");
-    AppendInt(out, numbers.guide);
-    out.append(",\"voix\":");
-    AppendInt(out, numbers.voix);
-    out.append(",\"velmarin\":");
-    out.append(reading.sheet.sum);
-    out.append(",\"essence\":");
-    AppendInt(out, numbers.essence);
-    out.append(",\"textes\":{\"dieu\":");
-    out.append(AngelPaneForms(numbers.dieu).json);
-    out.append(",\"guide\":");
-    out.append(AngelPaneForms(numbers.guide).json);
-    out.append(",\"voix\":");
-    out.append(AngelPaneForms(numbers.voix).json);
-    out.append(",\"essence\":");
-    out.append(EssenceForms(numbers.essence).json);
-    out.push_back('}');
-    if (!detailJson.empty()) {
-        out.append(",\"detail\":");
-        out.append(detailJson);
-    }
-    out.push_back('}');
+    const std::string ligneText = ligne > 0 ? DecimalText(ligne) : std::string();
+    const TRecord record = RecordOf(reading, ligneText, detailJson);
+    AppendWritten(out, JsonReadingBound(record),
+                 [&record](char* at) { return WriteJsonReading(at, record); });
 }
 
 void AppendJsonError(std::string& out, std::int64_t ligne, std::string_view message)
 {
-    out.append("{\"ligne\":");
-    AppendInt(out, ligne);
-    out.append(",\"erreur\":");
-    AppendJsonString(out, message);
-    out.push_back('}');
+    const std::string ligneText = DecimalText(ligne);
+    AppendWritten(out, ErrorRecordBound(ligneText, message),
+                 [&](char* at) { return WriteJsonError(at, ligneText, message); });
 }
 
 void AppendTsvHeader(std::string& out, bool withDetail)
@@ -141,47 +283,18 @@ void AppendTsvHeader(std::string& out, bool withDetail)
 void AppendTsvReading(std::string& out, const TReading& reading, std::int64_t ligne,
                       bool withDetail, std::string_view detailText)
 {
-    const UUtil::TReadingNumbers& numbers = reading.sheet.numbers;
-    AppendInt(out, ligne);
-    out.push_back('\t');
-    AppendTsvField(out, reading.prenom);
-    out.push_back('\t');
-    AppendTsvField(out, reading.nom);
-    out.push_back('\t');
-    AppendInt(out, numbers.dieu);
-    out.push_back('\t');
-    AppendInt(out, numbers.guide);
-    out.push_back('\t');
-    AppendInt(out, numbers.voix);
-    out.push_back('\t');
-    out.append(reading.sheet.sum);
-    out.push_back('\t');
-    AppendInt(out, numbers.essence);
-    out.push_back('\t');
-    out.append(AngelPaneForms(numbers.dieu).tsv);
-    out.push_back('\t');
-    out.append(AngelPaneForms(numbers.guide).tsv);
-    out.push_back('\t');
-    out.append(AngelPaneForms(numbers.voix).tsv);
-    out.push_back('\t');
-    out.append(EssenceForms(numbers.essence).tsv);
-    out.push_back('\t'); // no error
-    if (withDetail) {
-        out.push_back('\t');
-        AppendTsvField(out, detailText);
-    }
-    out.push_back('\n');
+    const std::string ligneText = DecimalText(ligne);
+    const TRecord record = RecordOf(reading, ligneText, detailText);
+    AppendWritten(out, TsvReadingBound(record),
+                 [&](char* at) { return WriteTsvReading(at, record, withDetail); });
 }
 
 void AppendTsvError(std::string& out, std::int64_t ligne, std::string_view message,
                     bool withDetail)
 {
-    AppendInt(out, ligne);
-    out.append("\t\t\t\t\t\t\t\t\t\t\t\t"); // the eleven reading columns stay empty
-    AppendTsvField(out, message);
-    if (withDetail)
-        out.push_back('\t');
-    out.push_back('\n');
+    const std::string ligneText = DecimalText(ligne);
+    AppendWritten(out, ErrorRecordBound(ligneText, message),
+                 [&](char* at) { return WriteTsvError(at, ligneText, message, withDetail); });
 }
 
 } // namespace VelmarinCli

@@ -2,6 +2,8 @@
 // window's labels, as a JSON object, and as a TSV row.
 #pragma once
 
+#include "cli/Format.h"
+#include "cli/Texts.h"
 #include "core/UUtil.h"
 
 #include <cstdint>
@@ -57,5 +59,44 @@ void AppendTsvReading(std::string& out, const TReading& reading, std::int64_t li
                       bool withDetail, std::string_view detailText = {});
 void AppendTsvError(std::string& out, std::int64_t ligne, std::string_view message,
                     bool withDetail);
+
+// The raw forms behind the Append functions above, for the batch's output block: each record is
+// written straight into room reserved for its bound, with no string in between.
+struct TRecord {
+    std::string_view ligne;  // the line number in decimal; empty: no "ligne" key (JSON only)
+    std::string_view prenom; // the names as typed (valid UTF-8)
+    std::string_view nom;
+    bool namesPlain = false; // neither name holds a byte to escape: both are copied whole
+    bool padded = false;     // the line number and the names may be copied in whole pieces
+                             // (see TPaddedText): they lie in the batch's padded buffers
+    UUtil::TReadingNumbers numbers;
+    std::string_view detail; // the encoded explanation (JSON value or TSV text), if any
+};
+
+// The most bytes each writer can produce for the record: the fixed pieces and the five numbers
+// (at most kRecordFixedBound), the four texts, the line number, the names escaped, the
+// explanation, and what a copy in whole pieces may write past its end.
+inline constexpr std::size_t kRecordFixedBound = 256;
+
+inline std::size_t JsonReadingBound(const TRecord& record)
+{
+    return kRecordFixedBound + 4 * RecordTexts().Longest() + record.ligne.size()
+           + JsonStringBound(record.prenom.size()) + JsonStringBound(record.nom.size())
+           + record.detail.size() + kCopyPiece;
+}
+
+inline std::size_t TsvReadingBound(const TRecord& record)
+{
+    return kRecordFixedBound + 4 * RecordTexts().Longest() + record.ligne.size()
+           + TsvFieldBound(record.prenom.size()) + TsvFieldBound(record.nom.size())
+           + TsvFieldBound(record.detail.size()) + kCopyPiece;
+}
+
+char* WriteJsonReading(char* out, const TRecord& record);
+char* WriteTsvReading(char* out, const TRecord& record, bool withDetail);
+
+std::size_t ErrorRecordBound(std::string_view ligne, std::string_view message);
+char* WriteJsonError(char* out, std::string_view ligne, std::string_view message);
+char* WriteTsvError(char* out, std::string_view ligne, std::string_view message, bool withDetail);
 
 } // namespace VelmarinCli

@@ -252,3 +252,65 @@ TEST(RunBatch, StopsReadingWhenTheOutputRefusesBytes)
     EXPECT_TRUE(result.writeFailed);
     EXPECT_LT(result.records, 20000);
 }
+
+namespace {
+
+QJsonObject ObjectOf(const std::string& line)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+}
+
+} // namespace
+
+TEST(RunBatch, NumbersEveryLineAcrossEachNewDigit)
+{
+    std::string input;
+    for (int i = 0; i < 1001; ++i)
+        input += i % 2 == 0 ? "a\tb\n" : "malformé\n";
+    const TBatchRun run = RunInMemory(input, TBatchFormat::Tsv, 4096);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 1002u);
+    for (int ligne = 1; ligne <= 1001; ++ligne)
+        ASSERT_EQ(lines[static_cast<std::size_t>(ligne)].rfind(std::to_string(ligne) + "\t", 0), 0u)
+            << lines[static_cast<std::size_t>(ligne)];
+    EXPECT_NE(run.err.find("noms.tsv, ligne 1000 : aucune tabulation"), std::string::npos);
+}
+
+TEST(RunBatch, ReadsEveryLineAlikeWhicheverWayItsNamesTake)
+{
+    // Each pair: a line of ASCII and Latin-1 (the short way) and the same reading reached through
+    // the general conversion (a decomposed accent, a character without a Windows-1252 code).
+    const std::pair<std::string, std::string> pairs[] = {
+        {"Élodie\tLefèvre", "E\u0301lodie\tLefe\u0300vre"},
+        {"Zoë \"la Belle\"\tDu\\pont", "Zoe\u0308 \"la Belle\"\tDu\\pont😀"},
+        {"Ærø\tÿ", "A\u030ar\u2019\tÿ"},
+    };
+    for (const auto& [latin, general] : pairs) {
+        SCOPED_TRACE(latin);
+        const TBatchRun run = RunInMemory(latin + "\n" + general + "\n", TBatchFormat::JsonLines);
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 2u);
+        const QJsonObject first = ObjectOf(lines[0]);
+        const QJsonObject second = ObjectOf(lines[1]);
+        const std::size_t tab = latin.find('\t');
+        EXPECT_EQ(first.value("prenom").toString(), QString::fromStdString(latin.substr(0, tab)));
+        EXPECT_EQ(first.value("nom").toString(), QString::fromStdString(latin.substr(tab + 1)));
+        for (const char* key : {"dieu", "guide", "voix", "velmarin", "essence", "textes"})
+            EXPECT_EQ(first.value(key), second.value(key)) << key;
+    }
+}
+
+TEST(RunBatch, WritesARecordLargerThanItsOutputBlockWhole)
+{
+    // Every byte of these names is escaped in JSON, so the record outgrows any block size.
+    const std::string prenom(300'000, '"');
+    const std::string nom = std::string(100'000, '\x01') + "é";
+    const TBatchRun run =
+        RunInMemory("a\tb\n" + prenom + "\t" + nom + "\nc\td\n", TBatchFormat::JsonLines, 65536);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 3u);
+    const QJsonObject object = ObjectOf(lines[1]);
+    EXPECT_EQ(object.value("prenom").toString(), QString::fromStdString(prenom));
+    EXPECT_EQ(object.value("nom").toString(), QString::fromStdString(nom));
+    EXPECT_EQ(lines[2].rfind(R"({"ligne":3,"prenom":"c","nom":"d",)", 0), 0u);
+}

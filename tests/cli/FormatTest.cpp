@@ -71,6 +71,19 @@ TEST(AppendTsvField, KeepsEveryValueInOneField)
     EXPECT_EQ(field, R"(a\\b\tc\nd\re)");
 }
 
+TEST(AppendInt, WritesEveryRangeOfNumber)
+{
+    const std::pair<std::int64_t, std::string> cases[] = {
+        {0, "0"}, {9, "9"}, {10, "10"}, {216, "216"}, {999, "999"}, {1000, "1000"}, {-1, "-1"},
+        {INT64_MAX, "9223372036854775807"}, {INT64_MIN, "-9223372036854775808"},
+    };
+    for (const auto& [n, text] : cases) {
+        std::string out = "x";
+        AppendInt(out, n);
+        EXPECT_EQ(out, "x" + text);
+    }
+}
+
 TEST(CoreName, AgreesWithTheEdgeConversion)
 {
     std::vector<std::string> names = {
@@ -82,7 +95,8 @@ TEST(CoreName, AgreesWithTheEdgeConversion)
     };
     for (const char32_t cp : kSampleCodePoints) {
         names.push_back(Utf8Of(cp));
-        names.push_back("a" + Utf8Of(cp) + "\u0301"); // followed by a combining mark
+        // followed by a combining mark
+        names.push_back(std::string("a").append(Utf8Of(cp)).append("\u0301"));
     }
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
