@@ -3,7 +3,10 @@
 
 #include "core/Cp1252.h"
 
-#include <QStringView>
+#include <QChar>
+
+#include <algorithm>
+#include <vector>
 
 namespace UUtil {
 namespace {
@@ -13,40 +16,99 @@ namespace {
 // never reaches back across one, and a text made only of them is already composed.
 constexpr char16_t kFirstCombiningMark = 0x0300;
 
-// Qt 6.4 composes in place, moving the rest of the string at every composition, so one call on a
-// pasted text of a million decomposed accents takes minutes. Normalizing pieces of about this
-// length, each cut just before a character below U+0300, gives the same result in linear time.
-constexpr qsizetype kPieceLength = 256;
+// Qt 6.4 composes in place, moving the rest of the string at every composition, and sorts each
+// run of combining marks into canonical order by insertion, so one call on a pasted text of a
+// million decomposed letters, or on a long run of mixed marks, takes minutes. Normalizing pieces
+// of about this length, each with its runs of marks already in order, gives the same Windows-1252
+// text in linear time.
+constexpr std::size_t kPieceLength = 256;
 
 std::u16string_view View(const QChar* data, qsizetype length) {
     return {reinterpret_cast<const char16_t*>(data), static_cast<std::size_t>(length)};
 }
 
-bool CutsBefore(char16_t unit, std::size_t pieceLength, bool pieceHasOutsideBmp) {
-    if (unit < kFirstCombiningMark)
-        return pieceHasOutsideBmp || pieceLength >= static_cast<std::size_t>(kPieceLength);
-    if (!pieceHasOutsideBmp || QChar::isSurrogate(unit) || QChar::combiningClass(unit) != 0)
-        return false;
-    // A few starters decompose into marks (Tibetan U+0F73, U+0F75, U+0F81), which then join the
-    // marks before them: only a starter that stays one may begin a piece.
-    const QString decomposition = QChar::decomposition(unit);
-    return decomposition.isEmpty() || QChar::combiningClass(decomposition.front().unicode()) == 0;
+bool IsHigh(char16_t u) { return (u & 0xFC00) == 0xD800; }
+bool IsLow(char16_t u) { return (u & 0xFC00) == 0xDC00; }
+
+// The code point at i (a lone surrogate stands for itself) and its length in units.
+char32_t CodePointAt(std::u16string_view text, std::size_t i, std::size_t& length) {
+    if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1])) {
+        length = 2;
+        return QChar::surrogateToUcs4(text[i], text[i + 1]);
+    }
+    length = 1;
+    return text[i];
+}
+
+// True when composition joins nothing before cp to anything from cp on into a character with a
+// Windows-1252 code: cp has combining class 0, and so does the start of its decomposition (three
+// Tibetan vowel signs of class 0 decompose into marks). Hangul jamo and a few Indic vowel signs of
+// class 0 do compose with what precedes them, but neither they nor what they form has a code.
+bool StartsPiece(char32_t cp) {
+    if (cp < kFirstCombiningMark)
+        return true;
+    for (;;) {
+        if (QChar::combiningClass(cp) != 0)
+            return false;
+        if (QChar::decompositionTag(cp) != QChar::Canonical)
+            return true;
+        const QString decomposition = QChar::decomposition(cp);
+        const char32_t first = decomposition.size() > 1 && decomposition.front().isHighSurrogate()
+                                   ? QChar::surrogateToUcs4(decomposition[0], decomposition[1])
+                                   : decomposition.front().unicode();
+        if (first == cp)
+            return true;
+        cp = first;
+    }
+}
+
+// Where the piece from start ends: at the first place kPieceLength units on or later where a piece
+// may start, or earlier, at the first such place after a character outside the BMP. Qt 6.4 can
+// leave the next composition after such a character undone ("𑂚" + "S" + U+030C keeps S and the
+// caron apart when the text around them needed other work), and a fresh piece starts clean.
+std::size_t PieceEnd(std::u16string_view text, std::size_t start) {
+    const std::size_t from = start + kPieceLength;
+    bool afterOutside = false;
+    for (std::size_t i = start; i < text.size();) {
+        std::size_t length = 1;
+        const char32_t cp = CodePointAt(text, i, length);
+        if (i > start && (i >= from || afterOutside) && StartsPiece(cp))
+            return i;
+        afterOutside = afterOutside || length == 2;
+        i += length;
+    }
+    return text.size();
 }
 
 void AppendComposed(std::string& out, std::u16string_view piece) {
-    bool composed = true;
-    for (const char16_t unit : piece)
-        composed = composed && unit < kFirstCombiningMark;
-    if (composed) {
+    // Characters below U+0300 need no composing, and those outside the BMP have no code and
+    // compose with none of them.
+    if (std::all_of(piece.begin(), piece.end(), [](char16_t unit) {
+            return unit < kFirstCombiningMark || IsHigh(unit) || IsLow(unit);
+        })) {
         out += Cp1252FromUtf16(piece);
         return;
     }
-    // Copied as it stands: QString::fromUtf16 would take a leading U+FEFF or U+FFFE for a byte
-    // order mark, drop it, and byte-swap the rest of the piece after U+FFFE.
-    const QString normalized =
-        QStringView(piece.data(), static_cast<qsizetype>(piece.size()))
-            .toString()
-            .normalized(QString::NormalizationForm_C);
+    // Runs of marks in canonical order first: a stable sort by combining class, the first thing
+    // composition does anyway, so the result is the same and Qt finds nothing to move.
+    std::vector<char32_t> cps;
+    cps.reserve(piece.size());
+    for (std::size_t i = 0; i < piece.size();) {
+        std::size_t length = 1;
+        cps.push_back(CodePointAt(piece, i, length));
+        i += length;
+    }
+    const auto markClass = [](char32_t cp) {
+        return cp < kFirstCombiningMark ? 0 : QChar::combiningClass(cp);
+    };
+    for (auto run = cps.begin(); run != cps.end();) {
+        run = std::find_if(run, cps.end(), [&](char32_t cp) { return markClass(cp) != 0; });
+        const auto end = std::find_if(run, cps.end(), [&](char32_t cp) { return markClass(cp) == 0; });
+        std::stable_sort(run, end, [&](char32_t a, char32_t b) { return markClass(a) < markClass(b); });
+        run = end;
+    }
+    const QString normalized = QString::fromUcs4(cps.data(), static_cast<qsizetype>(cps.size()))
+                                   .normalized(QString::NormalizationForm_C);
     out += Cp1252FromUtf16(View(normalized.constData(), normalized.size()));
 }
 
@@ -58,19 +120,8 @@ std::string ToWindows1252(const QString& text) {
     const std::u16string_view all = View(text.constData(), text.size());
     std::string out;
     out.reserve(all.size());
-    std::size_t start = 0;
-    while (start < all.size()) {
-        // A piece ends before a character below U+0300 once it is long enough. It ends sooner,
-        // before the next starter of the BMP, once it holds a character outside the BMP: Qt 6.4
-        // loses its place after composing or decomposing one (Kaithi U+1109A, say) and leaves
-        // what follows decomposed. Cutting there may only change how characters outside
-        // Windows-1252 compose (Hangul jamo, some Indic vowel signs), and those are dropped.
-        std::size_t end = start + 1;
-        bool outsideBmp = QChar::isSurrogate(all[start]);
-        while (end < all.size() && !CutsBefore(all[end], end - start, outsideBmp)) {
-            outsideBmp = outsideBmp || QChar::isSurrogate(all[end]);
-            ++end;
-        }
+    for (std::size_t start = 0; start < all.size();) {
+        const std::size_t end = PieceEnd(all, start);
         AppendComposed(out, all.substr(start, end - start));
         start = end;
     }
