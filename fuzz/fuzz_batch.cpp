@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QString>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstddef>
@@ -40,7 +41,12 @@ struct TExpectedRecord {
 };
 
 bool ValidUtf8(std::string_view bytes) {
-    const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    // A leading U+FEFF is a character of the name here, not a byte order mark to skip.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                       QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (decoder.hasError())
+        return false;
     const QByteArray back = text.toUtf8();
     return std::string_view(back.constData(), static_cast<std::size_t>(back.size())) == bytes;
 }
