@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 GENERATOR  ?= Ninja
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test bench fuzz test-sanitize package install clean
+.PHONY: all deps configure build run test bench fuzz test-sanitize test-double-hypot package install clean
 
 all: build
 
@@ -38,6 +38,13 @@ test-sanitize: deps
 	UBSAN_OPTIONS=print_stacktrace=1 \
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
+# The core's tests with the pair number computed in double precision, as on a compiler whose long
+# double is a double: the results must stay exact.
+test-double-hypot: deps
+	cmake -S . -B build-double -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVELMARIN_DOUBLE_HYPOT=ON
+	cmake --build build-double -j $(JOBS) --target core_tests
+	ctest --test-dir build-double --output-on-failure -R '^core_tests$$'
+
 package: build
 	cd $(BUILD) && cpack -G DEB
 
@@ -45,4 +52,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-bench build-fuzz build-size
+	rm -rf $(BUILD) build-double build-sanitize build-bench build-fuzz build-size

@@ -72,13 +72,22 @@ constexpr std::uint64_t Magnitude(std::int64_t v) {
     return v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
 }
 
+// The floating-point type of the scaled form. x86-64's long double has the 64-bit significand the
+// reading is defined with; VELMARIN_DOUBLE_HYPOT computes in double instead, as a compiler whose
+// long double is a double does, so that the narrower path can be built and tested here too.
+#ifdef VELMARIN_DOUBLE_HYPOT
+using THypotFloat = double;
+#else
+using THypotFloat = long double;
+#endif
+
 // Up to this magnitude the scaled form is provably rounded right: with a d-bit significand its
 // relative error stays below 2^(2-d), while the square root of an integer lies at least 1/(8h + 4)
-// away from the nearest half-integer, so both agree while h^2 < 2^(d-5) (h < 2^29.5 for the 64-bit
-// significand of x86-64's long double). Name values only grow this large from names of tens of
+// away from the nearest half-integer, so both agree while h^2 < 2^(d-5) (h < 2^29.5 for a 64-bit
+// significand, 2^24 for a 53-bit one). Name values only grow this large from names of tens of
 // millions of letters; above the limit the root is rounded exactly in integers instead.
 constexpr std::uint64_t kScaledFormLimit = std::uint64_t{1}
-                                           << ((std::numeric_limits<long double>::digits - 8) / 2);
+                                           << ((std::numeric_limits<THypotFloat>::digits - 8) / 2);
 
 // The reading is defined by this computation: the scaled form a * sqrt(1 + (b/a)^2) with a 64-bit
 // significand, rounded to nearest with ties to even (the default rounding mode). Keep it as the
@@ -86,13 +95,13 @@ constexpr std::uint64_t kScaledFormLimit = std::uint64_t{1}
 std::uint64_t RoundedHypotScaled(std::uint64_t a, std::uint64_t b) {
     if (b == 0)
         return a;
-    const auto la = static_cast<long double>(a);
-    const long double t = static_cast<long double>(b) / la;
+    const auto la = static_cast<THypotFloat>(a);
+    const THypotFloat t = static_cast<THypotFloat>(b) / la;
     // llrint rounds in the current mode, to nearest with ties to even, like nearbyint, and hands
     // back the integer from the x87 unit in one step; nearbyint plus a cast saved and restored the
     // floating-point environment and switched the unit's rounding mode twice, which made this the
     // slowest step of a reading. The result is below 2^30: it fits a long long.
-    return static_cast<std::uint64_t>(std::llrint(la * std::sqrt(1.0L + t * t)));
+    return static_cast<std::uint64_t>(std::llrint(la * std::sqrt(THypotFloat{1} + t * t)));
 }
 
 // A 128-bit unsigned value, just enough for a^2 + b^2 with 64-bit magnitudes, portably.
@@ -127,12 +136,20 @@ constexpr TWide Square(std::uint64_t v) {
 // then lies at or above r + 1/2, and a tie cannot occur for an integer n).
 std::uint64_t RoundedHypotExact(std::uint64_t a, std::uint64_t b) {
     const TWide n = Square(a) + Square(b); // < 2^127
-    const long double estimate =
-        std::sqrt(static_cast<long double>(n.hi) * 18446744073709551616.0L + n.lo);
-    auto r = static_cast<std::uint64_t>(estimate); // < 2^63.5 + 1
+    // A floating-point estimate, then exact corrections. The estimate is off by a few units of
+    // its last place: a handful of steps with a 64-bit significand, at most a couple of thousand
+    // with a 53-bit one, and only for names of tens of millions of letters.
+    const THypotFloat estimate =
+        std::sqrt(static_cast<THypotFloat>(n.hi) * THypotFloat{18446744073709551616.0} +
+                  static_cast<THypotFloat>(n.lo));
+    // The root of n < 2^127 is below floor(2^63.5); capping there keeps every square below 2^127.
+    constexpr std::uint64_t kRootCap = 13043817825332782212u;
+    std::uint64_t r = estimate >= static_cast<THypotFloat>(kRootCap)
+                          ? kRootCap
+                          : static_cast<std::uint64_t>(estimate);
     while (n < Square(r))
         --r;
-    while (!(n < Square(r + 1)))
+    while (r < kRootCap && !(n < Square(r + 1)))
         ++r;
     const TWide rest = n - Square(r);
     return rest.hi != 0 || rest.lo > r ? r + 1 : r;
@@ -174,29 +191,64 @@ std::string SelectLetters(std::string_view text, bool wantVowels) {
     return selected;
 }
 
-std::int64_t PairNumber(std::int64_t x, std::int64_t y) {
+namespace {
+
+// round(sqrt(x^2 + y^2)), below 2^64 for every pair of 64-bit inputs.
+std::uint64_t RoundedHypot(std::int64_t x, std::int64_t y) {
     const std::uint64_t mx = Magnitude(x);
     const std::uint64_t my = Magnitude(y);
     const std::uint64_t a = mx > my ? mx : my;
     const std::uint64_t b = mx > my ? my : mx;
-    const std::uint64_t rounded =
-        a <= kScaledFormLimit ? RoundedHypotScaled(a, b) : RoundedHypotExact(a, b);
+    return a <= kScaledFormLimit ? RoundedHypotScaled(a, b) : RoundedHypotExact(a, b);
+}
 
+// x + y - rounded, exact, clamped to the 64-bit range.
+std::int64_t PairDifference(std::int64_t x, std::int64_t y, std::uint64_t rounded) {
     if (x >= 0 && y >= 0) {
-        // 0 <= x + y - rounded <= x + y < 2^64: exact in unsigned arithmetic.
-        const std::uint64_t difference = static_cast<std::uint64_t>(x) +
-                                         static_cast<std::uint64_t>(y) - rounded;
-        return static_cast<std::int64_t>(difference > 72 ? (difference - 73) % 72 + 1
-                                                         : difference);
+        // rounded >= max(x, y), so 0 <= x + y - rounded <= min(x, y): exact in unsigned
+        // arithmetic and within range.
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(x) +
+                                         static_cast<std::uint64_t>(y) - rounded);
     }
-    // Names never give negative values. For other callers: with a negative input, x + y is below
-    // the larger magnitude and so below the rounded length; the (negative) difference passes
-    // Reduce72 unchanged and is clamped to the 64-bit range.
-    const long double difference = static_cast<long double>(x) + static_cast<long double>(y) -
-                                   static_cast<long double>(rounded);
+    // Names never give negative values. For other callers: with a negative input x + y is below
+    // the larger magnitude and so below the rounded length, and the difference is negative.
+    // Both sides as sums of magnitudes, in 128 bits, then clamped.
+    TWide plus{};
+    TWide minus{0, rounded};
+    for (const std::int64_t v : {x, y}) {
+        if (v >= 0)
+            plus = plus + TWide{0, Magnitude(v)};
+        else
+            minus = minus + TWide{0, Magnitude(v)};
+    }
     constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
-    return difference < static_cast<long double>(kMin) ? kMin
-                                                       : static_cast<std::int64_t>(difference);
+    if (plus < minus) {
+        const TWide below = minus - plus;
+        return below.hi != 0 || below.lo >= Magnitude(kMin) ? kMin
+                                                            : -static_cast<std::int64_t>(below.lo);
+    }
+    const TWide above = plus - minus;
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    return above.hi != 0 || above.lo > static_cast<std::uint64_t>(kMax)
+               ? kMax
+               : static_cast<std::int64_t>(above.lo);
+}
+
+} // namespace
+
+std::int64_t PairNumber(std::int64_t x, std::int64_t y) {
+    return Reduce72(PairDifference(x, y, RoundedHypot(x, y)));
+}
+
+TPairSteps PairSteps(std::int64_t x, std::int64_t y) {
+    TPairSteps steps;
+    steps.x = x;
+    steps.y = y;
+    steps.hypotenuse = std::hypot(static_cast<double>(x), static_cast<double>(y));
+    steps.rounded = RoundedHypot(x, y);
+    steps.difference = PairDifference(x, y, steps.rounded);
+    steps.reduced = Reduce72(steps.difference);
+    return steps;
 }
 
 TReadingNumbers ReadingNumbers(std::string_view prenom, std::string_view nom) {

@@ -41,6 +41,18 @@ constexpr std::int64_t Reduce72(std::int64_t n) { return n > 72 ? (n - 73) % 72 
 // significand and rounded to nearest, ties to even. Lies in 0..72 for non-negative inputs.
 std::int64_t PairNumber(std::int64_t x, std::int64_t y);
 
+// The steps of one pair number, for callers that show how it comes about. `rounded` and
+// `reduced` are the very values PairNumber works with; `hypotenuse` is only for showing.
+struct TPairSteps {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    double hypotenuse = 0;      // sqrt(x^2 + y^2), to double precision
+    std::uint64_t rounded = 0;  // the length rounded to nearest, as the reading rounds it
+    std::int64_t difference = 0; // x + y - rounded (clamped to the 64-bit range)
+    std::int64_t reduced = 0;   // Reduce72(difference), equal to PairNumber(x, y)
+};
+TPairSteps PairSteps(std::int64_t x, std::int64_t y);
+
 // The four numbers of a reading; each takes the first name, then the last name, as typed.
 int DieuNumber(std::string_view prenom, std::string_view nom);    // whole names
 int GuideNumber(std::string_view prenom, std::string_view nom);   // vowels only

@@ -9,6 +9,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace UUtil;
 using namespace UUtil::literals;
@@ -243,6 +245,57 @@ TEST(NameArithmetic, HundredMillionLetterNamesGiveExactNumbers) {
     EXPECT_EQ(both.guide, 0);
     EXPECT_EQ(both.voix, 0);
     EXPECT_EQ(both, ReadingNumbers(zs, es));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PairSteps, ShowTheWorkedExampleStepByStep) {
+    struct TCase {
+        std::int64_t x, y;
+        std::uint64_t rounded;
+        std::int64_t difference, reduced;
+    };
+    const TCase cases[] = {
+        {30, 90, 95, 25, 25},    // Jean / Dupont, whole names: hypotenuse 94.87
+        {6, 36, 36, 6, 6},       // their vowels: 36.497 rounds down
+        {168, 203, 264, 107, 35}, // 263.501... rounds up, then one reduction
+        {260, 260, 368, 152, 8}, // reduced twice
+        {0, 90, 90, 0, 0},
+        {-3, 4, 5, -4, -4},
+    };
+    for (const TCase& c : cases) {
+        const TPairSteps steps = PairSteps(c.x, c.y);
+        EXPECT_EQ(steps.x, c.x);
+        EXPECT_EQ(steps.y, c.y);
+        EXPECT_EQ(steps.rounded, c.rounded) << c.x << ", " << c.y;
+        EXPECT_EQ(steps.difference, c.difference) << c.x << ", " << c.y;
+        EXPECT_EQ(steps.reduced, c.reduced) << c.x << ", " << c.y;
+        EXPECT_NEAR(steps.hypotenuse, std::hypot(double(c.x), double(c.y)), 1e-9);
+    }
+}
+
+TEST(PairSteps, AgreeWithPairNumberEverywhere) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    std::mt19937_64 random(7);
+    std::vector<std::pair<std::int64_t, std::int64_t>> pairs = {
+        {kMax, kMax}, {kMin, kMin}, {kMin, kMax}, {kMax, 0}, {1, kMax}, {2'600'000'000, 90}};
+    for (int i = 0; i < 20000; ++i) {
+        const int bits = 1 + static_cast<int>(random() % 62);
+        const auto mask = (std::int64_t{1} << bits) - 1;
+        pairs.emplace_back(static_cast<std::int64_t>(random()) & mask,
+                           static_cast<std::int64_t>(random()) & mask);
+    }
+    for (const auto& [x, y] : pairs) {
+        const TPairSteps steps = PairSteps(x, y);
+        ASSERT_EQ(steps.reduced, PairNumber(x, y)) << x << ", " << y;
+        ASSERT_EQ(steps.reduced, Reduce72(steps.difference)) << x << ", " << y;
+        if (x >= 0 && y >= 0 && x < (std::int64_t{1} << 31) && y < (std::int64_t{1} << 31)) {
+            ASSERT_EQ(steps.reduced, ExactPairNumber(x, y)) << x << ", " << y;
+        }
+    }
 }
 
 } // namespace
