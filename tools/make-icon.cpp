@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's icon and writes the renditions kept in ui/icons/: the 48 x 48 picture in 256
 // colours the window uses, a 256 x 256 one for desktop menus, a Windows .ico (16, 32, 48, 256) and
 // a macOS .icns (128, 256).
 //
-// Built by the velmarin_icons_regenerate target (ui/CMakeLists.txt); usage: make-icon OUTPUT_DIR.
+// Built by the velmarin_icons_regenerate target (tools/CMakeLists.txt); usage: make-icon OUTPUT_DIR.
 // The picture is drawn from paths only, no font, so every machine draws the same pixels.
 #include <QBuffer>
 #include <QByteArray>
