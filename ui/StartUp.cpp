@@ -52,12 +52,13 @@ QByteArray Requested(int argc, char* const argv[], const char* option, const cha
 }
 
 // Why no display could be opened, as far as the request tells: a platform asked for by name
-// that did not start, or for the default X11 platform, the display it was to reach.
+// that did not start, or for the X11 platform, the display it was to reach.
 std::string NoDisplayReason(int argc, char* const argv[]) {
     const QByteArray platform = Requested(argc, argv, "-platform", "QT_QPA_PLATFORM");
     const QByteArray display = Requested(argc, argv, "-display", "DISPLAY");
     std::string reason;
-    if (!platform.isEmpty()) {
+    // Qt's X11 platform is xcb, the default here; "xcb:..." passes options to it.
+    if (!platform.isEmpty() && platform != "xcb" && !platform.startsWith("xcb:")) {
         reason = "le module d'affichage « " + platform.toStdString() + " » n'a pas pu démarrer";
     } else if (display.isEmpty()) {
         reason = "la variable DISPLAY n'est pas définie (le programme se lance depuis une "

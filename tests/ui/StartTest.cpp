@@ -59,6 +59,9 @@ void StartTest::endsBeforeTheWindow_data() {
     QTest::newRow("no DISPLAY, unknown argument ignored")
         << QStringList{"--gros"} << QStringList{} << 1 << ""
         << "aucun écran disponible : la variable DISPLAY n'est pas définie [^\n]*\n";
+    QTest::newRow("X11 asked for by name, no DISPLAY")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb"} << 1 << ""
+        << "aucun écran disponible : la variable DISPLAY n'est pas définie [^\n]*\n";
     QTest::newRow("a display nobody serves")
         << QStringList{} << QStringList{"DISPLAY=:97"} << 1 << ""
         << "aucun écran disponible : impossible de se connecter à l'écran « :97 »\n";
