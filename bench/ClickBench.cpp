@@ -5,11 +5,9 @@
 //   click-paint-short-us, click-paint-long-us
 //                                         the handler plus the repaint that shows its results
 // Usage: velmarin_bench_click [SAMPLES]
+#include "bench/BenchWindow.h"
 #include "bench/Stats.h"
-#include "ui/UVelmarin.h"
-#include "ui/VelmarinApplication.h"
 
-#include <QLineEdit>
 #include <QString>
 
 #include <chrono>
@@ -35,21 +33,13 @@ double MicrosecondsSince(std::chrono::steady_clock::time_point start) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     const int samples = argc > 1 ? std::atoi(argv[1]) : 2001;
-    int appArgc = 1;
-    VelmarinApplication app(appArgc, argv);
-    TForm1 form;
-    form.show();
-    QCoreApplication::processEvents();
-
-    auto* edtPrenom = form.findChild<QLineEdit*>(QStringLiteral("edtPrenom"));
-    auto* edtNom = form.findChild<QLineEdit*>(QStringLiteral("edtNom"));
-    if (edtPrenom == nullptr || edtNom == nullptr || samples < 1) {
-        std::fprintf(stderr, "velmarin_bench_click: the window has no edtPrenom / edtNom\n");
-        return 1;
+    if (samples < 1) {
+        std::fprintf(stderr, "usage: velmarin_bench_click [SAMPLES]\n");
+        return 2;
     }
+    TBenchWindow window("velmarin_bench_click", argv[0]);
+    TForm1& form = window.Form();
 
     const TCase cases[] = {
         {"short", QStringLiteral("Jean"), QStringLiteral("Dupont")},
@@ -62,8 +52,8 @@ int main(int argc, char* argv[]) {
     }
 
     for (const TCase& names : cases) {
-        edtPrenom->setText(names.prenom);
-        edtNom->setText(names.nom);
+        window.Prenom().setText(names.prenom);
+        window.Nom().setText(names.nom);
         // Results are painted between presses, as they would be for a person pressing the button
         // again; the repaint is timed separately.
         std::vector<double> click;

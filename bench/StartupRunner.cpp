@@ -1,5 +1,5 @@
-// Launches the floor window and the program's window in turn, each built with the first-paint
-// probe (FirstPaintProbe.cpp), and prints the medians of their start-up times and peak memory:
+// Launches the floor window and the program's window alternately, floor first, each built with the
+// first-paint probe (FirstPaintProbe.cpp), and prints the medians of their start-up times and peak memory:
 //   startup-floor-ms, startup-program-ms     process start to the first painted window
 //   memory-floor-kb, memory-program-kb       peak resident memory at that moment
 //   cpu-floor-ms, cpu-program-ms             processor time of the whole run, which the load of a
@@ -53,7 +53,7 @@ TSample Launch(const std::string& program) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    int runs = 15;
+    int runs = 31;
     bool verbose = false;
     std::vector<std::string> programs;
     for (int i = 1; i < argc; ++i) {
@@ -75,19 +75,18 @@ int main(int argc, char* argv[]) {
     std::vector<double> times[2];
     std::vector<double> peaks[2];
     std::vector<double> cpu[2];
-    for (int run = 0; run < runs; ++run) {
-        // Alternating which goes first spreads any drift in the machine's load over both.
-        for (int k = 0; k < 2; ++k) {
-            const int which = (run + k) % 2;
-            const TSample sample = Launch(programs[which]);
-            times[which].push_back(sample.milliseconds);
-            peaks[which].push_back(sample.peakKb);
-            cpu[which].push_back(sample.cpuMilliseconds);
-            if (verbose)
-                std::fprintf(stderr, "%s %.2f ms %.0f kB, %.2f ms of processor time\n",
-                             which == 0 ? "floor" : "program", sample.milliseconds, sample.peakKb,
-                             sample.cpuMilliseconds);
-        }
+    // Strict alternation, floor then program, in one run: a drift in the machine's load reaches
+    // both alike, and each median is taken over launches made side by side.
+    for (int launch = 0; launch < 2 * runs; ++launch) {
+        const int which = launch % 2;
+        const TSample sample = Launch(programs[which]);
+        times[which].push_back(sample.milliseconds);
+        peaks[which].push_back(sample.peakKb);
+        cpu[which].push_back(sample.cpuMilliseconds);
+        if (verbose)
+            std::fprintf(stderr, "%s %.2f ms %.0f kB, %.2f ms of processor time\n",
+                         which == 0 ? "floor" : "program", sample.milliseconds, sample.peakKb,
+                         sample.cpuMilliseconds);
     }
     std::printf("startup-floor-ms %.3f\n", Median(times[0]));
     std::printf("startup-program-ms %.3f\n", Median(times[1]));

@@ -6,6 +6,7 @@
 #include "core/UUtil.h"
 #include "ui_UVelmarin.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QLabel>
 #include <QShowEvent>
@@ -42,6 +43,14 @@ void SubstituteLayoutFace() {
                                {QStringLiteral("Microsoft Sans Serif"),
                                 QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
                                 QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans")});
+}
+
+// The name boxes' font as it ends up once pinned: the layout's bold 8 points at 96 pixels per inch.
+QFont PinnedBoldFont() {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setBold(true);
+    font.setPixelSize(qRound(8 * kLayoutDpi / kPointsPerInch));
+    return font;
 }
 
 // Pins a control's font to the pixel size its point size had in the layout, whatever density the
@@ -125,7 +134,13 @@ TForm1::TForm1(QWidget* parent)
     , ui(std::make_unique<Ui::Form1>()) {
     // The substitution must be known before the controls resolve their fonts.
     SubstituteLayoutFace();
+    // While it is being built, a QLineEdit lays its empty text out in the application's font,
+    // before setupUi gives it its own. Loading a face for that alone cost about 4 % of a start's
+    // instructions, so for that time the application's font is one the boxes load anyway.
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(PinnedBoldFont());
     ui->setupUi(this);
+    QApplication::setFont(applicationFont);
 
     move(kWindowPosition);
     PinFontToPixels(*this);

@@ -1,19 +1,30 @@
 // The application object: the window icon and the error box for exceptions.
 #include "ui/VelmarinApplication.h"
 
+#include "ui/icons/velmarin-48.h"
+
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPixmap>
+#include <iterator>
 
 VelmarinApplication::VelmarinApplication(int& argc, char** argv)
     : QApplication(argc, argv) {
     // The window takes the application's icon, the 48 x 48 picture in 256 colours. Larger
     // renditions are installed for desktops to find through the desktop entry; building them in
     // would only make every start decode a picture the window never shows.
-    const QIcon icon(QStringLiteral(":/icons/velmarin-48.png"));
-    setWindowIcon(icon);
+    setWindowIcon(QIcon(QPixmap::fromImage(IconImage())));
     // Lets Wayland compositors match the window with its installed desktop entry and icon.
     setDesktopFileName(QStringLiteral("fr.velmarin.Velmarin"));
+}
+
+QImage VelmarinApplication::IconImage() {
+    // Built from the arrays rather than read from a PNG: an image reader first looks through every
+    // image format plugin, and with the decoding that was about 3 % of a start's instructions.
+    QImage image(kIconPixels, kIconSize, kIconSize, kIconSize, QImage::Format_Indexed8);
+    image.setColorTable(QList<QRgb>(std::begin(kIconColours), std::end(kIconColours)));
+    return image;
 }
 
 bool VelmarinApplication::notify(QObject* receiver, QEvent* event) {

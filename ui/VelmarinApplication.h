@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QImage>
 #include <exception>
 
 class VelmarinApplication : public QApplication {
@@ -15,6 +16,9 @@ public:
     // Delivers the event; a std::exception (std::bad_alloc included) thrown while handling it ends
     // that handler, is shown in the error box and counts as the event not handled.
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // The application's icon: the 48 x 48 picture in 256 colours of ui/icons/velmarin-48.png.
+    static QImage IconImage();
 
     // The error box's title for a program file: its name up to the first full stop, first letter
     // capital, the rest small ("/usr/bin/velmarin" and "VELMARIN.EXE" give "Velmarin").

@@ -1,9 +1,15 @@
-// The program's entry: the application object, the main window, the event loop.
+// The program's entry: the help and version answers, the application object, the main window,
+// the event loop.
+#include "ui/StartUp.h"
 #include "ui/UVelmarin.h"
 #include "ui/VelmarinApplication.h"
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> exitCode = VelmarinStart::AnswerInformationRequest(argc, argv))
+        return *exitCode;
+    VelmarinStart::TDisplayWatch displayWatch(argc, argv);
     VelmarinApplication app(argc, argv);
+    displayWatch.Release();
     TForm1 form1;
     form1.show();
     return app.exec();

@@ -7,10 +7,9 @@
 // Usage: velmarin_bench_paste SAMPLES KIND THOUSANDS...
 //   KIND ascii (letters), latin (precomposed accents), decomposed (accents as combining marks),
 //   cyrillic-decomposed (и + combining breve: decomposed text without a single Latin letter).
-#include "ui/UVelmarin.h"
-#include "ui/VelmarinApplication.h"
+#include "bench/BenchWindow.h"
+#include "bench/Stats.h"
 
-#include <QLineEdit>
 #include <QString>
 
 #include <algorithm>
@@ -20,6 +19,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace VelmarinBench;
+
 namespace {
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -27,16 +28,9 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     const struct {
         const char* key;
         QString unit;
@@ -57,18 +51,9 @@ int main(int argc, char* argv[]) {
     }
     const int samples = std::max(1, std::atoi(argv[1]));
 
-    int appArgc = 1;
-    VelmarinApplication app(appArgc, argv);
-    TForm1 form;
-    form.show();
-    QCoreApplication::processEvents();
-    auto* edtPrenom = form.findChild<QLineEdit*>(QStringLiteral("edtPrenom"));
-    auto* edtNom = form.findChild<QLineEdit*>(QStringLiteral("edtNom"));
-    if (edtPrenom == nullptr || edtNom == nullptr) {
-        std::fprintf(stderr, "velmarin_bench_paste: the window has no edtPrenom / edtNom\n");
-        return 1;
-    }
-    edtNom->setText(QStringLiteral("Dupont"));
+    TBenchWindow window("velmarin_bench_paste", argv[0]);
+    QLineEdit& edtPrenom = window.Prenom();
+    window.Nom().setText(QStringLiteral("Dupont"));
 
     for (int arg = 3; arg < argc; ++arg) {
         const qsizetype length = qsizetype{std::atoi(argv[arg])} * 1'000;
@@ -77,13 +62,13 @@ int main(int argc, char* argv[]) {
         std::vector<double> set;
         std::vector<double> click;
         for (int i = 0; i < samples; ++i) {
-            edtPrenom->clear();
+            edtPrenom.clear();
             QCoreApplication::processEvents();
             auto start = std::chrono::steady_clock::now();
-            edtPrenom->setText(name);
+            edtPrenom.setText(name);
             set.push_back(MillisecondsSince(start));
             start = std::chrono::steady_clock::now();
-            form.btChercherClick();
+            window.Form().btChercherClick();
             click.push_back(MillisecondsSince(start));
             QCoreApplication::processEvents(); // the results are shown before the next run
         }

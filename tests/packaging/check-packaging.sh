@@ -22,8 +22,12 @@ expected=(
   share/metainfo/$appId.metainfo.xml
   share/icons/hicolor/48x48/apps/$appId.png
   share/icons/hicolor/256x256/apps/$appId.png
+  share/man/man1/velmarin.1.gz
   share/man/man1/velmarin-cli.1.gz
+  share/doc/velmarin/copyright
 )
+# Each installed man page and the source it is compressed from.
+manPages=(velmarin:ui/velmarin.1 velmarin-cli:cli/velmarin-cli.1)
 
 failures=0
 Fail() {
@@ -48,7 +52,25 @@ DesktopKey() {
   sed -n "s/^$2=//p" "$1" | head -n 1
 }
 
+# The Debian copyright file: machine-readable (its Format line first), the program under
+# GPL-3.0-or-later with that licence's own paragraph, and where the angels' texts come from.
+CheckCopyright() {
+  local copyright=$1
+  [ -f "$copyright" ] || return 0
+  [ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] \
+    || Fail "copyright: the first line is not the machine-readable Format line"
+  awk '/^Files: \*$/ { files = 1 } files && /^License: GPL-3.0-or-later$/ { found = 1 } /^$/ { files = 0 }
+       END { exit !found }' "$copyright" || Fail "copyright: Files: * is not under GPL-3.0-or-later"
+  [ "$(grep -c '^License: GPL-3.0-or-later$' "$copyright")" -ge 2 ] \
+    || Fail "copyright: no stand-alone License: GPL-3.0-or-later paragraph with the licence's text"
+  grep -q '/usr/share/common-licenses/GPL-3' "$copyright" \
+    || Fail "copyright: does not point to /usr/share/common-licenses/GPL-3"
+  grep -q '1823' "$copyright" && grep -q 'public domain' "$copyright" \
+    || Fail "copyright: says nothing of the public-domain 1823 list the angels follow"
+}
+
 CheckInstalledTree() {
+  Need groff
   Need desktop-file-validate
   Need appstreamcli
   local root=$work/root
@@ -90,6 +112,8 @@ CheckInstalledTree() {
     appstreamcli validate --no-net "$metainfo" || Fail "appstreamcli rejects $appId.metainfo.xml"
     grep -q "<launchable type=\"desktop-id\">$appId.desktop</launchable>" "$metainfo" \
       || Fail "metainfo: launchable is not $appId.desktop"
+    grep -q "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" \
+      || Fail "metainfo: the project licence is not GPL-3.0-or-later"
     grep -q "<release version=\"$version\"" "$metainfo" \
       || Fail "metainfo: no release entry for version $version"
     for program in $(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo"); do
@@ -97,11 +121,19 @@ CheckInstalledTree() {
     done
   fi
 
-  local man=$usr/share/man/man1/velmarin-cli.1.gz
-  if [ -f "$man" ]; then
-    gzip -dc "$man" | cmp -s - "$source/cli/velmarin-cli.1" \
-      || Fail "the installed man page is not cli/velmarin-cli.1"
-  fi
+  local page man
+  for page in "${manPages[@]}"; do
+    man=$usr/share/man/man1/${page%%:*}.1.gz
+    [ -f "$man" ] || continue
+    gzip -dc "$man" | cmp -s - "$source/${page#*:}" \
+      || Fail "the installed man page ${page%%:*}(1) is not ${page#*:}"
+    # groff's warnings (-ww) flag requests and escapes that man would show wrongly.
+    local warnings
+    warnings=$(gzip -dc "$man" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
+    [ -z "$warnings" ] || Fail "${page%%:*}(1) renders with warnings: $warnings"
+  done
+
+  CheckCopyright "$usr/share/doc/velmarin/copyright"
 
   # The installed companion runs without the build tree (no build-folder run path left behind).
   if [ -x "$usr/bin/velmarin-cli" ]; then
@@ -136,6 +168,14 @@ CheckDebianPackage() {
   [ -z "$writable" ] || Fail "group- or world-writable entries: $writable"
 
   [ "$(dpkg-deb -f "$deb" Package)" = velmarin ] || Fail "package name is not velmarin"
+  # The description in English and in French.
+  local description
+  description=$(dpkg-deb -f "$deb" Description)
+  grep -q "derives three" <<<"$description" || Fail "Description lacks its English text"
+  grep -q "En français : .* prend un prénom et un nom" <<<"$description" \
+    || Fail "Description lacks its French text: $description"
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/velmarin/copyright >"$work/copyright" \
+    && CheckCopyright "$work/copyright"
   case "$(dpkg-deb -f "$deb" Version)" in
     "$version"-*) ;;
     *) Fail "package version $(dpkg-deb -f "$deb" Version) is not $version" ;;

@@ -429,10 +429,12 @@ void WindowTest::window() {
 
     // The icon: the 48 x 48 picture in 256 colours.
     QVERIFY(form->windowIcon().availableSizes().contains(QSize(48, 48)));
-    const QImage icon(":/icons/velmarin-48.png");
+    const QImage icon = VelmarinApplication::IconImage();
     QCOMPARE(icon.size(), QSize(48, 48));
     QCOMPARE(icon.format(), QImage::Format_Indexed8);
     QVERIFY(icon.colorCount() <= 256);
+    // The built-in copy is the picture the desktop entry installs, colour table and pixels.
+    QCOMPARE(icon, QImage(QStringLiteral(VELMARIN_SOURCE_DIR "/ui/icons/velmarin-48.png")));
 
     // Exactly the layout's controls, and nothing computed before the first press.
     QStringList names;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows the real window on the display in use, types Jean and Dupont, presses Calculer, and saves
 // a picture of the window as the screen shows it, frame included when a window manager draws one.
 // Usage: velmarin_snapshot OUTPUT.png (for instance under Xvfb; see the README).

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's icon and writes the renditions kept in ui/icons/: the 48 x 48 picture in 256
-// colours the window uses, a 256 x 256 one for desktop menus, a Windows .ico (16, 32, 48, 256) and
-// a macOS .icns (128, 256).
+// colours the window uses (as PNG, and as C arrays the window builds in), a 256 x 256 one for
+// desktop menus, a Windows .ico (16, 32, 48, 256) and a macOS .icns (128, 256).
 //
-// Built by the velmarin_icons_regenerate target (ui/CMakeLists.txt); usage: make-icon OUTPUT_DIR.
-// The picture is drawn from paths only, no font, so every machine draws the same pixels.
+// Built by the velmarin_icons_regenerate target (tools/CMakeLists.txt); usage: make-icon
+// OUTPUT_DIR. The picture is drawn from paths only, no font, so every machine draws the same
+// pixels.
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
@@ -14,10 +16,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QtEndian>
-#include <utility>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -278,7 +280,8 @@ void AppendBig32(QByteArray& out, quint32 value) {
 // The macOS .icns container: big-endian, one PNG entry per size ('ic07' 128, 'ic08' 256).
 QByteArray IcnsFile(const QImage& picture128, const QImage& picture256) {
     QByteArray entries;
-    for (const auto& [type, picture] : {std::pair{"ic07", &picture128}, std::pair{"ic08", &picture256}}) {
+    for (const auto& [type, picture] :
+         {std::pair{"ic07", &picture128}, std::pair{"ic08", &picture256}}) {
         const QByteArray png = PngEntry(*picture);
         entries.append(type, 4);
         AppendBig32(entries, static_cast<quint32>(8 + png.size()));
@@ -287,6 +290,31 @@ QByteArray IcnsFile(const QImage& picture128, const QImage& picture256) {
     QByteArray out("icns");
     AppendBig32(out, static_cast<quint32>(8 + entries.size()));
     return out + entries;
+}
+
+// The 48 x 48 picture as C++ arrays (colour table, then one index per pixel, row by row): the
+// window makes its icon from them without an image reader, so no start pays for looking up format
+// plugins and decoding a PNG.
+QByteArray CSource(const QImage& indexed) {
+    QByteArray out = "// SPDX-License-Identifier: GPL-3.0-or-later\n"
+                     "// The window's icon, the same picture as velmarin-48.png. Written by\n"
+                     "// tools/make-icon.cpp (target velmarin_icons_regenerate); do not edit.\n"
+                     "#pragma once\n\n";
+    out += "inline constexpr int kIconSize = " + QByteArray::number(indexed.width()) + ";\n";
+    out += "inline constexpr unsigned int kIconColours[] = {";
+    const QList<QRgb> table = indexed.colorTable();
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        out += (i % 6 == 0 ? "\n    " : " ") + QByteArray("0x") +
+               QByteArray::number(table[i], 16).rightJustified(8, '0') + ",";
+    }
+    out += "\n};\ninline constexpr unsigned char kIconPixels[] = {";
+    for (int y = 0; y < indexed.height(); ++y) {
+        const uchar* row = indexed.constScanLine(y);
+        for (int x = 0; x < indexed.width(); ++x)
+            out += (x % 16 == 0 ? "\n    " : " ") + QByteArray::number(row[x]) + ",";
+    }
+    out += "\n};\n";
+    return out;
 }
 
 bool Write(const QString& path, const QByteArray& bytes) {
@@ -305,12 +333,13 @@ int main(int argc, char* argv[]) {
     const QDir dir(QString::fromLocal8Bit(argv[1]));
     const QImage icon48 = ToIndexed256(Draw(48));
     const QImage icon256 = Draw(256);
-    const bool written = icon48.save(dir.filePath(QStringLiteral("velmarin-48.png")), "PNG") &&
-                         icon256.save(dir.filePath(QStringLiteral("velmarin-256.png")), "PNG") &&
-                         Write(dir.filePath(QStringLiteral("velmarin.ico")),
-                               IcoFile({Draw(16), Draw(32), Draw(48), icon256})) &&
-                         Write(dir.filePath(QStringLiteral("velmarin.icns")),
-                               IcnsFile(Draw(128), icon256));
+    const bool written =
+        icon48.save(dir.filePath(QStringLiteral("velmarin-48.png")), "PNG") &&
+        Write(dir.filePath(QStringLiteral("velmarin-48.h")), CSource(icon48)) &&
+        icon256.save(dir.filePath(QStringLiteral("velmarin-256.png")), "PNG") &&
+        Write(dir.filePath(QStringLiteral("velmarin.ico")),
+              IcoFile({Draw(16), Draw(32), Draw(48), icon256})) &&
+        Write(dir.filePath(QStringLiteral("velmarin.icns")), IcnsFile(Draw(128), icon256));
     if (!written) {
         std::fprintf(stderr, "make-icon: cannot write into %s\n", argv[1]);
         return 1;

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Runs the built window program with a cleaned environment: --help and --version need no
+// display, and a display that cannot be opened gives one French line and exit code 1.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class StartTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void endsBeforeTheWindow_data();
+    void endsBeforeTheWindow();
+    void offscreenOpensTheWindowWhateverTheArguments();
+
+private:
+    static QProcessEnvironment Environment(const QStringList& variables);
+};
+
+// Only a search path and what the row sets: no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM from
+// the machine that runs the test.
+QProcessEnvironment StartTest::Environment(const QStringList& variables) {
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    for (const QString& variable : variables)
+        environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+    return environment;
+}
+
+void StartTest::endsBeforeTheWindow_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // a pattern for the whole of standard output
+    QTest::addColumn<QString>("err"); // and for standard error
+
+    const QString help = QStringLiteral("Utilisation : velmarin \\[--help \\| --version\\]\n"
+                                        "\n"
+                                        "Ouvre la fenêtre du Velmarin des Lettres\\.[^\\0]*"
+                                        "  -h, --help  [^\\0]*\n");
+    const QString version = QStringLiteral("velmarin " VELMARIN_VERSION "\n");
+    QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << 0 << help << "";
+    QTest::newRow("-h") << QStringList{"-h"} << QStringList{} << 0 << help << "";
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList{} << 0 << version << "";
+    QTest::newRow("-v") << QStringList{"-v"} << QStringList{} << 0 << version << "";
+    QTest::newRow("unknown arguments before --help")
+        << QStringList{"--gros", "Jean", "--help"} << QStringList{} << 0 << help << "";
+    QTest::newRow("the first request wins")
+        << QStringList{"--version", "--help"} << QStringList{} << 0 << version << "";
+    QTest::newRow("--help even where a display is broken")
+        << QStringList{"--help"} << QStringList{"DISPLAY=:97", "QT_QPA_PLATFORM=xcb"} << 0 << help
+        << "";
+
+    QTest::newRow("no DISPLAY")
+        << QStringList{} << QStringList{} << 1 << ""
+        << "aucun écran disponible : la variable DISPLAY n'est pas définie [^\n]*\n";
+    QTest::newRow("no DISPLAY, unknown argument ignored")
+        << QStringList{"--gros"} << QStringList{} << 1 << ""
+        << "aucun écran disponible : la variable DISPLAY n'est pas définie [^\n]*\n";
+    QTest::newRow("X11 asked for by name, no DISPLAY")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb"} << 1 << ""
+        << "aucun écran disponible : la variable DISPLAY n'est pas définie [^\n]*\n";
+    QTest::newRow("a display nobody serves")
+        << QStringList{} << QStringList{"DISPLAY=:97"} << 1 << ""
+        << "aucun écran disponible : impossible de se connecter à l'écran « :97 »\n";
+    QTest::newRow("Qt's -display option")
+        << QStringList{"-display", ":96"} << QStringList{"DISPLAY=:97"} << 1 << ""
+        << "aucun écran disponible : impossible de se connecter à l'écran « :96 »\n";
+    QTest::newRow("a platform that does not exist")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=nulle-part"} << 1 << ""
+        << "aucun écran disponible : le module d'affichage « nulle-part » n'a pas pu démarrer\n";
+    QTest::newRow("Wayland without a compositor")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=/nonexistent"}
+        << 1 << ""
+        << "aucun écran disponible : le module d'affichage « wayland » [^\n]*\n";
+}
+
+void StartTest::endsBeforeTheWindow() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    QProcess process;
+    process.setProcessEnvironment(Environment(environment));
+    process.start(QStringLiteral(VELMARIN_PATH), arguments);
+    QVERIFY(process.waitForFinished(30000));
+    const QString stdOut = QString::fromUtf8(process.readAllStandardOutput());
+    const QString stdErr = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit); // no abort
+    QCOMPARE(process.exitCode(), exitCode);
+    const auto whole = [](const QString& pattern) {
+        return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+    };
+    QVERIFY2(whole(out).match(stdOut).hasMatch(), qPrintable(stdOut));
+    QVERIFY2(whole(err).match(stdErr).hasMatch(), qPrintable(stdErr));
+}
+
+// The offscreen platform, which the window tests use, still opens the window: the program runs
+// its event loop, arguments it does not know change nothing, and it says nothing.
+void StartTest::offscreenOpensTheWindowWhateverTheArguments() {
+    const QTemporaryDir runtime; // private, as Qt wants it
+    QProcess process;
+    process.setProcessEnvironment(
+        Environment({"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime.path()}));
+    process.start(QStringLiteral(VELMARIN_PATH), {"--gros", "Jean", "Dupont"});
+    QVERIFY(process.waitForStarted());
+    QVERIFY(!process.waitForFinished(1500));
+    process.kill();
+    process.waitForFinished();
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+}
+
+QTEST_GUILESS_MAIN(StartTest)
+#include "StartTest.moc"
