@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The loader shared by the page and the npm module: instantiates the core's WebAssembly and wraps its one call.
 //
-// assemble.mjs places this text inside velmarin-core.js (the page) and velmarin.mjs (the npm
+// assemble.mjs places this text inside velmarin.js (the page) and velmarin.mjs (the npm
 // module), with the WebAssembly bytes embedded in Base64 so that it works from file:// too.
 
 // Returns lecture(prenom, nom) over the WebAssembly module whose bytes base64 holds.

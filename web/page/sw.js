@@ -2,7 +2,7 @@
 // The page's service worker: keeps the page's own files so that the installed app runs without a network.
 "use strict";
 const CACHE = "@CACHE@";
-const FILES = ["./", "index.html", "velmarin.css", "velmarin-core.js", "velmarin.js",
+const FILES = ["./", "index.html", "velmarin.css", "velmarin.js",
   "manifest.webmanifest", "velmarin-48.png", "velmarin-256.png"];
 
 self.addEventListener("install", (event) => {

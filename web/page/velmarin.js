@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page's behaviour: the press of "Calculer" fills the five result fields from the core's sheet, in the order of Part 3.1.
+// The page's behaviour (web/tools/assemble.mjs puts the core before it in one script): the press of "Calculer" fills the five result fields from the core's sheet, in the order of Part 3.1.
 "use strict";
 (function () {
   const champ = (id) => document.getElementById(id);

@@ -289,7 +289,7 @@ describe("no network", () => {
       assert.equal(fields.essence, "Alchimie");
       const urls = await browser.execute(`return [...document.querySelectorAll("[src], [href]")]
         .map((e) => new URL(e.getAttribute("src") || e.getAttribute("href"), document.baseURI).href)`);
-      assert.equal(urls.length, 5);
+      assert.equal(urls.length, 4);
       for (const url of urls) assert.ok(url.startsWith(pathToFileURL(pageDir).href + "/"), url);
     } finally {
       await browser.cdp("Network.emulateNetworkConditions", { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
@@ -325,7 +325,7 @@ describe("no network", () => {
           .then((names) => caches.open(names[0]).then((c) => c.keys()))
           .then((keys) => done(keys.map((k) => new URL(k.url).pathname).sort()), (e) => done(String(e)));`);
       assert.deepEqual(kept, ["/", "/index.html", "/manifest.webmanifest", "/velmarin-256.png", "/velmarin-48.png",
-        "/velmarin-core.js", "/velmarin.css", "/velmarin.js"]);
+        "/velmarin.css", "/velmarin.js"]);
       assert.deepEqual(
         await browser.execute("return [document.cookie, localStorage.length, sessionStorage.length]"),
         ["", 0, 0],
