@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 GENERATOR  ?= Ninja
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test bench fuzz test-sanitize package install clean web
+.PHONY: all deps configure build run test bench fuzz test-sanitize package install clean
 
 all: build
 
@@ -30,6 +30,7 @@ test: build web
 # own modules only through NODE_PATH: it is set here, for these commands alone.
 WEB_BUILD ?= build-web
 WEB_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
+.PHONY: web clean-web
 web: deps
 	$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=MinSizeRel \
 		-DVELMARIN_CLI=$(abspath $(BUILD))/cli/velmarin-cli
@@ -56,4 +57,8 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-bench build-fuzz build-size $(WEB_BUILD)
+	rm -rf $(BUILD) build-sanitize build-bench build-fuzz build-size
+
+clean: clean-web
+clean-web:
+	rm -rf $(WEB_BUILD)
