@@ -35,6 +35,9 @@ web: deps
 	$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=MinSizeRel \
 		-DVELMARIN_CLI=$(abspath $(BUILD))/cli/velmarin-cli
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+clean: clean-web
+clean-web:
+	rm -rf $(WEB_BUILD)
 
 bench: deps
 	bash scripts/bench
@@ -58,7 +61,3 @@ install: build
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-bench build-fuzz build-size
-
-clean: clean-web
-clean-web:
-	rm -rf $(WEB_BUILD)
