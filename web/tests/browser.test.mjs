@@ -326,6 +326,9 @@ describe("no network", () => {
           .then((keys) => done(keys.map((k) => new URL(k.url).pathname).sort()), (e) => done(String(e)));`);
       assert.deepEqual(kept, ["/", "/index.html", "/manifest.webmanifest", "/velmarin-256.png", "/velmarin-48.png",
         "/velmarin.css", "/velmarin.js"]);
+      // Installable as an app: Chromium finds nothing missing (manifest, icon, service worker).
+      const { installabilityErrors } = await browser.cdp("Page.getInstallabilityErrors");
+      assert.deepEqual(installabilityErrors, []);
       assert.deepEqual(
         await browser.execute("return [document.cookie, localStorage.length, sessionStorage.length]"),
         ["", 0, 0],
