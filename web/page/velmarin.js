@@ -55,9 +55,10 @@
   edtPrenom.focus();
   edtPrenom.select();
 
-  // Served over HTTPS (or from this machine), a service worker keeps the files for use offline.
+  // Served over HTTPS (or from this machine), a service worker keeps the files for use offline;
+  // it registers once the page has loaded, so that it never delays the page's start.
   if ("serviceWorker" in navigator && window.isSecureContext && location.protocol !== "file:") {
-    navigator.serviceWorker.register("sw.js").catch(() => {});
+    addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
   }
 
   document.documentElement.dataset.pret = "oui";
