@@ -21,8 +21,23 @@ build: configure
 run: build
 	$(BUILD)/ui/velmarin
 
-test: build
+test: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(WEB_BUILD) --output-on-failure
+
+# The web edition (web/): the core in WebAssembly, the page and the npm package in $(WEB_BUILD).
+# Debian's emscripten runs its JavaScript tools with the node on the PATH, which finds emscripten's
+# own modules only through NODE_PATH: it is set here, for these commands alone.
+WEB_BUILD ?= build-web
+WEB_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
+.PHONY: web clean-web
+web: deps
+	$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=MinSizeRel \
+		-DVELMARIN_CLI=$(abspath $(BUILD))/cli/velmarin-cli
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+clean: clean-web
+clean-web:
+	rm -rf $(WEB_BUILD)
 
 bench: deps
 	bash scripts/bench
