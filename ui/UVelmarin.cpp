@@ -32,6 +32,7 @@ constexpr QPoint kWindowPosition{217, 170};
 // 16-pixel fonts every box was sized for.
 constexpr double kLayoutDpi = 96.0;
 constexpr double kPointsPerInch = 72.0;
+constexpr int kFontPixels = 11; // 8 points at 96 pixels per inch
 
 // Labels are as wide as their caption and one line of this height.
 constexpr int kLabelHeight = 13;
@@ -45,16 +46,17 @@ void SubstituteLayoutFace() {
                                 QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans")});
 }
 
-// The name boxes' font as it ends up once pinned: the layout's bold 8 points at 96 pixels per inch.
-QFont PinnedBoldFont() {
+// The window's own font, regular, and the bold one its labels, edit boxes and button take from it.
+QFont LayoutFont(bool bold) {
     QFont font(QStringLiteral("MS Sans Serif"));
-    font.setBold(true);
-    font.setPixelSize(qRound(8 * kLayoutDpi / kPointsPerInch));
+    font.setBold(bold);
+    font.setPixelSize(kFontPixels);
     return font;
 }
 
 // Pins a control's font to the pixel size its point size had in the layout, whatever density the
-// screen reports.
+// screen reports. Only the panes' 12 points are stored as a size; the other controls take the
+// window's size in pixels.
 void PinFontToPixels(QWidget& control) {
     QFont font = control.font();
     if (font.pointSizeF() > 0) {
@@ -134,16 +136,21 @@ TForm1::TForm1(QWidget* parent)
     , ui(std::make_unique<Ui::Form1>()) {
     // The substitution must be known before the controls resolve their fonts.
     SubstituteLayoutFace();
-    // While it is being built, a QLineEdit lays its empty text out in the application's font,
-    // before setupUi gives it its own. Loading a face for that alone cost about 4 % of a start's
-    // instructions, so for that time the application's font is one the boxes load anyway.
+    // A stored form can give font sizes only in points, which grow with the screen's density, so
+    // the window's 11 pixels are set here, and its labels, edit boxes and button store only face
+    // and weight and take that size from it. While it is being built, a QLineEdit lays its empty
+    // text out in the application's font and then in its parent's, before setupUi gives it its
+    // own; each would load a face that nothing shows (about 4 % of a start's instructions apiece).
+    // So until the controls exist both are the bold face the boxes load anyway, and the window
+    // gets its regular font afterwards (its controls all name their weight, so none changes).
     const QFont applicationFont = QApplication::font();
-    QApplication::setFont(PinnedBoldFont());
+    QApplication::setFont(LayoutFont(true));
+    setFont(LayoutFont(true));
     ui->setupUi(this);
+    setFont(LayoutFont(false));
     QApplication::setFont(applicationFont);
 
     move(kWindowPosition);
-    PinFontToPixels(*this);
     for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         PinFontToPixels(*control);
     // Captions are measured after their fonts are final.
