@@ -136,13 +136,13 @@ TForm1::TForm1(QWidget* parent)
     , ui(std::make_unique<Ui::Form1>()) {
     // The substitution must be known before the controls resolve their fonts.
     SubstituteLayoutFace();
-    // A stored form can give font sizes only in points, which grow with the screen's density, so
-    // the window's 11 pixels are set here, and its labels, edit boxes and button store only face
-    // and weight and take that size from it. While it is being built, a QLineEdit lays its empty
-    // text out in the application's font and then in its parent's, before setupUi gives it its
-    // own; each would load a face that nothing shows (about 4 % of a start's instructions apiece).
-    // So until the controls exist both are the bold face the boxes load anyway, and the window
-    // gets its regular font afterwards (its controls all name their weight, so none changes).
+    // The window's 11 pixels are set here because a stored form gives font sizes only in points,
+    // which follow the screen's density; its labels, edit boxes and button store only face and
+    // weight and take their size from it. While it is being built, a QLineEdit lays its empty
+    // text out in the application's font, then in its parent's, before setupUi gives it its own;
+    // either would load a face that nothing shows (2 to 4 % of a start's instructions each). So
+    // until the controls exist both are the bold face the boxes load anyway, and the window takes
+    // its regular font afterwards (every control names its weight, so none of them changes).
     const QFont applicationFont = QApplication::font();
     QApplication::setFont(LayoutFont(true));
     setFont(LayoutFont(true));
@@ -153,9 +153,14 @@ TForm1::TForm1(QWidget* parent)
     move(kWindowPosition);
     for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         PinFontToPixels(*control);
-    // Captions are measured after their fonts are final.
-    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-        label->resize(label->sizeHint().width(), kLabelHeight);
+    // Captions are measured after their fonts are final, as one line: a label without margin,
+    // indent or frame is exactly that wide, and its sizeHint() would lay the caption out three
+    // times for the same width.
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const int captionWidth =
+            label->fontMetrics().size(Qt::TextSingleLine, label->text()).width();
+        label->resize(captionWidth, kLabelHeight);
+    }
 
     connect(ui->btChercher, &QPushButton::clicked, this, &TForm1::btChercherClick);
 }
