@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 GENERATOR  ?= Ninja
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test bench fuzz test-sanitize test-double-hypot package install clean
+.PHONY: all deps configure build run test bench fuzz test-sanitize test-double-hypot format format-check package install clean
 
 all: build
 
@@ -59,6 +59,15 @@ test-double-hypot: deps
 	cmake -S . -B build-double -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVELMARIN_DOUBLE_HYPOT=ON
 	cmake --build build-double -j $(JOBS) --target core_tests
 	ctest --test-dir build-double --output-on-failure -R '^core_tests$$'
+
+# The product's C++ sources follow the repository's .clang-format; CI runs format-check.
+FORMAT_FILES = $(shell git ls-files -- 'core/*.cpp' 'core/*.h' 'ui/*.cpp' 'ui/*.h' 'cli/*.cpp' 'cli/*.h' 'web/*.cpp' 'web/*.h' ':!ui/icons/*')
+
+format: deps
+	clang-format -i $(FORMAT_FILES)
+
+format-check: deps
+	clang-format --dry-run --Werror $(FORMAT_FILES)
 
 package: build
 	cd $(BUILD) && cpack -G DEB
