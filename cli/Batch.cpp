@@ -3,7 +3,9 @@
 #include "cli/Explain.h"
 #include "cli/Format.h"
 #include "cli/Reading.h"
-#include "cli/Texts.h"
+#include "cli/LineScanner.h"
+#include "cli/NameEdge.h"
+#include "cli/RecordTexts.h"
 #include "core/Cp1252.h"
 
 #include <cstring>

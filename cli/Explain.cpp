@@ -1,7 +1,8 @@
 #include "cli/Explain.h"
 
 #include "cli/Format.h"
-#include "cli/Texts.h"
+#include "cli/NameEdge.h"
+#include "cli/RecordTexts.h"
 #include "core/Cp1252.h"
 #include "core/UUtil.h"
 

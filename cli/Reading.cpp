@@ -1,7 +1,8 @@
 #include "cli/Reading.h"
 
 #include "cli/Format.h"
-#include "cli/Texts.h"
+#include "cli/NameEdge.h"
+#include "cli/RecordTexts.h"
 #include "core/RichText.h"
 
 namespace VelmarinCli {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/Format.h"
-#include "cli/Texts.h"
+#include "cli/RecordTexts.h"
 #include "core/UUtil.h"
 
 #include <cstdint>
