@@ -180,7 +180,7 @@ TBatchRun RunInMemory(const std::string& input, TBatchFormat format, std::size_t
 TEST(RunBatch, WritesOneJsonRecordPerLineAndReportsTheMalformedOne)
 {
     const TBatchRun run = RunInMemory("Jean\tDupont\r\nJean Dupont\n\tDupont\n", TBatchFormat::JsonLines);
-    EXPECT_EQ(run.result.records, 3);
+    EXPECT_EQ(run.result.lines, 3);
     EXPECT_EQ(run.result.malformed, 1);
     EXPECT_FALSE(run.result.readFailed);
     EXPECT_FALSE(run.result.writeFailed);
@@ -197,7 +197,8 @@ TEST(RunBatch, WritesOneJsonRecordPerLineAndReportsTheMalformedOne)
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(lines[2])).object().value("essence").toInt(), 18);
 
     EXPECT_EQ(run.err,
-              "velmarin-cli : noms.tsv, ligne 2 : aucune tabulation : attendu « prénom<TAB>nom »\n");
+              "velmarin-cli : noms.tsv, ligne 2 : aucune tabulation : attendu « prénom<TAB>nom »\n"
+              "velmarin-cli : noms.tsv : 1 ligne mal formée sur 3 lues\n");
 }
 
 TEST(RunBatch, WritesTsvWithAHeaderAndTheErrorInTheRecordsPlace)
@@ -250,7 +251,7 @@ TEST(RunBatch, StopsReadingWhenTheOutputRefusesBytes)
                                          [](std::string_view) { return false; },
                                          [](std::string_view) { return true; }, options);
     EXPECT_TRUE(result.writeFailed);
-    EXPECT_LT(result.records, 20000);
+    EXPECT_LT(result.lines, 20000);
 }
 
 namespace {

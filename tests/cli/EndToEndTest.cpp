@@ -57,7 +57,8 @@ TEST(VelmarinCli, GoesOnPastAMalformedBatchLineAndExitsWithOne)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err,
               "velmarin-cli : entrée standard, ligne 2 : aucune tabulation : attendu « "
-              "prénom<TAB>nom »\n");
+              "prénom<TAB>nom »\n"
+              "velmarin-cli : entrée standard : 1 ligne mal formée sur 3 lues\n");
     const std::size_t first = run.out.find('\n');
     const std::size_t second = run.out.find('\n', first + 1);
     ASSERT_NE(second, std::string::npos);
