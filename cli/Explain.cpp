@@ -4,6 +4,7 @@
 #include "cli/NameEdge.h"
 #include "cli/RecordTexts.h"
 #include "core/Cp1252.h"
+#include "core/Edge.h"
 
 #include <QChar>
 
@@ -73,8 +74,8 @@ void PrepareName(TExplanation::TName& name, std::string_view utf8)
     name.utf8 = utf8;
     // The composition the edge applies before it maps characters to Windows-1252, so that each
     // step is one character exactly as the name arithmetic received it.
-    name.composed = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
-                        .normalized(QString::NormalizationForm_C);
+    name.composed =
+        UUtil::Composed(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
     name.cp1252 = CoreName(utf8, name.scratch);
     name.sums = UUtil::NameSums(name.cp1252);
     name.letters = CountLetters(name.cp1252, TSelection::All);
