@@ -308,7 +308,8 @@ Options :
                    clés : prenom, nom, dieu, guide, voix, velmarin, essence,
                    textes (dieu, guide, voix, essence)
   --explain        détaille le calcul : chaque caractère (compté, replié ou
-                   ignoré), les noms normalisés, voyelles et consonnes,
+                   ignoré, et pourquoi), les noms normalisés, voyelles et
+                   consonnes,
                    puis pour chacun des trois nombres √(x² + y²), son
                    arrondi, x + y − l'arrondi, la réduction, et la somme de
                    l'essence ; en JSON, une clé « detail » de plus
@@ -322,26 +323,37 @@ Options :
                    « - » se place après « -- »)
 
 Lots : UTF-8, une ligne par lecture, exactement une tabulation entre le prénom
-et le nom (les deux peuvent être vides), fin de ligne LF ou CRLF. Une ligne
-sans tabulation, avec plusieurs tabulations ou en UTF-8 invalide donne
-{"ligne": N, "erreur": "..."} à sa place (en TSV, une ligne où seules les
-colonnes ligne et erreur sont remplies) et le même message, avec son numéro
-de ligne, sur la sortie d'erreur ; la lecture du lot continue.
+et le nom (les deux peuvent être vides), fin de ligne LF ou CRLF. Une marque
+d'ordre des octets (BOM) tout au début du lot est ignorée. Une ligne vide ne
+donne rien, mais garde son numéro. Une ligne sans tabulation, avec plusieurs
+tabulations ou en UTF-8 invalide donne {"ligne": N, "erreur": "..."} à sa
+place (en TSV, une ligne où seules les colonnes ligne et erreur sont
+remplies) et le même message, avec son numéro de ligne, sur la sortie
+d'erreur ; de même une ligne trop longue pour la mémoire disponible
+(« mémoire insuffisante pour cette ligne »). La lecture du lot continue, et
+une dernière ligne sur la sortie d'erreur en fait le compte (« 2 lignes mal
+formées sur 10 lues »).
 En JSON Lines, chaque objet est celui de --json précédé de la clé « ligne ».
 En TSV, une ligne d'en-tête puis les colonnes :
   ligne prenom nom dieu guide voix velmarin essence texte_dieu texte_guide
   texte_voix texte_essence erreur [detail, avec --explain]
 où, dans chaque champ, une barre oblique inverse s'écrit \\, une tabulation
 \t, un saut de ligne \n et un retour chariot \r.
+Le nom du FICHIER est pris tel quel, octet par octet ; les noms à lire, eux,
+doivent être de l'UTF-8 valide.
 
 Codes de sortie :
   0  tout s'est bien passé
-  1  le lot contenait au moins une ligne mal formée
+  1  le lot contenait au moins une ligne mal formée ou trop longue pour la
+     mémoire disponible
   2  erreur d'utilisation (option inconnue, nom manquant, argument qui n'est
-     pas de l'UTF-8 valide, fichier de lot illisible) ou d'entrée-sortie
+     pas de l'UTF-8 valide, fichier de lot illisible, entrée ou sortie
+     standard fermée), d'entrée-sortie, ou mémoire insuffisante
 
-Sur un terminal, le nom de l'ange s'écrit en gras, sauf si la variable
-d'environnement NO_COLOR n'est pas vide.
+Sur un terminal qui sait l'afficher (variable TERM définie et autre que
+« dumb »), le nom de l'ange s'écrit en gras, sauf si la variable
+d'environnement NO_COLOR n'est pas vide. Dans le texte, un caractère de
+contrôle d'un nom s'écrit sous la forme <U+001B>.
 
 Exemples :
   velmarin-cli Jean Dupont
