@@ -2,15 +2,13 @@
 // The command line's own decisions: when to write bold, and system errors in French.
 #include "cli/Cli.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cstring>
+#include <gtest/gtest.h>
 
 using namespace VelmarinCli;
 
-TEST(WantsBold, OnlyOnATerminalThatCanShowItAndNeverWithNoColor)
-{
+TEST(WantsBold, OnlyOnATerminalThatCanShowItAndNeverWithNoColor) {
     struct TCase {
         bool terminal;
         const char* term;
@@ -27,14 +25,13 @@ TEST(WantsBold, OnlyOnATerminalThatCanShowItAndNeverWithNoColor)
         {true, "xterm", "1", false},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(std::string(c.term ? c.term : "(no TERM)") + ", NO_COLOR "
-                     + (c.noColor ? c.noColor : "(unset)"));
+        SCOPED_TRACE(std::string(c.term ? c.term : "(no TERM)") + ", NO_COLOR " +
+                     (c.noColor ? c.noColor : "(unset)"));
         EXPECT_EQ(WantsBold(c.terminal, c.term, c.noColor), c.bold);
     }
 }
 
-TEST(FrenchError, GivesEveryErrorUsersMeetInFrenchAndNeverTheSystemsText)
-{
+TEST(FrenchError, GivesEveryErrorUsersMeetInFrenchAndNeverTheSystemsText) {
     const int errors[] = {ENOENT, EACCES, EPERM,  EISDIR, ENOTDIR, ENAMETOOLONG, ELOOP,
                           EIO,    ENOSPC, EPIPE,  EMFILE, ENFILE,  EROFS,        EFBIG,
                           EBADF,  EINVAL, ENOMEM, EAGAIN, EINTR,   EDQUOT};
