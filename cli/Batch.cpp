@@ -3,11 +3,15 @@
 #include "cli/Explain.h"
 #include "cli/Format.h"
 #include "cli/Reading.h"
-#include "cli/Texts.h"
+#include "cli/LineScanner.h"
+#include "cli/NameEdge.h"
+#include "cli/RecordTexts.h"
 #include "core/Cp1252.h"
 
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 
 namespace VelmarinCli {
 
@@ -24,8 +28,22 @@ bool TLineReader::Fill()
         end_ -= begin_;
         begin_ = 0;
     }
-    if (end_ == Capacity())
-        buffer_.resize(Capacity() * 2 + kPadding);
+    if (end_ == Capacity()) {
+        // The buffer holds one unfinished line: it grows to take the line whole. Where memory does
+        // not allow it, the line is lost; what was read of it, and each bufferful of it after, is
+        // let go until its line break.
+        if (!lineLost_) {
+            try {
+                buffer_.resize(Capacity() * 2 + kPadding);
+            } catch (const std::bad_alloc&) {
+                lineLost_ = true;
+            }
+        }
+        if (lineLost_) {
+            end_ = 0;
+            scanned_ = 0;
+        }
+    }
     if (beforeRead_)
         beforeRead_();
     const std::ptrdiff_t count = read_(buffer_.data() + end_, Capacity() - end_);
@@ -44,6 +62,7 @@ bool TLineReader::Fill()
 
 bool TLineReader::Next(std::string_view& line)
 {
+    lineLost_ = false;
     for (;;) {
         const char* const from = buffer_.data() + begin_;
         const std::size_t available = end_ - begin_;
@@ -57,7 +76,7 @@ bool TLineReader::Next(std::string_view& line)
         }
         scanned_ = available;
         if (atEnd_ || !Fill()) {
-            if (failed_ || available == 0)
+            if (failed_ || (available == 0 && !lineLost_))
                 return false;
             line = std::string_view(buffer_.data() + begin_, available);
             begin_ = end_;
@@ -65,7 +84,9 @@ bool TLineReader::Next(std::string_view& line)
             break;
         }
     }
-    if (!line.empty() && line.back() == '\r')
+    if (lineLost_)
+        line = {};
+    else if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     return true;
 }
@@ -262,6 +283,37 @@ bool ReadLine(std::string_view line, TNameScratch& scratch, TRecord& record)
 
 } // namespace
 
+namespace {
+
+// "1 ligne mal formée", "2 lignes mal formées".
+std::string Count(std::int64_t n, std::string_view one, std::string_view many)
+{
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// "2 lignes mal formées sur 10 lues", with the lines lost for lack of memory where there are any.
+std::string SummaryText(const TBatchResult& result)
+{
+    std::string text;
+    if (result.malformed > 0)
+        text = Count(result.malformed, "ligne mal formée", "lignes mal formées");
+    if (result.outOfMemory > 0) {
+        if (!text.empty())
+            text.append(" et ");
+        text.append(Count(result.outOfMemory, "ligne non calculée faute de mémoire",
+                          "lignes non calculées faute de mémoire"));
+        if (result.malformed > 0)
+            text.push_back(',');
+    }
+    text.append(" sur ");
+    text.append(Count(result.lines, "lue", "lues"));
+    return text;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+} // namespace
+
 TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& err,
                       const TBatchOptions& options)
 {
@@ -281,56 +333,113 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
     }, options.chunk);
     TLineNumberText ligne;
     TNameScratch scratch;
-    std::string detail;
+    // The explanation goes straight into the output block, escaped as one field in TSV; only one
+    // block of it is ever held.
+    TExplanationSink detail([&output, tsv](std::string_view piece) {
+        if (tsv)
+            output.Commit(WriteTsvField(output.Reserve(TsvFieldBound(piece.size())), piece));
+        else
+            output.Append(piece);
+        output.FlushIfFull();
+        return !output.Failed();
+    });
+
+    const auto writeError = [&](std::string_view message) {
+        char* const at = output.Reserve(ErrorRecordBound(ligne.Text(), message));
+        output.Commit(tsv ? WriteTsvError(at, ligne.Text(), message, options.explain)
+                          : WriteLineBreak(WriteJsonError(at, ligne.Text(), message)));
+        std::string& text = errors.Buffer();
+        text.append(options.programName);
+        text.append(" : ");
+        text.append(options.sourceName);
+        text.append(", ligne ");
+        text.append(ligne.Text());
+        text.append(" : ");
+        text.append(message);
+        text.push_back('\n');
+        errors.FlushIfFull();
+        output.FlushIfFull();
+    };
+
     std::string_view line;
     while (!output.Failed() && !errors.Failed() && lines.Next(line)) {
-        ++result.records;
+        ++result.lines;
         ligne.Next();
-        TRecord record;
-        record.ligne = ligne.Text();
-        record.padded = true; // the line number's digits and the line's own buffer
-        if (!ReadLine(line, scratch, record)) {
-            const TBatchRecord parsed = ParseBatchRecord(line);
-            if (parsed.ok) { // not reached while ReadLine and ParseBatchRecord agree
+        if (result.lines == 1 && line.starts_with(kByteOrderMark))
+            line.remove_prefix(kByteOrderMark.size());
+        if (lines.LineLost()) {
+            ++result.outOfMemory;
+            writeError(kErrorMemory);
+            continue;
+        }
+        if (line.empty()) {
+            ++result.empty;
+            continue;
+        }
+        // Everything that needs memory in proportion to the line (its conversion, the
+        // explanation's preparation, room for the record) comes before the record's first byte,
+        // so that a record that cannot be computed leaves nothing behind but its error record.
+        bool started = false;
+        try {
+            TRecord record;
+            record.ligne = ligne.Text();
+            record.padded = true; // the line number's digits and the line's own buffer
+            if (!ReadLine(line, scratch, record)) {
+                const TBatchRecord parsed = ParseBatchRecord(line);
+                if (!parsed.ok) {
+                    ++result.malformed;
+                    writeError(parsed.error);
+                    continue;
+                }
+                // Not reached while ReadLine and ParseBatchRecord agree.
                 record.prenom = parsed.prenom;
                 record.nom = parsed.nom;
                 record.numbers = UUtil::ReadingNumbers(CoreName(parsed.prenom, scratch.prenom),
                                                        CoreName(parsed.nom, scratch.nom));
-            } else {
-                ++result.malformed;
-                char* const at = output.Reserve(ErrorRecordBound(record.ligne, parsed.error));
-                output.Commit(tsv ? WriteTsvError(at, record.ligne, parsed.error, options.explain)
-                                  : WriteLineBreak(WriteJsonError(at, record.ligne, parsed.error)));
-                std::string& message = errors.Buffer();
-                message.append(options.programName);
-                message.append(" : ");
-                message.append(options.sourceName);
-                message.append(", ligne ");
-                message.append(record.ligne);
-                message.append(" : ");
-                message.append(parsed.error);
-                message.push_back('\n');
-                errors.FlushIfFull();
-                output.FlushIfFull();
-                continue;
             }
-        }
-        if (options.explain) {
-            detail.clear();
-            if (tsv)
-                AppendExplanationText(detail, record.prenom, record.nom);
-            else
-                AppendExplanationJson(detail, record.prenom, record.nom);
-            record.detail = detail;
-        }
-        if (tsv) {
-            char* const at = output.Reserve(TsvReadingBound(record));
-            output.Commit(WriteTsvReading(at, record, options.explain));
-        } else {
-            char* const at = output.Reserve(JsonReadingBound(record) + 1);
-            output.Commit(WriteLineBreak(WriteJsonReading(at, record)));
+            if (options.beforeRecord)
+                options.beforeRecord(result.lines);
+            std::optional<TExplanation> explanation;
+            if (options.explain) {
+                explanation.emplace(record.prenom, record.nom);
+                record.detailFollows = true;
+            }
+            const std::size_t bound = tsv ? TsvReadingBound(record) : JsonReadingBound(record) + 1;
+            char* const at = output.Reserve(bound);
+            started = true;
+            if (tsv) {
+                output.Commit(WriteTsvReading(at, record));
+            } else {
+                char* const end = WriteJsonReading(at, record);
+                output.Commit(explanation ? end : WriteLineBreak(end));
+            }
+            if (explanation) {
+                if (tsv)
+                    WriteExplanationText(*explanation, detail);
+                else
+                    WriteExplanationJson(*explanation, detail);
+                output.Append(tsv ? "\n" : "}\n");
+            }
+        } catch (const std::bad_alloc&) {
+            // Past the start of the record only the explanation's small blocks are allocated, so
+            // this is all but impossible; the line is still ended so the next record starts on its
+            // own line.
+            if (started)
+                output.Append("\n");
+            ++result.outOfMemory;
+            writeError(kErrorMemory);
+            continue;
         }
         output.FlushIfFull();
+    }
+    if (result.AnyLineFailed() && !errors.Failed()) {
+        std::string& text = errors.Buffer();
+        text.append(options.programName);
+        text.append(" : ");
+        text.append(options.sourceName);
+        text.append(" : ");
+        text.append(SummaryText(result));
+        text.push_back('\n');
     }
     output.Flush();
     errors.Flush();

@@ -9,7 +9,9 @@
 // What a line is: the input is cut at each "\n"; one "\r" right before it (or at the very end of
 // the input) belongs to the line break. Every cut ends a line, even an empty one; the bytes after
 // the last "\n" form a last line when there are any. So "a\tb" and "a\tb\n" are one line each,
-// "\n" is one (empty) line, and the empty input has none.
+// "\n" is one (empty) line, and the empty input has none. RunBatch then drops one UTF-8 byte order
+// mark (EF BB BF) at the very start of the input, as editors on Windows write it, and skips empty
+// lines without a record; every line, empty or not, keeps its number.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +47,9 @@ public:
     // Returns false at the end of the input or after a read error (see Failed).
     bool Next(std::string_view& line);
     bool Failed() const { return failed_; }
+    // The line just returned was too long for the memory left: its bytes were read and let go up
+    // to its line break, and the view is empty. The lines after it are read as usual.
+    bool LineLost() const { return lineLost_; }
 
 private:
     bool Fill();
@@ -58,6 +63,7 @@ private:
     std::size_t scanned_ = 0;  // bytes after begin_ already known to hold no "\n"
     bool atEnd_ = false;
     bool failed_ = false;
+    bool lineLost_ = false;
 };
 
 // One line of a batch: the two names, or why there are none.
@@ -77,6 +83,8 @@ inline constexpr std::string_view kErrorManyTabs =
     "plus d'une tabulation : attendu « prénom<TAB>nom »";
 inline constexpr std::string_view kErrorPrenomUtf8 = "le prénom n'est pas du texte UTF-8 valide";
 inline constexpr std::string_view kErrorNomUtf8 = "le nom n'est pas du texte UTF-8 valide";
+// A line that the memory left does not suffice to read or to compute.
+inline constexpr std::string_view kErrorMemory = "mémoire insuffisante pour cette ligne";
 
 enum class TBatchFormat { JsonLines, Tsv };
 
@@ -86,18 +94,27 @@ struct TBatchOptions {
     std::string sourceName;        // how standard error names the input ("noms.tsv", ...)
     std::string programName = "velmarin-cli";
     std::size_t chunk = TLineReader::kDefaultChunk;
+    // Runs for each line that holds a record, before its reading is computed. Only tests set it:
+    // throwing std::bad_alloc from it stands for an allocation that fails in that record.
+    std::function<void(std::int64_t ligne)> beforeRecord;
 };
 
 struct TBatchResult {
-    std::int64_t records = 0;   // lines read, malformed ones included
-    std::int64_t malformed = 0;
-    bool readFailed = false;    // the input broke off: the records before it were written
-    bool writeFailed = false;   // output or error stream refused bytes: the run stopped there
+    std::int64_t lines = 0;       // lines read, empty and malformed ones included
+    std::int64_t empty = 0;       // skipped without a record
+    std::int64_t malformed = 0;   // an error record in their place
+    std::int64_t outOfMemory = 0; // likewise, for lack of memory
+    bool readFailed = false;      // the input broke off: the records before it were written
+    bool writeFailed = false;     // output or error stream refused bytes: the run stopped there
+
+    bool AnyLineFailed() const { return malformed > 0 || outOfMemory > 0; }
 };
 
-// Reads every line, writes one record per line to out in input order (a TSV header first), and
-// for each malformed line "<program> : <source>, ligne N : <error>" to err. Both outputs are
-// buffered in large blocks and flushed before each read and at the end.
+// Reads every line and writes, in input order, one record to out for each line that is not empty
+// (a TSV header first). A line that is malformed, or that the memory left does not suffice for,
+// gets an error record in its place and "<program> : <source>, ligne N : <error>" on err; the batch
+// goes on. After such lines, one summary line on err says how many failed out of how many were
+// read. Both outputs are buffered in large blocks and flushed before each read and at the end.
 TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& err,
                       const TBatchOptions& options);
 

@@ -2,18 +2,20 @@
 
 #include "cli/Batch.h"
 #include "cli/Explain.h"
+#include "cli/Platform.h"
 #include "cli/Reading.h"
 #include "core/Cp1252.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRegularExpression>
-
-#include "cli/Platform.h"
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string_view>
 
 #ifndef VELMARIN_VERSION
@@ -56,29 +58,12 @@ int UsageError(std::string_view message)
     return kExitUsage;
 }
 
-// The C library speaks the user's locale only where that locale is installed; these are the
-// errors a batch file can meet, in French in every case.
-std::string FrenchError(int error)
-{
-    switch (error) {
-    case ENOENT: return "fichier ou dossier introuvable";
-    case EACCES:
-    case EPERM: return "permission refusée";
-    case EISDIR: return "c'est un dossier, pas un fichier";
-    case ENOTDIR: return "un élément du chemin n'est pas un dossier";
-    case ENAMETOOLONG: return "nom de fichier trop long";
-    case ELOOP: return "trop de liens symboliques";
-    case EIO: return "erreur d'entrée-sortie";
-    case ENOSPC: return "plus de place sur le périphérique";
-    case EPIPE: return "le lecteur de la sortie est parti";
-    default: return std::strerror(error);
-    }
-}
-
+// Text from the user in a message, between French quotes, with what a terminal would act on
+// shown as code points and bytes that are not UTF-8 (a file name can hold any) as \xNN.
 std::string Quoted(std::string_view text)
 {
     std::string quoted("« ");
-    quoted.append(text);
+    AppendShownName(quoted, text);
     quoted.append(" »");
     return quoted;
 }
@@ -105,8 +90,8 @@ std::string FrenchParseError(const QCommandLineParser& parser)
 
 bool UseBold()
 {
-    const char* noColor = std::getenv("NO_COLOR");
-    return Platform::IsTerminal(Platform::kStdout) && (noColor == nullptr || *noColor == '\0');
+    return WantsBold(Platform::IsTerminal(Platform::kStdout), std::getenv("TERM"),
+                     std::getenv("NO_COLOR"));
 }
 
 int ReportWriteError(int error)
@@ -119,31 +104,51 @@ int RunSingle(const std::string& prenom, const std::string& nom, bool json, bool
 {
     TReadingScratch scratch;
     const TReading reading = ComputeReading(prenom, nom, scratch);
+    // Prepared before anything is written: if memory runs out, it runs out here.
+    std::optional<TExplanation> explanation;
+    if (explain)
+        explanation.emplace(prenom, nom);
     std::string out;
     if (json) {
-        std::string detail;
-        if (explain)
-            AppendExplanationJson(detail, prenom, nom);
-        AppendJsonReading(out, reading, 0, detail);
-        out.push_back('\n');
+        AppendJsonReading(out, reading, 0, explain);
+        if (!explain)
+            out.push_back('\n');
     } else {
         out = RenderReadingText(reading, UseBold());
-        if (explain) {
+        if (explain)
             out.append("\nDétail du calcul\n\n");
-            AppendExplanationText(out, prenom, nom);
-        }
     }
     if (!WriteAll(Platform::kStdout, out))
         return ReportWriteError(errno);
+    if (explanation) {
+        int writeError = 0;
+        TExplanationSink sink([&writeError](std::string_view bytes) {
+            if (WriteAll(Platform::kStdout, bytes))
+                return true;
+            writeError = errno;
+            return false;
+        });
+        if (json)
+            WriteExplanationJson(*explanation, sink);
+        else
+            WriteExplanationText(*explanation, sink);
+        if (sink.Failed())
+            return ReportWriteError(writeError);
+        if (json && !WriteAll(Platform::kStdout, "}\n"))
+            return ReportWriteError(errno);
+    }
     return 0;
 }
 
+// path: the file's name as the bytes given, empty for standard input.
 int RunBatchCommand(const std::string& path, TBatchOptions options)
 {
     int fd = Platform::kStdin;
     const bool fromFile = !path.empty() && path != "-";
-    options.sourceName = fromFile ? path : "entrée standard";
+    options.sourceName = "entrée standard";
     if (fromFile) {
+        options.sourceName.clear();
+        AppendShownName(options.sourceName, path);
         fd = Platform::OpenForReading(path);
         if (fd < 0) {
             Complain("impossible de lire le fichier " + Quoted(path) + " : " + FrenchError(errno));
@@ -172,14 +177,121 @@ int RunBatchCommand(const std::string& path, TBatchOptions options)
     if (result.writeFailed)
         return ReportWriteError(writeError);
     if (result.readFailed) {
-        Complain("lecture interrompue de " + Quoted(options.sourceName) + " après "
-                 + std::to_string(result.records) + " ligne(s) : " + FrenchError(readError));
+        Complain("lecture interrompue de « " + options.sourceName + " » après "
+                 + std::to_string(result.lines) + " ligne(s) : " + FrenchError(readError));
         return kExitUsage;
     }
-    return result.malformed > 0 ? kExitMalformed : 0;
+    return result.AnyLineFailed() ? kExitMalformed : 0;
 }
 
+// Closed standard streams, noticed before anything opens a file that would take their numbers.
+// Returns the exit code, or 0 when all three are open.
+int CheckStandardStreams()
+{
+    struct TStream {
+        int fd;
+        std::string_view message;
+    };
+    static constexpr TStream kStreams[] = {
+        {Platform::kStdin, "l'entrée standard est fermée"},
+        {Platform::kStdout, "la sortie standard est fermée"},
+        {Platform::kStderr, "la sortie d'erreur est fermée"},
+    };
+    for (const TStream& stream : kStreams) {
+        if (Platform::IsOpen(stream.fd))
+            continue;
+        // Said on standard error, or on standard output when that is the one closed.
+        const int target = Platform::IsOpen(Platform::kStderr) ? Platform::kStderr
+                           : Platform::IsOpen(Platform::kStdout) ? Platform::kStdout
+                                                                  : -1;
+        if (target >= 0)
+            WriteAll(target, std::string(kProgram) + " : " + std::string(stream.message) + "\n");
+        return kExitUsage;
+    }
+    return 0;
+}
+
+// A stand-in for an argument that is not UTF-8: a lone surrogate, which no UTF-8 text decodes
+// to, then the argument's index. Once the parser has said what the argument is, the index leads
+// back to its bytes.
+constexpr char16_t kStandIn = 0xDC00;
+
+QString ArgumentText(const char* bytes, int index)
+{
+    const std::string_view view(bytes);
+    if (!UUtil::IsValidUtf8(view))
+        return QChar(kStandIn) + QString::number(index);
+    // Stateless and with the initial U+FEFF kept: a name comes back exactly as given, where
+    // QString::fromUtf8 would take a leading U+FEFF for a byte order mark and drop it.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless
+                                                       | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(view.data(), static_cast<qsizetype>(view.size())));
+}
+
+// The index of the argument a stand-in holds the place of, or 0 for text.
+int StandInIndex(const QString& text)
+{
+    return !text.isEmpty() && text.front() == QChar(kStandIn) ? text.mid(1).toInt() : 0;
+}
+
+int NotUtf8Error(int index)
+{
+    return UsageError("l'argument n° " + std::to_string(index)
+                      + " n'est pas du texte UTF-8 valide");
+}
+
+int RunArguments(int argc, char** argv);
+
 } // namespace
+
+// The C library speaks the user's locale only where that locale is installed, and its English
+// otherwise: the errors users meet, in French in every case, and never the system's own text.
+std::string FrenchError(int error)
+{
+    switch (error) {
+    case ENOENT: return "fichier ou dossier introuvable";
+    case EACCES: return "permission refusée";
+    case EPERM: return "opération non permise";
+    case EISDIR: return "c'est un dossier, pas un fichier";
+    case ENOTDIR: return "un élément du chemin n'est pas un dossier";
+    case ENAMETOOLONG: return "nom de fichier trop long";
+    case ELOOP: return "trop de liens symboliques";
+    case EIO: return "erreur d'entrée-sortie";
+    case ENOSPC: return "plus de place sur le périphérique";
+    case EPIPE: return "le lecteur de la sortie est parti";
+    case EMFILE: return "trop de fichiers ouverts par le programme";
+    case ENFILE: return "trop de fichiers ouverts sur le système";
+    case EROFS: return "système de fichiers en lecture seule";
+    case EFBIG: return "fichier trop grand";
+    case EBADF: return "descripteur de fichier invalide";
+    case EINVAL: return "argument invalide";
+    case ENXIO: return "périphérique ou adresse introuvable";
+    case ENODEV: return "périphérique introuvable";
+    case ENOMEM: return "mémoire insuffisante";
+    case EAGAIN: return "ressource momentanément indisponible";
+    case EBUSY: return "périphérique ou ressource occupé";
+    case ETXTBSY: return "fichier occupé";
+    case EINTR: return "appel système interrompu";
+    case EOVERFLOW: return "fichier ou valeur trop grands";
+    case ECONNRESET: return "connexion réinitialisée par l'autre bout";
+#ifdef EDQUOT
+    case EDQUOT: return "quota de disque dépassé";
+#endif
+#ifdef ESTALE
+    case ESTALE: return "fichier réseau devenu inaccessible";
+#endif
+    default: return "erreur système n° " + std::to_string(error);
+    }
+}
+
+bool WantsBold(bool terminal, const char* term, const char* noColor)
+{
+    if (noColor != nullptr && *noColor != '\0')
+        return false;
+    if (term == nullptr || *term == '\0' || std::string_view(term) == "dumb")
+        return false;
+    return terminal;
+}
 
 std::string HelpText()
 {
@@ -196,7 +308,8 @@ Options :
                    clés : prenom, nom, dieu, guide, voix, velmarin, essence,
                    textes (dieu, guide, voix, essence)
   --explain        détaille le calcul : chaque caractère (compté, replié ou
-                   ignoré), les noms normalisés, voyelles et consonnes,
+                   ignoré, et pourquoi), les noms normalisés, voyelles et
+                   consonnes,
                    puis pour chacun des trois nombres √(x² + y²), son
                    arrondi, x + y − l'arrondi, la réduction, et la somme de
                    l'essence ; en JSON, une clé « detail » de plus
@@ -210,26 +323,37 @@ Options :
                    « - » se place après « -- »)
 
 Lots : UTF-8, une ligne par lecture, exactement une tabulation entre le prénom
-et le nom (les deux peuvent être vides), fin de ligne LF ou CRLF. Une ligne
-sans tabulation, avec plusieurs tabulations ou en UTF-8 invalide donne
-{"ligne": N, "erreur": "..."} à sa place (en TSV, une ligne où seules les
-colonnes ligne et erreur sont remplies) et le même message, avec son numéro
-de ligne, sur la sortie d'erreur ; la lecture du lot continue.
+et le nom (les deux peuvent être vides), fin de ligne LF ou CRLF. Une marque
+d'ordre des octets (BOM) tout au début du lot est ignorée. Une ligne vide ne
+donne rien, mais garde son numéro. Une ligne sans tabulation, avec plusieurs
+tabulations ou en UTF-8 invalide donne {"ligne": N, "erreur": "..."} à sa
+place (en TSV, une ligne où seules les colonnes ligne et erreur sont
+remplies) et le même message, avec son numéro de ligne, sur la sortie
+d'erreur ; de même une ligne trop longue pour la mémoire disponible
+(« mémoire insuffisante pour cette ligne »). La lecture du lot continue, et
+une dernière ligne sur la sortie d'erreur en fait le compte (« 2 lignes mal
+formées sur 10 lues »).
 En JSON Lines, chaque objet est celui de --json précédé de la clé « ligne ».
 En TSV, une ligne d'en-tête puis les colonnes :
   ligne prenom nom dieu guide voix velmarin essence texte_dieu texte_guide
   texte_voix texte_essence erreur [detail, avec --explain]
 où, dans chaque champ, une barre oblique inverse s'écrit \\, une tabulation
 \t, un saut de ligne \n et un retour chariot \r.
+Le nom du FICHIER est pris tel quel, octet par octet ; les noms à lire, eux,
+doivent être de l'UTF-8 valide.
 
 Codes de sortie :
   0  tout s'est bien passé
-  1  le lot contenait au moins une ligne mal formée
+  1  le lot contenait au moins une ligne mal formée ou trop longue pour la
+     mémoire disponible
   2  erreur d'utilisation (option inconnue, nom manquant, argument qui n'est
-     pas de l'UTF-8 valide, fichier de lot illisible) ou d'entrée-sortie
+     pas de l'UTF-8 valide, fichier de lot illisible, entrée ou sortie
+     standard fermée), d'entrée-sortie, ou mémoire insuffisante
 
-Sur un terminal, le nom de l'ange s'écrit en gras, sauf si la variable
-d'environnement NO_COLOR n'est pas vide.
+Sur un terminal qui sait l'afficher (variable TERM définie et autre que
+« dumb »), le nom de l'ange s'écrit en gras, sauf si la variable
+d'environnement NO_COLOR n'est pas vide. Dans le texte, un caractère de
+contrôle d'un nom s'écrit sous la forme <U+001B>.
 
 Exemples :
   velmarin-cli Jean Dupont
@@ -243,22 +367,30 @@ Voir aussi : man velmarin-cli
 
 int RunCli(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (!UUtil::IsValidUtf8(argv[i]))
-            return UsageError("l'argument n° " + std::to_string(i)
-                              + " n'est pas du texte UTF-8 valide");
+    if (const int closed = CheckStandardStreams(); closed != 0)
+        return closed;
+    try {
+        return RunArguments(argc, argv);
+    } catch (const std::bad_alloc&) {
+        Complain("mémoire insuffisante");
+        return kExitUsage;
     }
+}
 
+namespace {
+
+int RunArguments(int argc, char** argv)
+{
     Platform::UseBinaryStreams();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(kProgram.data(), kProgram.size()));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMARIN_VERSION));
 
     // Decoded here rather than through QCoreApplication::arguments(), whose decoding follows
-    // the locale: the bytes are known to be UTF-8.
+    // the locale.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromUtf8(argv[i]));
+        arguments.append(ArgumentText(argv[i], i));
 
     QCommandLineParser parser;
     const QCommandLineOption jsonOption(QStringLiteral("json"));
@@ -291,6 +423,8 @@ int RunCli(int argc, char** argv)
     TBatchFormat format = TBatchFormat::JsonLines;
     if (parser.isSet(formatOption)) {
         const QString value = parser.value(formatOption);
+        if (const int index = StandInIndex(value); index > 0)
+            return NotUtf8Error(index);
         if (value == QStringLiteral("tsv"))
             format = TBatchFormat::Tsv;
         else if (value != QStringLiteral("json"))
@@ -310,8 +444,12 @@ int RunCli(int argc, char** argv)
         TBatchOptions options;
         options.format = format;
         options.explain = explain;
-        return RunBatchCommand(positional.isEmpty() ? std::string() : positional[0].toStdString(),
-                               options);
+        std::string path;
+        if (!positional.isEmpty()) {
+            const int index = StandInIndex(positional[0]);
+            path = index > 0 ? std::string(argv[index]) : positional[0].toStdString();
+        }
+        return RunBatchCommand(path, options);
     }
     if (positional.isEmpty())
         return UsageError("il manque le prénom et le nom");
@@ -320,8 +458,15 @@ int RunCli(int argc, char** argv)
     if (positional.size() > 2)
         return UsageError("trop d'arguments : un prénom et un nom seulement (un nom fait de "
                           "plusieurs mots se met entre guillemets)");
+    for (const QString& name : positional)
+        if (const int index = StandInIndex(name); index > 0)
+            return NotUtf8Error(index);
     return RunSingle(positional[0].toStdString(), positional[1].toStdString(),
                      json || parser.isSet(formatOption), explain);
 }
+
+} // namespace
+
+
 
 } // namespace VelmarinCli

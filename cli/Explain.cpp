@@ -1,148 +1,86 @@
 #include "cli/Explain.h"
 
 #include "cli/Format.h"
-#include "cli/Texts.h"
+#include "cli/NameEdge.h"
+#include "cli/RecordTexts.h"
 #include "core/Cp1252.h"
-#include "core/UUtil.h"
+#include "core/Edge.h"
 
 #include <QChar>
-#include <QString>
 
+#include <algorithm>
 #include <charconv>
-#include <cmath>
+#include <utility>
 
 namespace VelmarinCli {
 
-void VisitCharacterSteps(std::string_view utf8, void (*visit)(const TCharacterStep&, void*),
-                         void* context)
+TCharacterStep CharacterStep(char32_t codePoint)
 {
-    // The same composition the edge applies before it maps characters to Windows-1252, so that
-    // each step below is one character exactly as the name arithmetic received it.
-    const QString composed = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
-                                 .normalized(QString::NormalizationForm_C);
-    const qsizetype size = composed.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        char32_t cp = composed[i].unicode();
-        if (QChar::isHighSurrogate(cp) && i + 1 < size && composed[i + 1].isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(composed[i].unicode(), composed[i + 1].unicode());
-            ++i;
-        }
-        TCharacterStep step;
-        step.codePoint = cp;
-        const int byte = UUtil::Cp1252FromCodePoint(cp);
-        if (byte < 0) {
-            step.fate = TCharacterFate::NoWindowsCode;
-        } else {
-            const char windowsChar = static_cast<char>(byte);
-            const std::string folded = UUtil::NormalizeName(std::string_view(&windowsChar, 1));
-            if (folded.empty()) {
-                step.fate = TCharacterFate::NotCounted;
-            } else {
-                step.letter = folded[0];
-                step.value = static_cast<int>(UUtil::NameValue(folded));
-                step.fate = folded[0] == windowsChar ? TCharacterFate::Counted
-                                                     : TCharacterFate::Folded;
-            }
-        }
-        visit(step, context);
+    TCharacterStep step;
+    step.codePoint = codePoint;
+    const int byte = UUtil::Cp1252FromCodePoint(codePoint);
+    if (byte < 0) {
+        step.fate = TCharacterFate::NoWindowsCode;
+        return step;
     }
-}
-
-TPairSteps ExplainPair(std::int64_t x, std::int64_t y)
-{
-    TPairSteps steps;
-    steps.x = x;
-    steps.y = y;
-    const auto a = static_cast<unsigned __int128>(std::llabs(x));
-    const auto b = static_cast<unsigned __int128>(std::llabs(y));
-    const unsigned __int128 square = a * a + b * b;
-    steps.hypotenuse = std::sqrt(static_cast<long double>(square));
-    // The rounding in exact integer arithmetic: s = floor(sqrt(square)) from the estimate, then
-    // sqrt(square) >= s + 1/2 exactly when square - s^2 > s. The pair number rounds the same way
-    // (no tie exists for integers), however large the name values.
-    auto root = static_cast<unsigned __int128>(steps.hypotenuse);
-    while (root * root > square)
-        --root;
-    while ((root + 1) * (root + 1) <= square)
-        ++root;
-    if (square - root * root > root)
-        ++root;
-    steps.rounded = static_cast<std::int64_t>(root);
-    steps.difference = x + y - steps.rounded;
-    steps.reduced = UUtil::Reduce72(steps.difference);
-    return steps;
+    const char windowsChar = static_cast<char>(byte);
+    const std::string folded = UUtil::NormalizeName(std::string_view(&windowsChar, 1));
+    if (folded.empty()) {
+        step.fate = QChar::isLetter(codePoint) ? TCharacterFate::LetterNotCounted
+                                               : TCharacterFate::NotCounted;
+        return step;
+    }
+    step.letter = folded[0];
+    step.value = static_cast<int>(UUtil::NameValue(folded));
+    step.fate = folded[0] == windowsChar ? TCharacterFate::Counted : TCharacterFate::Folded;
+    return step;
 }
 
 namespace {
 
-struct TNameSteps {
-    std::string normalized;
-    std::int64_t value = 0;
-    std::string vowels;
-    std::int64_t vowelValue = 0;
-    std::string consonants;
-    std::int64_t consonantValue = 0;
-};
+enum class TSelection { All, Vowels, Consonants };
 
-TNameSteps ExplainName(std::string_view utf8)
+// Hands the selected letters of a Windows-1252 name to take, one block at a time, while take
+// returns true. Normalizing and selecting work byte by byte, so the blocks together give exactly
+// what the whole name gives, without a string as long as the name.
+template <typename TTake>
+void ForEachLetterBlock(std::string_view cp1252, TSelection which, TTake take)
 {
-    std::string scratch;
-    const std::string_view windows = CoreName(utf8, scratch);
-    TNameSteps steps;
-    steps.normalized = UUtil::NormalizeName(windows);
-    steps.value = UUtil::NameValue(steps.normalized);
-    steps.vowels = UUtil::SelectLetters(steps.normalized, true);
-    steps.vowelValue = UUtil::NameValue(steps.vowels);
-    steps.consonants = UUtil::SelectLetters(steps.normalized, false);
-    steps.consonantValue = UUtil::NameValue(steps.consonants);
-    return steps;
-}
-
-struct TEssenceSteps {
-    std::int64_t sum = 0;
-    std::int64_t reduced = 0;
-};
-
-struct TAllSteps {
-    TNameSteps prenom;
-    TNameSteps nom;
-    TPairSteps dieu;
-    TPairSteps guide;
-    TPairSteps voix;
-    TEssenceSteps essence;
-};
-
-TAllSteps ExplainAll(std::string_view prenomUtf8, std::string_view nomUtf8)
-{
-    TAllSteps all;
-    all.prenom = ExplainName(prenomUtf8);
-    all.nom = ExplainName(nomUtf8);
-    all.dieu = ExplainPair(all.prenom.value, all.nom.value);
-    all.guide = ExplainPair(all.prenom.vowelValue, all.nom.vowelValue);
-    all.voix = ExplainPair(all.prenom.consonantValue, all.nom.consonantValue);
-    all.essence.sum = all.prenom.value + all.nom.value - all.dieu.reduced - all.guide.reduced
-                      - all.voix.reduced;
-    all.essence.reduced = UUtil::Reduce72(all.essence.sum);
-    return all;
-}
-
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    // Small enough that a block's letters, even written as "26 + " each, stay well below a block of
+    // the sink.
+    constexpr std::size_t kPiece = std::size_t{2} << 10;
+    for (std::size_t at = 0; at < cp1252.size(); at += kPiece) {
+        const std::string_view block = cp1252.substr(at, kPiece);
+        const std::string letters = which == TSelection::All
+                                        ? UUtil::NormalizeName(block)
+                                        : UUtil::SelectLetters(block, which == TSelection::Vowels);
+        if (!take(std::string_view(letters)))
+            return;
     }
+}
+
+std::int64_t CountLetters(std::string_view cp1252, TSelection which)
+{
+    std::int64_t count = 0;
+    ForEachLetterBlock(cp1252, which, [&count](std::string_view letters) {
+        count += static_cast<std::int64_t>(letters.size());
+        return true;
+    });
+    return count;
+}
+
+void PrepareName(TExplanation::TName& name, std::string_view utf8)
+{
+    name.utf8 = utf8;
+    // The composition the edge applies before it maps characters to Windows-1252, so that each
+    // step is one character exactly as the name arithmetic received it.
+    name.composed =
+        UUtil::Composed(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    name.cp1252 = CoreName(utf8, name.scratch);
+    name.sums = UUtil::NameSums(name.cp1252);
+    name.letters = CountLetters(name.cp1252, TSelection::All);
+    name.vowels = CountLetters(name.cp1252, TSelection::Vowels);
+    name.consonants = name.letters - name.vowels;
 }
 
 void AppendCodePointName(std::string& out, char32_t cp)
@@ -154,18 +92,18 @@ void AppendCodePointName(std::string& out, char32_t cp)
         out.push_back(kHex[(cp >> (4 * digits)) & 0xF]);
 }
 
-std::string CodePointName(char32_t cp)
+// Characters a terminal acts on or that hide from the reader: C0 and C1 controls, DEL, format
+// characters (bidirectional overrides, zero-width joiners, U+FEFF) and the line and paragraph
+// separators.
+bool IsHidden(char32_t cp)
 {
-    std::string name;
-    AppendCodePointName(name, cp);
-    return name;
-}
-
-std::string CharacterText(char32_t cp)
-{
-    std::string text;
-    AppendUtf8(text, cp);
-    return text;
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
+        return true;
+    if (cp < 0xA0)
+        return false;
+    const QChar::Category category = QChar::category(cp);
+    return category == QChar::Other_Format || category == QChar::Separator_Line
+           || category == QChar::Separator_Paragraph;
 }
 
 // "« é » U+00E9": the character itself where it can be seen, its code point where it is not
@@ -173,10 +111,10 @@ std::string CharacterText(char32_t cp)
 // controls).
 void AppendCharacterLabel(std::string& out, char32_t cp)
 {
-    const bool visible = QChar::isPrint(cp) && !QChar::isSpace(cp);
+    const bool visible = QChar::isPrint(cp) && !QChar::isSpace(cp) && !IsHidden(cp);
     if (visible) {
         out.append("« ");
-        AppendUtf8(out, cp);
+        UUtil::AppendUtf8(out, cp);
         out.append(" »");
     }
     if (!visible || cp >= 0x80) {
@@ -191,6 +129,7 @@ std::string_view FateWord(TCharacterFate fate)
     switch (fate) {
     case TCharacterFate::Counted: return "compté";
     case TCharacterFate::Folded: return "replié";
+    case TCharacterFate::LetterNotCounted:
     case TCharacterFate::NotCounted:
     case TCharacterFate::NoWindowsCode: break;
     }
@@ -199,44 +138,84 @@ std::string_view FateWord(TCharacterFate fate)
 
 std::string_view DropReason(TCharacterFate fate)
 {
-    return fate == TCharacterFate::NoWindowsCode ? "aucun code Windows-1252"
-                                                 : "ni lettre ni chiffre";
-}
-
-// "10 + 5 + 1 + 14 = 30", "1", or "0" for no letters.
-void AppendLetterSum(std::string& out, std::string_view letters, std::int64_t total)
-{
-    if (letters.size() > 1) {
-        for (std::size_t i = 0; i < letters.size(); ++i) {
-            if (i > 0)
-                out.append(" + ");
-            AppendInt(out, UUtil::NameValue(letters.substr(i, 1)));
-        }
-        out.append(" = ");
+    switch (fate) {
+    case TCharacterFate::NoWindowsCode: return "aucun code Windows-1252";
+    case TCharacterFate::LetterNotCounted: return "lettre ni comptée ni repliée";
+    default: return "ni lettre ni chiffre";
     }
-    AppendInt(out, total);
 }
 
-void AppendLettersLine(std::string& out, std::string_view what, std::string_view letters,
-                       std::string_view none, std::int64_t total)
+bool IsCountedFate(TCharacterFate fate)
 {
+    return fate == TCharacterFate::Counted || fate == TCharacterFate::Folded;
+}
+
+void AppendUnsigned(std::string& out, std::uint64_t n)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, n);
+    out.append(digits, result.ptr);
+}
+
+// The name in pieces cut between characters, so that a long name is handed on as it is shown.
+void WriteShownName(TExplanationSink& sink, std::string_view utf8)
+{
+    constexpr std::size_t kPiece = std::size_t{1} << 10; // at most 8 KiB once shown
+
+    while (!utf8.empty() && !sink.Failed()) {
+        std::size_t cut = std::min(utf8.size(), kPiece);
+        while (cut < utf8.size() && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+            ++cut;
+        AppendShownName(sink.Out(), utf8.substr(0, cut));
+        sink.Step();
+        utf8.remove_prefix(cut);
+    }
+}
+
+// "  voyelles : ea, valeur 5 + 1 = 6", "  voyelles : aucune, valeur 0".
+void WriteLettersLine(TExplanationSink& sink, std::string_view what, std::string_view cp1252,
+                      TSelection which, std::int64_t count, std::int64_t total,
+                      std::string_view none)
+{
+    std::string& out = sink.Out();
     out.append("  ");
     out.append(what);
     out.append(" : ");
-    out.append(letters.empty() ? none : letters);
+    if (count == 0)
+        out.append(none);
+    ForEachLetterBlock(cp1252, which, [&sink, &out](std::string_view letters) {
+        out.append(letters);
+        sink.Step();
+        return !sink.Failed();
+    });
     out.append(", valeur ");
-    AppendLetterSum(out, letters, total);
+    if (count > 1) {
+        bool first = true;
+        ForEachLetterBlock(cp1252, which, [&](std::string_view letters) {
+            for (std::size_t i = 0; i < letters.size(); ++i) {
+                if (!first)
+                    out.append(" + ");
+                first = false;
+                AppendInt(out, UUtil::NameValue(letters.substr(i, 1)));
+            }
+            sink.Step();
+            return !sink.Failed();
+        });
+        out.append(" = ");
+    }
+    AppendInt(out, total);
     out.push_back('\n');
 }
 
-void AppendNameText(std::string& out, std::string_view title, std::string_view utf8,
-                    const TNameSteps& steps)
+void WriteNameText(TExplanationSink& sink, std::string_view title,
+                   const TExplanation::TName& name)
 {
+    std::string& out = sink.Out();
     out.append(title);
     out.append(" « ");
-    out.append(utf8);
+    WriteShownName(sink, name.utf8);
     out.append(" »\n");
-    ForEachCharacterStep(utf8, [&out](const TCharacterStep& step) {
+    ForEachCharacterStep(name.composed, [&sink, &out](const TCharacterStep& step) {
         out.append("  ");
         AppendCharacterLabel(out, step.codePoint);
         out.append(" : ");
@@ -245,7 +224,7 @@ void AppendNameText(std::string& out, std::string_view title, std::string_view u
             out.append(" en ");
             out.push_back(step.letter);
         }
-        if (step.fate == TCharacterFate::Counted || step.fate == TCharacterFate::Folded) {
+        if (IsCountedFate(step.fate)) {
             out.append(", ");
             AppendInt(out, step.value);
         } else {
@@ -254,20 +233,36 @@ void AppendNameText(std::string& out, std::string_view title, std::string_view u
             out.push_back(')');
         }
         out.push_back('\n');
+        sink.Step();
+        return !sink.Failed();
     });
-    AppendLettersLine(out, "forme normalisée", steps.normalized, "(vide)", steps.value);
-    AppendLettersLine(out, "voyelles", steps.vowels, "aucune", steps.vowelValue);
-    AppendLettersLine(out, "consonnes et chiffres", steps.consonants, "aucun",
-                      steps.consonantValue);
+    WriteLettersLine(sink, "forme normalisée", name.cp1252, TSelection::All, name.letters,
+                     name.sums.all, "(vide)");
+    WriteLettersLine(sink, "voyelles", name.cp1252, TSelection::Vowels, name.vowels,
+                     name.sums.vowels, "aucune");
+    WriteLettersLine(sink, "consonnes et chiffres", name.cp1252, TSelection::Consonants,
+                     name.consonants, name.sums.consonants, "aucun");
 }
 
-void AppendFrenchDecimal(std::string& out, long double x)
+void AppendFrenchDecimal(std::string& out, double x)
 {
-    char digits[64];
-    const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(x),
-                                      std::chars_format::fixed, 3);
+    char digits[400];
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, 3);
     for (const char* p = digits; p != result.ptr; ++p)
         out.push_back(*p == '.' ? ',' : *p);
+}
+
+// Whether the hypotenuse is a whole number, decided in integers where the squares fit in 64 bits
+// (every name of fewer than a hundred million letters); beyond that it is shown as approximate.
+bool HypotenuseIsWhole(const UUtil::TPairSteps& steps)
+{
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
+    if (steps.x < 0 || steps.y < 0 || steps.rounded > kLimit)
+        return false;
+    const auto x = static_cast<std::uint64_t>(steps.x);
+    const auto y = static_cast<std::uint64_t>(steps.y);
+    return x * x + y * y == steps.rounded * steps.rounded;
 }
 
 // "réduction : 152 − 2 × 72 = 8", or the value itself when there is nothing to subtract.
@@ -287,7 +282,7 @@ void AppendReductionLine(std::string& out, std::int64_t before, std::int64_t aft
     out.push_back('\n');
 }
 
-void AppendPairText(std::string& out, std::string_view title, const TPairSteps& steps)
+void AppendPairText(std::string& out, std::string_view title, const UUtil::TPairSteps& steps)
 {
     out.append(title);
     out.append(" : x = ");
@@ -299,21 +294,21 @@ void AppendPairText(std::string& out, std::string_view title, const TPairSteps& 
     out.append("² + ");
     AppendInt(out, steps.y);
     out.append("²) ");
-    if (steps.hypotenuse == static_cast<long double>(steps.rounded)) {
+    if (HypotenuseIsWhole(steps)) {
         out.append("= ");
-        AppendInt(out, steps.rounded);
+        AppendUnsigned(out, steps.rounded);
     } else {
         out.append("≈ ");
         AppendFrenchDecimal(out, steps.hypotenuse);
         out.append(", arrondi à ");
-        AppendInt(out, steps.rounded);
+        AppendUnsigned(out, steps.rounded);
     }
     out.append("\n  ");
     AppendInt(out, steps.x);
     out.append(" + ");
     AppendInt(out, steps.y);
     out.append(" − ");
-    AppendInt(out, steps.rounded);
+    AppendUnsigned(out, steps.rounded);
     out.append(" = ");
     AppendInt(out, steps.difference);
     out.push_back('\n');
@@ -321,25 +316,44 @@ void AppendPairText(std::string& out, std::string_view title, const TPairSteps& 
     out.append("  résultat : ");
     AppendInt(out, steps.reduced);
     out.append(", ");
-    out.append(AngelPaneForms(steps.reduced).utf8.substr(
-        0, AngelPaneForms(steps.reduced).utf8.find('\n'))); // the angel's name, or the apology
+    const std::string& pane = AngelPaneForms(steps.reduced).utf8;
+    out.append(pane.substr(0, pane.find('\n'))); // the angel's name, or the apology
     out.push_back('\n');
 }
 
-void AppendNameJson(TJsonWriter& json, std::string_view utf8, const TNameSteps& steps)
+// A JSON string of the selected letters, written block by block: they are a-z and 0-9 only, so
+// nothing needs escaping.
+void WriteLettersJson(TJsonWriter& json, TExplanationSink& sink, std::string_view cp1252,
+                      TSelection which)
+{
+    json.Raw("\"");
+    ForEachLetterBlock(cp1252, which, [&sink](std::string_view letters) {
+        sink.Out().append(letters);
+        sink.Step();
+        return !sink.Failed();
+    });
+    sink.Out().push_back('"');
+}
+
+void WriteNameJson(TJsonWriter& json, TExplanationSink& sink, const TExplanation::TName& name)
 {
     json.BeginObject();
     json.Key("caracteres");
     json.BeginArray();
-    ForEachCharacterStep(utf8, [&json](const TCharacterStep& step) {
+    std::string text;
+    ForEachCharacterStep(name.composed, [&](const TCharacterStep& step) {
         json.BeginObject();
         json.Key("caractere");
-        json.String(CharacterText(step.codePoint));
+        text.clear();
+        UUtil::AppendUtf8(text, step.codePoint);
+        json.String(text);
         json.Key("unicode");
-        json.String(CodePointName(step.codePoint));
+        text.clear();
+        AppendCodePointName(text, step.codePoint);
+        json.String(text);
         json.Key("statut");
         json.String(FateWord(step.fate));
-        if (step.fate == TCharacterFate::Counted || step.fate == TCharacterFate::Folded) {
+        if (IsCountedFate(step.fate)) {
             json.Key("lettre");
             json.String(std::string_view(&step.letter, 1));
             json.Key("valeur");
@@ -349,24 +363,26 @@ void AppendNameJson(TJsonWriter& json, std::string_view utf8, const TNameSteps& 
             json.String(DropReason(step.fate));
         }
         json.EndObject();
+        sink.Step();
+        return !sink.Failed();
     });
     json.EndArray();
     json.Key("normalise");
-    json.String(steps.normalized);
+    WriteLettersJson(json, sink, name.cp1252, TSelection::All);
     json.Key("valeur");
-    json.Int(steps.value);
+    json.Int(name.sums.all);
     json.Key("voyelles");
-    json.String(steps.vowels);
+    WriteLettersJson(json, sink, name.cp1252, TSelection::Vowels);
     json.Key("valeurVoyelles");
-    json.Int(steps.vowelValue);
+    json.Int(name.sums.vowels);
     json.Key("consonnes");
-    json.String(steps.consonants);
+    WriteLettersJson(json, sink, name.cp1252, TSelection::Consonants);
     json.Key("valeurConsonnes");
-    json.Int(steps.consonantValue);
+    json.Int(name.sums.consonants);
     json.EndObject();
 }
 
-void AppendPairJson(TJsonWriter& json, const TPairSteps& steps)
+void AppendPairJson(TJsonWriter& json, const UUtil::TPairSteps& steps)
 {
     json.BeginObject();
     json.Key("x");
@@ -374,9 +390,11 @@ void AppendPairJson(TJsonWriter& json, const TPairSteps& steps)
     json.Key("y");
     json.Int(steps.y);
     json.Key("hypotenuse");
-    json.Double(static_cast<double>(steps.hypotenuse));
+    json.Double(steps.hypotenuse);
     json.Key("arrondi");
-    json.Int(steps.rounded);
+    std::string rounded;
+    AppendUnsigned(rounded, steps.rounded);
+    json.Raw(rounded);
     json.Key("difference");
     json.Int(steps.difference);
     json.Key("reduit");
@@ -384,15 +402,77 @@ void AppendPairJson(TJsonWriter& json, const TPairSteps& steps)
     json.EndObject();
 }
 
+TExplanationSink::TEmit AppendTo(std::string& out)
+{
+    return [&out](std::string_view bytes) {
+        out.append(bytes);
+        return true;
+    };
+}
+
 } // namespace
 
-void AppendExplanationText(std::string& out, std::string_view prenomUtf8,
-                           std::string_view nomUtf8)
+TExplanation::TExplanation(std::string_view prenomUtf8, std::string_view nomUtf8)
 {
-    const TAllSteps all = ExplainAll(prenomUtf8, nomUtf8);
-    AppendNameText(out, "Prénom", prenomUtf8, all.prenom);
+    PrepareName(prenom, prenomUtf8);
+    PrepareName(nom, nomUtf8);
+    dieu = UUtil::PairSteps(prenom.sums.all, nom.sums.all);
+    guide = UUtil::PairSteps(prenom.sums.vowels, nom.sums.vowels);
+    voix = UUtil::PairSteps(prenom.sums.consonants, nom.sums.consonants);
+    numbers = UUtil::ReadingNumbers(prenom.cp1252, nom.cp1252);
+    essenceSum = prenom.sums.all + nom.sums.all - numbers.dieu - numbers.guide - numbers.voix;
+}
+
+TExplanationSink::TExplanationSink(TEmit deliver) : deliver_(std::move(deliver))
+{
+    // Room for a block and the longest single step after it, so that writing needs no more.
+    buffer_.reserve(2 * kBlock);
+}
+
+void TExplanationSink::Flush()
+{
+    if (!buffer_.empty() && !failed_ && !deliver_(buffer_))
+        failed_ = true;
+    buffer_.clear();
+}
+
+void AppendShownName(std::string& out, std::string_view utf8)
+{
+    const auto byteAt = [utf8](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const unsigned char lead = byteAt(i);
+        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (length > 1
+            && (i + length > utf8.size() || !UUtil::IsValidUtf8(utf8.substr(i, length)))) {
+            // Not UTF-8 (a file name can hold any bytes): the byte's value.
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out.append("\\x");
+            out.push_back(kHex[lead >> 4]);
+            out.push_back(kHex[lead & 0xF]);
+            ++i;
+            continue;
+        }
+        char32_t cp = length == 1 ? lead : lead & (0xFFu >> (length + 1));
+        for (std::size_t k = 1; k < length; ++k)
+            cp = (cp << 6) | (byteAt(i + k) & 0x3Fu);
+        if (IsHidden(cp)) {
+            out.push_back('<');
+            AppendCodePointName(out, cp);
+            out.push_back('>');
+        } else {
+            out.append(utf8.substr(i, length));
+        }
+        i += length;
+    }
+}
+
+void WriteExplanationText(const TExplanation& all, TExplanationSink& sink)
+{
+    std::string& out = sink.Out();
+    WriteNameText(sink, "Prénom", all.prenom);
     out.push_back('\n');
-    AppendNameText(out, "Nom", nomUtf8, all.nom);
+    WriteNameText(sink, "Nom", all.nom);
     out.push_back('\n');
     AppendPairText(out, "Dieu Intérieur, des noms entiers", all.dieu);
     out.push_back('\n');
@@ -401,36 +481,35 @@ void AppendExplanationText(std::string& out, std::string_view prenomUtf8,
     AppendPairText(out, "Voix Intérieure, des consonnes et chiffres", all.voix);
     out.push_back('\n');
     out.append("Essence du Velmarin : ");
-    AppendInt(out, all.prenom.value);
+    AppendInt(out, all.prenom.sums.all);
     out.append(" + ");
-    AppendInt(out, all.nom.value);
+    AppendInt(out, all.nom.sums.all);
     out.append(" − ");
-    AppendInt(out, all.dieu.reduced);
+    AppendInt(out, all.numbers.dieu);
     out.append(" − ");
-    AppendInt(out, all.guide.reduced);
+    AppendInt(out, all.numbers.guide);
     out.append(" − ");
-    AppendInt(out, all.voix.reduced);
+    AppendInt(out, all.numbers.voix);
     out.append(" = ");
-    AppendInt(out, all.essence.sum);
+    AppendInt(out, all.essenceSum);
     out.push_back('\n');
-    AppendReductionLine(out, all.essence.sum, all.essence.reduced);
+    AppendReductionLine(out, all.essenceSum, all.numbers.essence);
     out.append("  résultat : ");
-    AppendInt(out, all.essence.reduced);
+    AppendInt(out, all.numbers.essence);
     out.append(", ");
-    out.append(EssenceForms(all.essence.reduced).utf8);
+    out.append(EssenceForms(all.numbers.essence).utf8);
     out.push_back('\n');
+    sink.Flush();
 }
 
-void AppendExplanationJson(std::string& out, std::string_view prenomUtf8,
-                           std::string_view nomUtf8)
+void WriteExplanationJson(const TExplanation& all, TExplanationSink& sink)
 {
-    const TAllSteps all = ExplainAll(prenomUtf8, nomUtf8);
-    TJsonWriter json(out);
+    TJsonWriter json(sink.Out());
     json.BeginObject();
     json.Key("prenom");
-    AppendNameJson(json, prenomUtf8, all.prenom);
+    WriteNameJson(json, sink, all.prenom);
     json.Key("nom");
-    AppendNameJson(json, nomUtf8, all.nom);
+    WriteNameJson(json, sink, all.nom);
     json.Key("dieu");
     AppendPairJson(json, all.dieu);
     json.Key("guide");
@@ -440,21 +519,38 @@ void AppendExplanationJson(std::string& out, std::string_view prenomUtf8,
     json.Key("essence");
     json.BeginObject();
     json.Key("valeurPrenom");
-    json.Int(all.prenom.value);
+    json.Int(all.prenom.sums.all);
     json.Key("valeurNom");
-    json.Int(all.nom.value);
+    json.Int(all.nom.sums.all);
     json.Key("dieu");
-    json.Int(all.dieu.reduced);
+    json.Int(all.numbers.dieu);
     json.Key("guide");
-    json.Int(all.guide.reduced);
+    json.Int(all.numbers.guide);
     json.Key("voix");
-    json.Int(all.voix.reduced);
+    json.Int(all.numbers.voix);
     json.Key("somme");
-    json.Int(all.essence.sum);
+    json.Int(all.essenceSum);
     json.Key("reduit");
-    json.Int(all.essence.reduced);
+    json.Int(all.numbers.essence);
     json.EndObject();
     json.EndObject();
+    sink.Flush();
+}
+
+void AppendExplanationText(std::string& out, std::string_view prenomUtf8,
+                           std::string_view nomUtf8)
+{
+    const TExplanation explanation(prenomUtf8, nomUtf8);
+    TExplanationSink sink(AppendTo(out));
+    WriteExplanationText(explanation, sink);
+}
+
+void AppendExplanationJson(std::string& out, std::string_view prenomUtf8,
+                           std::string_view nomUtf8)
+{
+    const TExplanation explanation(prenomUtf8, nomUtf8);
+    TExplanationSink sink(AppendTo(out));
+    WriteExplanationJson(explanation, sink);
 }
 
 } // namespace VelmarinCli

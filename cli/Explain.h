@@ -1,8 +1,18 @@
 // The --explain report: how every number of a reading comes about, from each typed character to
 // the essence, as French text or as a JSON "detail" object.
+//
+// The numbers are the core's own steps (UUtil::NameSums, UUtil::PairSteps, UUtil::ReadingNumbers);
+// this file only shows them. A name can be millions of characters long, so the report is never
+// held whole: everything that needs memory in proportion to the names is prepared first
+// (TExplanation), and the writing then hands the report on in small blocks (TExplanationSink).
 #pragma once
 
+#include "core/UUtil.h"
+
+#include <QString>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,10 +20,11 @@ namespace VelmarinCli {
 
 // What became of one character of the NFC-composed name.
 enum class TCharacterFate {
-    Counted,      // already a small letter or a digit: counts as itself
-    Folded,       // a capital or an accented letter, counted as its base letter
-    NotCounted,   // a Windows-1252 character that is neither a letter nor a digit
-    NoWindowsCode // no Windows-1252 code: dropped at the edge, before the name arithmetic
+    Counted,          // already a small letter or a digit: counts as itself
+    Folded,           // a capital or an accented letter, counted as its base letter
+    LetterNotCounted, // a Windows-1252 letter the reading neither counts nor folds (Œ, ß, Å ...)
+    NotCounted,       // a Windows-1252 character that is neither a letter nor a digit
+    NoWindowsCode     // no Windows-1252 code: dropped at the edge, before the name arithmetic
 };
 
 struct TCharacterStep {
@@ -23,37 +34,92 @@ struct TCharacterStep {
     int value = 0;
 };
 
-// The steps of one pair number: hypotenuse, its rounding, x + y minus it, the reduction.
-struct TPairSteps {
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-    long double hypotenuse = 0;
-    std::int64_t rounded = 0;
-    std::int64_t difference = 0;
-    std::int64_t reduced = 0;
+// Calls visit for each character of the composed name, in order, while it returns true.
+template <typename TVisit> void ForEachCharacterStep(const QString& composed, TVisit visit);
+// The step of one character, as the name arithmetic treats it.
+TCharacterStep CharacterStep(char32_t codePoint);
+
+// Everything the report shows, worked out before a byte of it is written: what can run out of
+// memory runs out here. Not copyable: the Windows-1252 views may point into the scratch strings.
+class TExplanation {
+public:
+    struct TName {
+        std::string_view utf8; // as given (valid UTF-8)
+        QString composed;      // NFC, character by character as the edge saw it
+        std::string scratch;
+        std::string_view cp1252; // what the name arithmetic reads
+        UUtil::TNameSums sums;
+        std::int64_t letters = 0; // how many characters the normalized name, its vowels and its
+        std::int64_t vowels = 0;  // consonants hold (a digit 0 counts as a character but adds 0)
+        std::int64_t consonants = 0;
+    };
+
+    TExplanation(std::string_view prenomUtf8, std::string_view nomUtf8);
+    TExplanation(const TExplanation&) = delete;
+    TExplanation& operator=(const TExplanation&) = delete;
+
+    TName prenom;
+    TName nom;
+    UUtil::TPairSteps dieu;
+    UUtil::TPairSteps guide;
+    UUtil::TPairSteps voix;
+    UUtil::TReadingNumbers numbers; // the reading's own results, which the steps must end at
+    std::int64_t essenceSum = 0;    // the two name values less the three numbers, as shown
 };
 
-// Calls visit for each character of the valid UTF-8 name after NFC composition, in order.
-template <typename TVisit> void ForEachCharacterStep(std::string_view utf8, TVisit visit);
-// The same, through a plain function pointer; the template forwards to it.
-void VisitCharacterSteps(std::string_view utf8, void (*visit)(const TCharacterStep&, void*),
-                         void* context);
+// Gathers the report and hands it on in blocks of about kBlock bytes. After a refused block it
+// hands on nothing more, and the writers stop early.
+class TExplanationSink {
+public:
+    static constexpr std::size_t kBlock = std::size_t{64} << 10;
+    // Takes the next block; false when the bytes could not be written.
+    using TEmit = std::function<bool(std::string_view)>;
 
-TPairSteps ExplainPair(std::int64_t x, std::int64_t y);
+    explicit TExplanationSink(TEmit deliver);
 
-// Both take the names as given (valid UTF-8). The text ends with a line break; the JSON is one
-// object without one.
+    std::string& Out() { return buffer_; }
+    // Hands the gathered bytes on once there are enough of them.
+    void Step()
+    {
+        if (buffer_.size() >= kBlock)
+            Flush();
+    }
+    void Flush();
+    bool Failed() const { return failed_; }
+
+private:
+    TEmit deliver_;
+    std::string buffer_;
+    bool failed_ = false;
+};
+
+// The report as French text, ending with a line break, and as one JSON object.
+void WriteExplanationText(const TExplanation& explanation, TExplanationSink& sink);
+void WriteExplanationJson(const TExplanation& explanation, TExplanationSink& sink);
+
+// The same into a string, for small names and for tests.
 void AppendExplanationText(std::string& out, std::string_view prenomUtf8,
                            std::string_view nomUtf8);
 void AppendExplanationJson(std::string& out, std::string_view prenomUtf8,
                            std::string_view nomUtf8);
 
-template <typename TVisit> void ForEachCharacterStep(std::string_view utf8, TVisit visit)
+// Appends a name for a terminal: each character that could drive the terminal or hide from the
+// reader (controls, format characters such as the bidirectional overrides, line separators) as
+// "<U+001B>", the code point name the per-character lines use; every other character as it is.
+void AppendShownName(std::string& out, std::string_view utf8);
+
+template <typename TVisit> void ForEachCharacterStep(const QString& composed, TVisit visit)
 {
-    VisitCharacterSteps(
-        utf8,
-        [](const TCharacterStep& step, void* context) { (*static_cast<TVisit*>(context))(step); },
-        &visit);
+    const qsizetype size = composed.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t cp = composed[i].unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < size && composed[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(composed[i].unicode(), composed[i + 1].unicode());
+            ++i;
+        }
+        if (!visit(CharacterStep(cp)))
+            return;
+    }
 }
 
 } // namespace VelmarinCli

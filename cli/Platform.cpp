@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -16,6 +17,12 @@
 namespace VelmarinCli::Platform {
 
 #ifdef _WIN32
+
+bool IsOpen(int fd) {
+    // -1: not open; -2: a standard stream with no handle behind it (a program without a console).
+    const std::intptr_t handle = _get_osfhandle(fd);
+    return handle != -1 && handle != -2;
+}
 
 void UseBinaryStreams() {
     _setmode(kStdin, _O_BINARY);
@@ -47,6 +54,8 @@ std::ptrdiff_t WriteSome(int fd, const char* bytes, std::size_t size) {
 bool IsTerminal(int fd) { return _isatty(fd) != 0; }
 
 #else
+
+bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
 void UseBinaryStreams() {}
 

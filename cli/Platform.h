@@ -11,9 +11,13 @@ inline constexpr int kStdin = 0;
 inline constexpr int kStdout = 1;
 inline constexpr int kStderr = 2;
 
+// Whether the descriptor is open. A standard stream that the caller closed must be noticed before
+// any file is opened, since the system hands out its number to the next file.
+bool IsOpen(int fd);
 // Switches the standard streams to binary where the system would translate line ends.
 void UseBinaryStreams();
-// A descriptor for reading the file, or -1 with errno set (EISDIR for a directory).
+// A descriptor for reading the file, or -1 with errno set (EISDIR for a directory). The path is
+// passed to the system as the bytes it was given.
 int OpenForReading(const std::string& path);
 void Close(int fd);
 // Like read(2) and write(2), retried on EINTR: the count, or -1 with errno set.

@@ -1,7 +1,8 @@
 #include "cli/Reading.h"
 
 #include "cli/Format.h"
-#include "cli/Texts.h"
+#include "cli/NameEdge.h"
+#include "cli/RecordTexts.h"
 #include "core/RichText.h"
 
 namespace VelmarinCli {
@@ -130,14 +131,14 @@ std::string DecimalText(std::int64_t n)
     return text;
 }
 
-TRecord RecordOf(const TReading& reading, std::string_view ligne, std::string_view detail)
+TRecord RecordOf(const TReading& reading, std::string_view ligne, bool detailFollows)
 {
     TRecord record;
     record.ligne = ligne;
     record.prenom = reading.prenom;
     record.nom = reading.nom;
     record.numbers = reading.sheet.numbers;
-    record.detail = detail;
+    record.detailFollows = detailFollows;
     return record;
 }
 
@@ -185,15 +186,13 @@ char* WriteJsonReading(char* out, const TRecord& record)
     out = WriteRaw(out, kJsonEssence);
     out = WritePadded(out, texts.Essence(numbers.essence).json);
     *out++ = '}';
-    if (!record.detail.empty()) {
-        out = WriteRaw(out, kJsonDetail);
-        out = WriteRaw(out, record.detail);
-    }
+    if (record.detailFollows)
+        return WriteRaw(out, kJsonDetail);
     *out++ = '}';
     return out;
 }
 
-char* WriteTsvReading(char* out, const TRecord& record, bool withDetail)
+char* WriteTsvReading(char* out, const TRecord& record)
 {
     const UUtil::TReadingNumbers& numbers = record.numbers;
     out = WritePlain(out, record.ligne, record.padded);
@@ -222,9 +221,9 @@ char* WriteTsvReading(char* out, const TRecord& record, bool withDetail)
     *out++ = '\t';
     out = WritePadded(out, texts.Essence(numbers.essence).tsv);
     *out++ = '\t'; // no error
-    if (withDetail) {
+    if (record.detailFollows) {
         *out++ = '\t';
-        out = WriteTsvField(out, record.detail);
+        return out;
     }
     *out++ = '\n';
     return out;
@@ -258,19 +257,12 @@ char* WriteTsvError(char* out, std::string_view ligne, std::string_view message,
 }
 
 void AppendJsonReading(std::string& out, const TReading& reading, std::int64_t ligne,
-                       std::string_view detailJson)
+                       bool detailFollows)
 {
     const std::string ligneText = ligne > 0 ? DecimalText(ligne) : std::string();
-    const TRecord record = RecordOf(reading, ligneText, detailJson);
+    const TRecord record = RecordOf(reading, ligneText, detailFollows);
     AppendWritten(out, JsonReadingBound(record),
                  [&record](char* at) { return WriteJsonReading(at, record); });
-}
-
-void AppendJsonError(std::string& out, std::int64_t ligne, std::string_view message)
-{
-    const std::string ligneText = DecimalText(ligne);
-    AppendWritten(out, ErrorRecordBound(ligneText, message),
-                 [&](char* at) { return WriteJsonError(at, ligneText, message); });
 }
 
 void AppendTsvHeader(std::string& out, bool withDetail)
@@ -278,23 +270,6 @@ void AppendTsvHeader(std::string& out, bool withDetail)
     out.append("ligne\tprenom\tnom\tdieu\tguide\tvoix\tvelmarin\tessence\t"
                "texte_dieu\ttexte_guide\ttexte_voix\ttexte_essence\terreur");
     out.append(withDetail ? "\tdetail\n" : "\n");
-}
-
-void AppendTsvReading(std::string& out, const TReading& reading, std::int64_t ligne,
-                      bool withDetail, std::string_view detailText)
-{
-    const std::string ligneText = DecimalText(ligne);
-    const TRecord record = RecordOf(reading, ligneText, detailText);
-    AppendWritten(out, TsvReadingBound(record),
-                 [&](char* at) { return WriteTsvReading(at, record, withDetail); });
-}
-
-void AppendTsvError(std::string& out, std::int64_t ligne, std::string_view message,
-                    bool withDetail)
-{
-    const std::string ligneText = DecimalText(ligne);
-    AppendWritten(out, ErrorRecordBound(ligneText, message),
-                 [&](char* at) { return WriteTsvError(at, ligneText, message, withDetail); });
 }
 
 } // namespace VelmarinCli

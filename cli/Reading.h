@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/Format.h"
-#include "cli/Texts.h"
+#include "cli/RecordTexts.h"
 #include "core/UUtil.h"
 
 #include <cstdint>
@@ -41,24 +41,17 @@ inline constexpr std::string_view kLabelEssence = "Essence du Velmarin";
 std::string RenderReadingText(const TReading& reading, bool ansiBold);
 
 // {"ligne":N,"prenom":...,"nom":...,"dieu":...,"guide":...,"voix":...,"velmarin":...,
-//  "essence":...,"textes":{"dieu":...,"guide":...,"voix":...,"essence":...},"detail":...}
-// "ligne" only when ligne > 0, "detail" only when detailJson (an encoded JSON value) is not empty.
-// No line break is appended.
+//  "essence":...,"textes":{"dieu":...,"guide":...,"voix":...,"essence":...}}
+// "ligne" only when ligne > 0. With detailFollows the object is left open after ',"detail":', for
+// the caller to write the explanation and the closing brace. No line break is appended.
 void AppendJsonReading(std::string& out, const TReading& reading, std::int64_t ligne,
-                       std::string_view detailJson = {});
-// {"ligne":N,"erreur":"..."}
-void AppendJsonError(std::string& out, std::int64_t ligne, std::string_view message);
+                       bool detailFollows = false);
 
 // The TSV columns, in order; "detail" only with the explanation.
 //   ligne prenom nom dieu guide voix velmarin essence
 //   texte_dieu texte_guide texte_voix texte_essence erreur [detail]
 // A reading leaves "erreur" empty; a malformed record fills only "ligne" and "erreur".
-// Each call appends one complete line, "\n" included.
 void AppendTsvHeader(std::string& out, bool withDetail);
-void AppendTsvReading(std::string& out, const TReading& reading, std::int64_t ligne,
-                      bool withDetail, std::string_view detailText = {});
-void AppendTsvError(std::string& out, std::int64_t ligne, std::string_view message,
-                    bool withDetail);
 
 // The raw forms behind the Append functions above, for the batch's output block: each record is
 // written straight into room reserved for its bound, with no string in between.
@@ -70,30 +63,32 @@ struct TRecord {
     bool padded = false;     // the line number and the names may be copied in whole pieces
                              // (see TPaddedText): they lie in the batch's padded buffers
     UUtil::TReadingNumbers numbers;
-    std::string_view detail; // the encoded explanation (JSON value or TSV text), if any
+    // The explanation is written after the record, straight into the output: the JSON object is
+    // left open after ',"detail":', the TSV row after the tab that opens the "detail" column.
+    bool detailFollows = false;
 };
 
 // The most bytes each writer can produce for the record: the fixed pieces and the five numbers
-// (at most kRecordFixedBound), the four texts, the line number, the names escaped, the
-// explanation, and what a copy in whole pieces may write past its end.
+// (at most kRecordFixedBound), the four texts, the line number, the names escaped, and what a
+// copy in whole pieces may write past its end.
 inline constexpr std::size_t kRecordFixedBound = 256;
 
 inline std::size_t JsonReadingBound(const TRecord& record)
 {
     return kRecordFixedBound + 4 * RecordTexts().Longest() + record.ligne.size()
            + JsonStringBound(record.prenom.size()) + JsonStringBound(record.nom.size())
-           + record.detail.size() + kCopyPiece;
+           + kCopyPiece;
 }
 
 inline std::size_t TsvReadingBound(const TRecord& record)
 {
     return kRecordFixedBound + 4 * RecordTexts().Longest() + record.ligne.size()
            + TsvFieldBound(record.prenom.size()) + TsvFieldBound(record.nom.size())
-           + TsvFieldBound(record.detail.size()) + kCopyPiece;
+           + kCopyPiece;
 }
 
 char* WriteJsonReading(char* out, const TRecord& record);
-char* WriteTsvReading(char* out, const TRecord& record, bool withDetail);
+char* WriteTsvReading(char* out, const TRecord& record);
 
 std::size_t ErrorRecordBound(std::string_view ligne, std::string_view message);
 char* WriteJsonError(char* out, std::string_view ligne, std::string_view message);

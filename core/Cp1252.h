@@ -27,5 +27,7 @@ std::u16string Utf16FromCp1252(std::string_view text);
 std::string Cp1252FromUtf8(std::string_view text);
 std::string Utf8FromCp1252(std::string_view text);
 bool IsValidUtf8(std::string_view text);
+// Appends the UTF-8 form of one code point (U+0000 to U+10FFFF).
+void AppendUtf8(std::string& out, char32_t cp);
 
 } // namespace UUtil

@@ -40,14 +40,37 @@ char32_t CodePointAt(std::u16string_view text, std::size_t i, std::size_t& lengt
     return text[i];
 }
 
-// True when composition joins nothing before cp to anything from cp on into a character with a
-// Windows-1252 code: cp has combining class 0, and so does the start of its decomposition (three
-// Tibetan vowel signs of class 0 decompose into marks). Hangul jamo and a few Indic vowel signs of
-// class 0 do compose with what precedes them, but neither they nor what they form has a code.
+// The characters of combining class 0 that compose with the character before them (Unicode's
+// NFC_Quick_Check=Maybe with class 0): Hangul medial vowels and final consonants, and some Indic
+// vowel and length marks. None of them, and nothing they form, has a Windows-1252 code; a piece
+// still never starts at one, so that Composed gives each character as a whole normalization does.
+bool ComposesWithPrevious(char32_t cp) {
+    struct TRange {
+        char32_t first;
+        char32_t last;
+    };
+    static constexpr TRange kRanges[] = {
+        {0x09BE, 0x09BE},   {0x09D7, 0x09D7},   {0x0B3E, 0x0B3E},   {0x0B56, 0x0B57},
+        {0x0BBE, 0x0BBE},   {0x0BD7, 0x0BD7},   {0x0C56, 0x0C56},   {0x0CC2, 0x0CC2},
+        {0x0CD5, 0x0CD6},   {0x0D3E, 0x0D3E},   {0x0D57, 0x0D57},   {0x0DCF, 0x0DCF},
+        {0x0DDF, 0x0DDF},   {0x102E, 0x102E},   {0x1161, 0x1175},   {0x11A8, 0x11C2},
+        {0x1B35, 0x1B35},   {0x11127, 0x11127}, {0x1133E, 0x1133E}, {0x11357, 0x11357},
+        {0x114B0, 0x114B0}, {0x114BA, 0x114BA}, {0x114BD, 0x114BD}, {0x115AF, 0x115AF},
+        {0x11930, 0x11930},
+    };
+    return std::any_of(std::begin(kRanges), std::end(kRanges),
+                       [cp](TRange r) { return cp >= r.first && cp <= r.last; });
+}
+
+// True when composition joins nothing before cp to anything from cp on: cp has combining class 0,
+// does not compose with what precedes it, and neither does the start of its decomposition (three
+// Tibetan vowel signs of class 0 decompose into marks).
 bool StartsPiece(char32_t cp) {
     if (cp < kFirstCombiningMark)
         return true;
     for (;;) {
+        if (ComposesWithPrevious(cp))
+            return false;
         if (QChar::combiningClass(cp) != 0)
             return false;
         if (QChar::decompositionTag(cp) != QChar::Canonical)
@@ -80,15 +103,15 @@ std::size_t PieceEnd(std::u16string_view text, std::size_t start) {
     return text.size();
 }
 
-void AppendComposed(std::string& out, std::u16string_view piece) {
-    // Characters below U+0300 need no composing, and those outside the BMP have no code and
-    // compose with none of them.
-    if (std::all_of(piece.begin(), piece.end(), [](char16_t unit) {
-            return unit < kFirstCombiningMark || IsHigh(unit) || IsLow(unit);
-        })) {
-        out += Cp1252FromUtf16(piece);
-        return;
-    }
+// A piece needs no composing when all of it lies below U+0300, or outside the BMP, which has no
+// code and composes with none of those.
+bool IsComposed(std::u16string_view piece) {
+    return std::all_of(piece.begin(), piece.end(), [](char16_t unit) {
+        return unit < kFirstCombiningMark || IsHigh(unit) || IsLow(unit);
+    });
+}
+
+QString ComposePiece(std::u16string_view piece) {
     // Runs of marks in canonical order first: a stable sort by combining class, the first thing
     // composition does anyway, so the result is the same and Qt finds nothing to move.
     std::vector<char32_t> cps;
@@ -107,8 +130,16 @@ void AppendComposed(std::string& out, std::u16string_view piece) {
         std::stable_sort(run, end, [&](char32_t a, char32_t b) { return markClass(a) < markClass(b); });
         run = end;
     }
-    const QString normalized = QString::fromUcs4(cps.data(), static_cast<qsizetype>(cps.size()))
-                                   .normalized(QString::NormalizationForm_C);
+    return QString::fromUcs4(cps.data(), static_cast<qsizetype>(cps.size()))
+        .normalized(QString::NormalizationForm_C);
+}
+
+void AppendComposed(std::string& out, std::u16string_view piece) {
+    if (IsComposed(piece)) {
+        out += Cp1252FromUtf16(piece);
+        return;
+    }
+    const QString normalized = ComposePiece(piece);
     out += Cp1252FromUtf16(View(normalized.constData(), normalized.size()));
 }
 
@@ -123,6 +154,22 @@ std::string ToWindows1252(const QString& text) {
     for (std::size_t start = 0; start < all.size();) {
         const std::size_t end = PieceEnd(all, start);
         AppendComposed(out, all.substr(start, end - start));
+        start = end;
+    }
+    return out;
+}
+
+QString Composed(const QString& text) {
+    const std::u16string_view all = View(text.constData(), text.size());
+    QString out;
+    out.reserve(text.size());
+    for (std::size_t start = 0; start < all.size();) {
+        const std::size_t end = PieceEnd(all, start);
+        const std::u16string_view piece = all.substr(start, end - start);
+        if (IsComposed(piece))
+            out.append(QStringView(piece.data(), static_cast<qsizetype>(piece.size())));
+        else
+            out.append(ComposePiece(piece));
         start = end;
     }
     return out;

@@ -12,6 +12,10 @@ namespace UUtil {
 // that has a Windows-1252 code as that byte and drops every other character.
 std::string ToWindows1252(const QString& text);
 
+// The text composed as ToWindows1252 composes it before mapping, character for character, in time
+// linear in its length (QString::normalized alone can take minutes on long runs of marks).
+QString Composed(const QString& text);
+
 // The Unicode text of Windows-1252 bytes (for showing the tables' texts).
 QString FromWindows1252(std::string_view text);
 

@@ -2,12 +2,14 @@
 // per line in, in order, each one well-formed in its format.
 //
 // The lines and what each should become are worked out here independently of the companion: the
-// line breaks by the rule its header states, the two names by counting tabs, and UTF-8 validity by
-// Qt's decoder (valid text survives a round trip through QString unchanged, invalid text does not).
-// The batch runs twice on every input, as JSON Lines and as TSV, both with the explanation, read in
-// small uneven pieces through a tiny buffer so that lines straddle reads and the buffer must grow.
-// Every JSON line is parsed back with Qt's JSON reader, and the names it holds must be the names
-// that were read; every TSV row must have exactly the header's columns.
+// line breaks by the rule its header states (one byte order mark dropped at the very start of the
+// input, empty lines skipped with their numbers kept), the two names by counting tabs, and UTF-8
+// validity by Qt's decoder (valid text survives a round trip through QString unchanged, invalid
+// text does not). The batch runs twice on every input, as JSON Lines and as TSV, both with the
+// explanation, read in small uneven pieces through a tiny buffer so that lines straddle reads and
+// the buffer must grow. Every JSON line must parse with Qt's JSON reader, and its names, unescaped
+// here byte for byte, must be exactly the bytes that were read; every TSV row must have exactly the
+// header's columns and hold the names, unescaped, byte for byte.
 #include "cli/Batch.h"
 
 #include <QByteArray>
@@ -33,11 +35,18 @@ namespace {
     std::abort();
 }
 
-// What one input line should give: the two names, or an error.
+// What one non-empty input line should give: the two names, or an error.
 struct TExpectedRecord {
+    std::int64_t ligne = 0;
     bool ok = false;
     std::string_view prenom;
     std::string_view nom;
+};
+
+struct TExpected {
+    std::vector<TExpectedRecord> records;
+    std::int64_t lines = 0;
+    std::int64_t empty = 0;
 };
 
 bool ValidUtf8(std::string_view bytes) {
@@ -52,9 +61,10 @@ bool ValidUtf8(std::string_view bytes) {
 }
 
 // Cut at each "\n"; one "\r" before it, or at the very end, belongs to the break; bytes after the
-// last "\n" are a last line only when there are any.
-std::vector<TExpectedRecord> ExpectedRecords(std::string_view input) {
-    std::vector<TExpectedRecord> records;
+// last "\n" are a last line only when there are any. One byte order mark at the very start of the
+// input is dropped; an empty line gives no record but keeps its number.
+TExpected ExpectedRecords(std::string_view input) {
+    TExpected expected;
     std::size_t from = 0;
     while (from < input.size()) {
         const std::size_t newline = input.find('\n', from);
@@ -64,17 +74,83 @@ std::vector<TExpectedRecord> ExpectedRecords(std::string_view input) {
         from = newline == std::string_view::npos ? input.size() : newline + 1;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        ++expected.lines;
+        if (expected.lines == 1 && line.substr(0, 3) == "\xEF\xBB\xBF")
+            line.remove_prefix(3);
+        if (line.empty()) {
+            ++expected.empty;
+            continue;
+        }
 
         TExpectedRecord record;
+        record.ligne = expected.lines;
         if (std::count(line.begin(), line.end(), '\t') == 1) {
             const std::size_t tab = line.find('\t');
             record.prenom = line.substr(0, tab);
             record.nom = line.substr(tab + 1);
             record.ok = ValidUtf8(record.prenom) && ValidUtf8(record.nom);
         }
-        records.push_back(record);
+        expected.records.push_back(record);
     }
-    return records;
+    return expected;
+}
+
+// The bytes of the JSON string that follows "key": in line, unescaped here rather than by Qt's
+// reader, which drops a leading U+FEFF; the escapes are the ones JSON defines, \u00XX included.
+bool JsonStringBytes(std::string_view line, std::string_view key, std::string& bytes) {
+    const std::string opening = "\"" + std::string(key) + "\":\"";
+    std::size_t i = line.find(opening);
+    if (i == std::string_view::npos)
+        return false;
+    bytes.clear();
+    for (i += opening.size(); i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"')
+            return true;
+        if (c != '\\') {
+            bytes.push_back(c);
+            continue;
+        }
+        if (++i == line.size())
+            return false;
+        switch (line[i]) {
+        case '"': bytes.push_back('"'); break;
+        case '\\': bytes.push_back('\\'); break;
+        case '/': bytes.push_back('/'); break;
+        case 'b': bytes.push_back('\b'); break;
+        case 'f': bytes.push_back('\f'); break;
+        case 'n': bytes.push_back('\n'); break;
+        case 'r': bytes.push_back('\r'); break;
+        case 't': bytes.push_back('\t'); break;
+        case 'u': {
+            if (i + 4 >= line.size())
+                return false;
+            const std::string hex(line.substr(i + 1, 4));
+            const unsigned long code = std::strtoul(hex.c_str(), nullptr, 16);
+            if (code >= 0x80) // the companion escapes only controls
+                return false;
+            bytes.push_back(static_cast<char>(code));
+            i += 4;
+            break;
+        }
+        default: return false;
+        }
+    }
+    return false;
+}
+
+// One TSV field unescaped: \\, \t, \n and \r.
+std::string TsvFieldBytes(std::string_view field) {
+    std::string bytes;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 == field.size()) {
+            bytes.push_back(field[i]);
+            continue;
+        }
+        const char c = field[++i];
+        bytes.push_back(c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c);
+    }
+    return bytes;
 }
 
 struct TRun {
@@ -124,31 +200,33 @@ std::vector<std::string_view> SplitLines(std::string_view text, std::int64_t lin
     return lines;
 }
 
-void CheckCounts(const TRun& run, const std::vector<TExpectedRecord>& expected) {
-    const auto records = static_cast<std::int64_t>(expected.size());
-    const auto malformed = static_cast<std::int64_t>(
-        std::count_if(expected.begin(), expected.end(), [](const auto& r) { return !r.ok; }));
-    if (run.result.records != records)
-        Fail("records counted", run.result.records);
+void CheckCounts(const TRun& run, const TExpected& expected) {
+    const auto malformed = static_cast<std::int64_t>(std::count_if(
+        expected.records.begin(), expected.records.end(), [](const auto& r) { return !r.ok; }));
+    if (run.result.lines != expected.lines)
+        Fail("lines counted", run.result.lines);
+    if (run.result.empty != expected.empty)
+        Fail("empty lines counted", run.result.empty);
     if (run.result.malformed != malformed)
         Fail("malformed records counted", run.result.malformed);
-    if (run.result.readFailed || run.result.writeFailed)
-        Fail("input or output failed", 0);
-    if (static_cast<std::int64_t>(SplitLines(run.err, 0).size()) != malformed)
-        Fail("one error message per malformed record", malformed);
+    if (run.result.outOfMemory != 0 || run.result.readFailed || run.result.writeFailed)
+        Fail("memory, input or output failed", 0);
+    // One message per malformed record, then one summary line.
+    const auto messages = static_cast<std::int64_t>(SplitLines(run.err, 0).size());
+    if (messages != (malformed > 0 ? malformed + 1 : 0))
+        Fail("one error message per malformed record and a summary", malformed);
 }
 
-QString Qt(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-void CheckJson(const TRun& run, const std::vector<TExpectedRecord>& expected) {
+void CheckJson(const TRun& run, const TExpected& expected) {
     CheckCounts(run, expected);
     const std::vector<std::string_view> lines = SplitLines(run.out, 0);
-    if (lines.size() != expected.size())
+    if (lines.size() != expected.records.size())
         Fail("JSON lines written", static_cast<std::int64_t>(lines.size()));
+    std::string prenom;
+    std::string nom;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto number = static_cast<std::int64_t>(i + 1);
+        const TExpectedRecord& record = expected.records[i];
+        const std::int64_t number = record.ligne;
         const std::string_view line = lines[i];
         if (!ValidUtf8(line))
             Fail("JSON line is not UTF-8", number);
@@ -163,25 +241,25 @@ void CheckJson(const TRun& run, const std::vector<TExpectedRecord>& expected) {
         const QJsonObject object = document.object();
         if (object.value(QStringLiteral("ligne")).toInteger(-1) != number)
             Fail("JSON line number", number);
-        const TExpectedRecord& record = expected[i];
         if (record.ok != !object.contains(QStringLiteral("erreur")))
             Fail("JSON reading or error", number);
-        if (record.ok && (object.value(QStringLiteral("prenom")).toString() != Qt(record.prenom) ||
-                          object.value(QStringLiteral("nom")).toString() != Qt(record.nom)))
+        if (record.ok && (!JsonStringBytes(line, "prenom", prenom) || prenom != record.prenom ||
+                          !JsonStringBytes(line, "nom", nom) || nom != record.nom))
             Fail("JSON names differ from the line's", number);
         if (record.ok && !object.value(QStringLiteral("detail")).isObject())
             Fail("JSON explanation missing", number);
     }
 }
 
-void CheckTsv(const TRun& run, const std::vector<TExpectedRecord>& expected) {
+void CheckTsv(const TRun& run, const TExpected& expected) {
     CheckCounts(run, expected);
     const std::vector<std::string_view> lines = SplitLines(run.out, 0);
-    if (lines.size() != expected.size() + 1)
+    if (lines.size() != expected.records.size() + 1)
         Fail("TSV rows written (header included)", static_cast<std::int64_t>(lines.size()));
     const auto columns = std::count(lines[0].begin(), lines[0].end(), '\t');
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const auto number = static_cast<std::int64_t>(i);
+        const TExpectedRecord& record = expected.records[i - 1];
+        const std::int64_t number = record.ligne;
         const std::string_view line = lines[i];
         if (std::count(line.begin(), line.end(), '\t') != columns)
             Fail("TSV row has another number of columns than the header", number);
@@ -190,12 +268,19 @@ void CheckTsv(const TRun& run, const std::vector<TExpectedRecord>& expected) {
         const std::string ligne = std::to_string(number) + '\t';
         if (line.substr(0, ligne.size()) != ligne)
             Fail("TSV line number", number);
-        const TExpectedRecord& record = expected[i - 1];
         // The error column (the last but one) is empty exactly for a reading.
         const std::size_t errorEnd = line.rfind('\t');
         const std::size_t errorStart = line.rfind('\t', errorEnd - 1) + 1;
         if (record.ok != (errorStart == errorEnd))
             Fail("TSV reading or error", number);
+        if (record.ok) {
+            const std::size_t first = ligne.size();
+            const std::size_t second = line.find('\t', first) + 1;
+            const std::size_t third = line.find('\t', second);
+            if (TsvFieldBytes(line.substr(first, second - 1 - first)) != record.prenom ||
+                TsvFieldBytes(line.substr(second, third - second)) != record.nom)
+                Fail("TSV names differ from the line's", number);
+        }
     }
 }
 
@@ -203,7 +288,7 @@ void CheckTsv(const TRun& run, const std::vector<TExpectedRecord>& expected) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::vector<TExpectedRecord> expected = ExpectedRecords(input);
+    const TExpected expected = ExpectedRecords(input);
     CheckJson(Run(input, VelmarinCli::TBatchFormat::JsonLines), expected);
     CheckTsv(Run(input, VelmarinCli::TBatchFormat::Tsv), expected);
     return 0;

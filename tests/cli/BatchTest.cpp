@@ -180,7 +180,7 @@ TBatchRun RunInMemory(const std::string& input, TBatchFormat format, std::size_t
 TEST(RunBatch, WritesOneJsonRecordPerLineAndReportsTheMalformedOne)
 {
     const TBatchRun run = RunInMemory("Jean\tDupont\r\nJean Dupont\n\tDupont\n", TBatchFormat::JsonLines);
-    EXPECT_EQ(run.result.records, 3);
+    EXPECT_EQ(run.result.lines, 3);
     EXPECT_EQ(run.result.malformed, 1);
     EXPECT_FALSE(run.result.readFailed);
     EXPECT_FALSE(run.result.writeFailed);
@@ -197,7 +197,8 @@ TEST(RunBatch, WritesOneJsonRecordPerLineAndReportsTheMalformedOne)
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(lines[2])).object().value("essence").toInt(), 18);
 
     EXPECT_EQ(run.err,
-              "velmarin-cli : noms.tsv, ligne 2 : aucune tabulation : attendu « prénom<TAB>nom »\n");
+              "velmarin-cli : noms.tsv, ligne 2 : aucune tabulation : attendu « prénom<TAB>nom »\n"
+              "velmarin-cli : noms.tsv : 1 ligne mal formée sur 3 lues\n");
 }
 
 TEST(RunBatch, WritesTsvWithAHeaderAndTheErrorInTheRecordsPlace)
@@ -250,7 +251,7 @@ TEST(RunBatch, StopsReadingWhenTheOutputRefusesBytes)
                                          [](std::string_view) { return false; },
                                          [](std::string_view) { return true; }, options);
     EXPECT_TRUE(result.writeFailed);
-    EXPECT_LT(result.records, 20000);
+    EXPECT_LT(result.lines, 20000);
 }
 
 namespace {
@@ -313,4 +314,87 @@ TEST(RunBatch, WritesARecordLargerThanItsOutputBlockWhole)
     EXPECT_EQ(object.value("prenom").toString(), QString::fromStdString(prenom));
     EXPECT_EQ(object.value("nom").toString(), QString::fromStdString(nom));
     EXPECT_EQ(lines[2].rfind(R"({"ligne":3,"prenom":"c","nom":"d",)", 0), 0u);
+}
+
+TEST(RunBatch, DropsOneByteOrderMarkAtTheStartAndSkipsEmptyLinesKeepingTheNumbers)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    struct TCase {
+        const char* label;
+        std::string input;
+        std::vector<std::string> records; // "ligne:prenom" for a reading, "ligne!" for an error
+        std::int64_t empty;
+    };
+    const TCase cases[] = {
+        {"mark at the start", bom + "Jean\tDupont\n", {"1:Jean"}, 0},
+        {"mark on a later line is a character", "a\tb\n" + bom + "Jean\tx\n",
+         {"1:a", "2:\uFEFFJean"}, 0},
+        {"only one mark dropped", bom + bom + "Jean\tx", {"1:\uFEFFJean"}, 0},
+        {"mark then an empty line", bom + "\n\tx\n", {"2:"}, 1},
+        {"empty lines around and between", "\n\r\nJean\tDupont\n\n\nno tab\n\n",
+         {"3:Jean", "6!"}, 5},
+        {"a line of spaces is not empty", "  \n", {"1!"}, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TBatchRun run = RunInMemory(c.input, TBatchFormat::JsonLines, 3);
+        EXPECT_EQ(run.result.empty, c.empty);
+        std::vector<std::string> records;
+        for (const std::string& line : Lines(run.out)) {
+            const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+            const std::string ligne = std::to_string(object.value("ligne").toInt());
+            // The name's bytes as written: Qt's JSON reader drops a leading U+FEFF from a string.
+            const std::size_t from = line.find(R"("prenom":")") + 10;
+            records.push_back(object.contains("erreur")
+                                  ? ligne + "!"
+                                  : ligne + ":" + line.substr(from, line.find('"', from) - from));
+        }
+        EXPECT_EQ(records, c.records);
+    }
+}
+
+TEST(RunBatch, AnswersARecordThatRunsOutOfMemoryWithAnErrorRecordAndGoesOn)
+{
+    for (const TBatchFormat format : {TBatchFormat::JsonLines, TBatchFormat::Tsv}) {
+        const bool tsv = format == TBatchFormat::Tsv;
+        SCOPED_TRACE(tsv ? "tsv" : "json");
+        std::string out;
+        std::string err;
+        TBatchOptions options;
+        options.format = format;
+        options.explain = true;
+        options.sourceName = "noms.tsv";
+        options.beforeRecord = [](std::int64_t ligne) {
+            if (ligne == 2 || ligne == 4)
+                throw std::bad_alloc();
+        };
+        const TBatchResult result = RunBatch(
+            MemoryReader("a\tb\nJean\tDupont\nsans tabulation\nc\td\ne\tf\n", 5),
+            [&out](std::string_view bytes) {
+                out.append(bytes);
+                return true;
+            },
+            [&err](std::string_view bytes) {
+                err.append(bytes);
+                return true;
+            },
+            options);
+        EXPECT_EQ(result.lines, 5);
+        EXPECT_EQ(result.outOfMemory, 2);
+        EXPECT_EQ(result.malformed, 1);
+        EXPECT_TRUE(result.AnyLineFailed());
+        const std::vector<std::string> lines = Lines(out);
+        ASSERT_EQ(lines.size(), tsv ? 6u : 5u);
+        const std::string memory = "mémoire insuffisante pour cette ligne";
+        const std::size_t first = tsv ? 1 : 0;
+        EXPECT_EQ(lines[first + 1], tsv ? "2\t\t\t\t\t\t\t\t\t\t\t\t" + memory + "\t"
+                                        : R"({"ligne":2,"erreur":")" + memory + "\"}");
+        EXPECT_EQ(lines[first + 4].rfind(tsv ? "5\te\tf\t" : R"({"ligne":5,"prenom":"e")", 0), 0u);
+        EXPECT_EQ(err, "velmarin-cli : noms.tsv, ligne 2 : " + memory + "\n"
+                       "velmarin-cli : noms.tsv, ligne 3 : aucune tabulation : attendu « "
+                       "prénom<TAB>nom »\n"
+                       "velmarin-cli : noms.tsv, ligne 4 : " + memory + "\n"
+                       "velmarin-cli : noms.tsv : 1 ligne mal formée et 2 lignes non calculées "
+                       "faute de mémoire, sur 5 lues\n");
+    }
 }

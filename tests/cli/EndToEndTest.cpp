@@ -57,7 +57,8 @@ TEST(VelmarinCli, GoesOnPastAMalformedBatchLineAndExitsWithOne)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err,
               "velmarin-cli : entrée standard, ligne 2 : aucune tabulation : attendu « "
-              "prénom<TAB>nom »\n");
+              "prénom<TAB>nom »\n"
+              "velmarin-cli : entrée standard : 1 ligne mal formée sur 3 lues\n");
     const std::size_t first = run.out.find('\n');
     const std::size_t second = run.out.find('\n', first + 1);
     ASSERT_NE(second, std::string::npos);
@@ -132,4 +133,103 @@ TEST(VelmarinCli, AnswersHelpAndVersion)
     const TRun version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("velmarin-cli ", 0), 0u);
+}
+
+namespace {
+
+// Runs a shell line in which "$0" is the companion, for what QProcess cannot do: raw bytes in
+// arguments, closed descriptors, resource limits.
+TRun RunShell(const QString& line, const QByteArray& input = {})
+{
+    return RunCli({"-c", line, VELMARIN_CLI_PATH}, input, QStringLiteral("/bin/sh"));
+}
+
+} // namespace
+
+TEST(VelmarinCli, SaysInFrenchWhichStandardStreamIsClosed)
+{
+    struct TCase {
+        const char* redirection;
+        std::string out;
+        std::string err;
+    };
+    const TCase cases[] = {
+        {"<&-", "", "velmarin-cli : l'entrée standard est fermée\n"},
+        {">&-", "", "velmarin-cli : la sortie standard est fermée\n"},
+        // With standard error closed, the one place left to say so.
+        {"2>&-", "velmarin-cli : la sortie d'erreur est fermée\n", ""},
+    };
+    for (const TCase& c : cases) {
+        for (const char* arguments : {"Jean Dupont", "--batch"}) {
+            SCOPED_TRACE(std::string(arguments) + " " + c.redirection);
+            const TRun run = RunShell(QStringLiteral("\"$0\" %1 %2").arg(arguments, c.redirection));
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.out, c.out);
+            EXPECT_EQ(run.err, c.err);
+        }
+    }
+}
+
+TEST(VelmarinCli, OpensABatchFileWhoseNameIsNotUtf8)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString directory = dir.path();
+    const TRun run = RunShell(QStringLiteral("f=\"%1/$(printf 'noms\\377.tsv')\"; "
+                                             "printf 'Jean\\tDupont\\n' > \"$f\"; "
+                                             "\"$0\" --batch --format tsv \"$f\"")
+                                  .arg(directory));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("\n1\tJean\tDupont\t25\t6\t19\t50\t70\t"), std::string::npos);
+
+    // A missing one is named with the byte shown, and a name to read must still be UTF-8.
+    const TRun missing = RunShell(QStringLiteral("\"$0\" --batch \"$(printf '/nulle/part\\377')\""));
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.err, "velmarin-cli : impossible de lire le fichier « /nulle/part\\xFF » : "
+                           "fichier ou dossier introuvable\n");
+    const TRun name = RunShell(QStringLiteral("\"$0\" --json \"$(printf 'J\\377')\" x"));
+    EXPECT_EQ(name.exitCode, 2);
+    EXPECT_EQ(name.err.rfind("velmarin-cli : l'argument n° 2 n'est pas du texte UTF-8 valide\n", 0),
+              0u);
+}
+
+TEST(VelmarinCli, EchoesArgumentsExactlyAsGivenAndDropsAByteOrderMarkOnlyAtABatchsStart)
+{
+    // Built from QChar: a const char* would go through QString::fromUtf8, which drops the U+FEFF.
+    const QChar mark(0xFEFF);
+    const TRun single = RunCli({"--json", mark + QStringLiteral("Jean"),
+                                QStringLiteral("Du") + mark + QStringLiteral("pont")});
+    EXPECT_EQ(single.exitCode, 0);
+    EXPECT_EQ(single.out.rfind("{\"prenom\":\"\xEF\xBB\xBFJean\",\"nom\":\"Du\xEF\xBB\xBFpont\",", 0),
+              0u);
+
+    const TRun batch = RunCli({"--batch"}, "\xEF\xBB\xBFJean\tDupont\n\n\xEF\xBB\xBF\tx\n");
+    EXPECT_EQ(batch.exitCode, 0);
+    EXPECT_EQ(batch.err, "");
+    const std::size_t second = batch.out.find('\n') + 1;
+    EXPECT_EQ(batch.out.rfind(R"({"ligne":1,"prenom":"Jean","nom":"Dupont",)", 0), 0u);
+    EXPECT_EQ(batch.out.substr(second, 35), "{\"ligne\":3,\"prenom\":\"\xEF\xBB\xBF\",\"nom\":\"x\"");
+}
+
+TEST(VelmarinCli, AnswersALineTooLargeForTheMemoryWithAnErrorRecordAndGoesOn)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here allows";
+#else
+    // 200 MB of address space; the middle line needs well over that to be read whole.
+    const TRun run = RunShell(QStringLiteral(
+        "ulimit -v 200000 && { printf 'a\\tb\\n'; head -c 120000000 /dev/zero | tr '\\0' x; "
+        "printf '\\tx\\nBcd\\tFgh\\n'; } | \"$0\" --batch --explain"));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err, "velmarin-cli : entrée standard, ligne 2 : mémoire insuffisante pour cette "
+                       "ligne\n"
+                       "velmarin-cli : entrée standard : 1 ligne non calculée faute de mémoire sur "
+                       "3 lues\n");
+    ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);
+    const std::size_t second = run.out.find('\n') + 1;
+    EXPECT_EQ(run.out.rfind(R"({"ligne":1,"prenom":"a",)", 0), 0u);
+    EXPECT_EQ(run.out.substr(second, run.out.find('\n', second) - second),
+              R"({"ligne":2,"erreur":"mémoire insuffisante pour cette ligne"})");
+    EXPECT_NE(run.out.find("\n{\"ligne\":3,\"prenom\":\"Bcd\","), std::string::npos);
+#endif
 }

@@ -9,29 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 using namespace VelmarinCli;
-
-TEST(ExplainPair, RoundsAndReducesLikeThePairNumber)
-{
-    for (std::int64_t x = 0; x <= 400; ++x)
-        for (std::int64_t y = 0; y <= 400; ++y)
-            ASSERT_EQ(ExplainPair(x, y).reduced, UUtil::PairNumber(x, y)) << x << ", " << y;
-    // Values past the reach of the floating-point form (names of millions of letters).
-    const std::int64_t large[] = {(1 << 28) - 1, 1 << 28, (1 << 28) + 1, 1'000'000'007,
-                                  std::int64_t{1} << 40, 999'999'999'999};
-    for (const std::int64_t x : large)
-        for (const std::int64_t y : {std::int64_t{1}, std::int64_t{3}, x - 1, x})
-            EXPECT_EQ(ExplainPair(x, y).reduced, UUtil::PairNumber(x, y)) << x << ", " << y;
-
-    const TPairSteps jeanDupont = ExplainPair(30, 90);
-    EXPECT_NEAR(static_cast<double>(jeanDupont.hypotenuse), 94.8683, 1e-4);
-    EXPECT_EQ(jeanDupont.rounded, 95);
-    EXPECT_EQ(jeanDupont.difference, 25);
-    // The tie-looking case: 263.501... rounds up.
-    EXPECT_EQ(ExplainPair(168, 203).rounded, 264);
-}
 
 TEST(ForEachCharacterStep, SaysWhatBecameOfEachComposedCharacter)
 {
@@ -42,17 +24,23 @@ TEST(ForEachCharacterStep, SaysWhatBecameOfEachComposedCharacter)
         int value;
     };
     std::vector<TCharacterStep> steps;
-    ForEachCharacterStep("Je\u0301-1Œ𝄞\u212A", [&steps](const TCharacterStep& step) {
+    const QString composed =
+        QString::fromUtf8("Je\u0301-1Œ𝄞\u212AßŠÅ").normalized(QString::NormalizationForm_C);
+    ForEachCharacterStep(composed, [&steps](const TCharacterStep& step) {
         steps.push_back(step);
+        return true;
     });
     const TExpected expected[] = {
         {U'J', TCharacterFate::Folded, 'j', 10},
         {U'é', TCharacterFate::Folded, 'e', 5}, // e + combining acute, composed
         {U'-', TCharacterFate::NotCounted, 0, 0},
         {U'1', TCharacterFate::Counted, '1', 1},
-        {U'Œ', TCharacterFate::NotCounted, 0, 0}, // has a Windows-1252 code, but is no letter here
+        {U'Œ', TCharacterFate::LetterNotCounted, 0, 0}, // a Windows-1252 letter, not counted
         {U'𝄞', TCharacterFate::NoWindowsCode, 0, 0},
         {U'K', TCharacterFate::Folded, 'k', 11}, // the Kelvin sign composes to K
+        {U'ß', TCharacterFate::LetterNotCounted, 0, 0},
+        {U'Š', TCharacterFate::LetterNotCounted, 0, 0},
+        {U'Å', TCharacterFate::LetterNotCounted, 0, 0},
     };
     ASSERT_EQ(steps.size(), std::size(expected));
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -64,28 +52,43 @@ TEST(ForEachCharacterStep, SaysWhatBecameOfEachComposedCharacter)
     }
 }
 
-TEST(AppendExplanationJson, ItsResultsAreTheReadingsNumbers)
+TEST(TExplanation, ItsResultsAreTheReadingsNumbersInJsonAndText)
 {
-    const std::pair<const char*, const char*> names[] = {
+    const std::string manyZ(20'000, 'z');
+    const std::pair<std::string, std::string> names[] = {
         {"Jean", "Dupont"},         {"", ""},     {"", "Dupont"},
         {"zzzzzzzzzz", "zzzzzzzzzz"}, {"a", "a"}, {"Alexandre-Emmanuel", "Montmorency-Laval"},
-        {"Ÿves", "Œdipe 𝄞"},
+        {"Ÿves", "Œdipe 𝄞"},        {"0", "00"},  {manyZ, manyZ + "y"},
+        {"E\u0301lodie", "Strauß"},
     };
     for (const auto& [prenom, nom] : names) {
-        SCOPED_TRACE(std::string(prenom) + " / " + nom);
+        SCOPED_TRACE(prenom.substr(0, 20) + " / " + nom.substr(0, 20));
+        TReadingScratch scratch;
+        const UUtil::TReadingNumbers numbers = ComputeReading(prenom, nom, scratch).sheet.numbers;
+        std::string text;
+        AppendExplanationText(text, prenom, nom);
+        for (const auto& [title, number] : {std::pair{"Dieu Intérieur", numbers.dieu},
+                                            std::pair{"Guide Intérieur", numbers.guide},
+                                            std::pair{"Voix Intérieure", numbers.voix},
+                                            std::pair{"Essence du Velmarin", numbers.essence}}) {
+            const std::size_t at = text.find(std::string("\n") + title);
+            ASSERT_NE(at, std::string::npos) << title;
+            const std::size_t result = text.find("  résultat : ", at);
+            EXPECT_EQ(std::stoi(text.substr(result + std::strlen("  résultat : "))), number)
+                << title;
+        }
+
         std::string json;
         AppendExplanationJson(json, prenom, nom);
         QJsonParseError error{};
         const QJsonObject detail = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error).object();
         ASSERT_EQ(error.error, QJsonParseError::NoError) << json;
-        TReadingScratch scratch;
-        const UUtil::TReadingNumbers numbers = ComputeReading(prenom, nom, scratch).sheet.numbers;
         EXPECT_EQ(detail["dieu"].toObject()["reduit"].toInt(), numbers.dieu);
         EXPECT_EQ(detail["guide"].toObject()["reduit"].toInt(), numbers.guide);
         EXPECT_EQ(detail["voix"].toObject()["reduit"].toInt(), numbers.voix);
         EXPECT_EQ(detail["essence"].toObject()["reduit"].toInt(), numbers.essence);
         EXPECT_EQ(detail["prenom"].toObject()["caracteres"].toArray().size(),
-                  QString::fromUtf8(prenom).normalized(QString::NormalizationForm_C).toUcs4().size());
+                  QString::fromStdString(prenom).normalized(QString::NormalizationForm_C).toUcs4().size());
     }
 }
 
@@ -116,4 +119,71 @@ TEST(AppendExplanationText, ShowsEachStepOfJeanDupontAndTheReductions)
     EXPECT_NE(text.find("  U+0020 : ignoré (ni lettre ni chiffre)\n"), std::string::npos);
     EXPECT_NE(text.find("  voyelles : aucune, valeur 0\n"), std::string::npos);
     EXPECT_NE(text.find("  résultat : 0, Désolé, aucun Dieu ne correspond.\n"), std::string::npos);
+
+    text.clear();
+    AppendExplanationText(text, "Œ0", "x");
+    EXPECT_NE(text.find("  « Œ » U+0152 : ignoré (lettre ni comptée ni repliée)\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("  forme normalisée : 0, valeur 0\n"), std::string::npos);
+    EXPECT_NE(text.find("  consonnes et chiffres : 0, valeur 0\n"), std::string::npos);
+}
+
+TEST(AppendShownName, ShowsWhatATerminalWouldActOnAsCodePoints)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Jean", "Jean"},
+        {"A\x1b[31mB", "A<U+001B>[31mB"},
+        {"a\tb\rc\x7f\u009b", "a<U+0009>b<U+000D>c<U+007F><U+009B>"},
+        {"\uFEFFJean", "<U+FEFF>Jean"},
+        {"abc\u202Efed", "abc<U+202E>fed"},
+        {"Élodie 𝄞 ß", "Élodie 𝄞 ß"},
+        {"nom\xff\xc3.tsv", "nom\\xFF\\xC3.tsv"}, // a file name that is not UTF-8
+    };
+    for (const auto& [name, shown] : cases) {
+        std::string out;
+        AppendShownName(out, name);
+        EXPECT_EQ(out, shown);
+    }
+    std::string text;
+    AppendExplanationText(text, "A\x1b[31mB", "x");
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.rfind("Prénom « A<U+001B>[31mB »\n", 0), 0u);
+}
+
+TEST(TExplanationSink, HandsALongNamesReportOnInSmallBlocks)
+{
+    // Every character gives a line of its own: the report is many times the name, yet no block
+    // handed on may hold much more than kBlock.
+    const std::string name = std::string(300'000, 'e') + std::string(100'000, '\x01');
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        const TExplanation explanation(name, "Dupont");
+        std::string whole;
+        std::size_t largest = 0;
+        TExplanationSink sink([&](std::string_view block) {
+            largest = std::max(largest, block.size());
+            whole.append(block);
+            return true;
+        });
+        if (json)
+            WriteExplanationJson(explanation, sink);
+        else
+            WriteExplanationText(explanation, sink);
+        EXPECT_LE(largest, TExplanationSink::kBlock + (std::size_t{16} << 10));
+        std::string direct;
+        if (json)
+            AppendExplanationJson(direct, name, "Dupont");
+        else
+            AppendExplanationText(direct, name, "Dupont");
+        EXPECT_EQ(whole, direct);
+        EXPECT_GT(whole.size(), 10 * name.size());
+    }
+
+    // A refused block stops the writing.
+    int calls = 0;
+    const TExplanation explanation(name, "Dupont");
+    TExplanationSink refusing([&calls](std::string_view) { return ++calls < 2; });
+    WriteExplanationText(explanation, refusing);
+    EXPECT_TRUE(refusing.Failed());
+    EXPECT_EQ(calls, 2);
 }

@@ -2,7 +2,8 @@
 // against the edge's general rule, and the reading's text and JSON forms.
 #include "cli/Format.h"
 #include "cli/Reading.h"
-#include "cli/Texts.h"
+#include "cli/NameEdge.h"
+#include "cli/RecordTexts.h"
 #include "core/Edge.h"
 
 #include <QJsonArray>

@@ -2,7 +2,8 @@
 // UUtil::IsValidUtf8 and the edge's conversion, ScanLatinLine (both of its ways) against
 // ParseBatchRecord and the numbers of the converted names.
 #include "cli/Batch.h"
-#include "cli/Texts.h"
+#include "cli/LineScanner.h"
+#include "cli/NameEdge.h"
 #include "core/Cp1252.h"
 #include "core/Edge.h"
 #include "core/UUtil.h"

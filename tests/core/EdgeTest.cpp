@@ -50,7 +50,7 @@ TEST(Edge, LongTextsComposeLikeOneWholeNormalization) {
     // the mix of bases, marks, surrogate pairs and long runs of marks across the cut points.
     const char16_t* const kParts[] = {u"e\u0301", u"A\u030A", u"a", u" ", u"\u0301", u"\u0327\u0301",
                                       u"\u00E9", u"\u4E00", u"\U0001F600", u"o\u0308\u0304",
-                                      u"\u1100\u1161", u"-"};
+                                      u"\u1100\u1161", u"\uAC00\u11A8", u"\u0B47\u0B3E", u"-"};
     std::uint32_t seed = 12345;
     for (int round = 0; round < 20; ++round) {
         QString text;
@@ -65,6 +65,7 @@ TEST(Edge, LongTextsComposeLikeOneWholeNormalization) {
         const std::u16string_view composed(reinterpret_cast<const char16_t*>(whole.utf16()),
                                            static_cast<std::size_t>(whole.size()));
         ASSERT_EQ(ToWindows1252(text), Cp1252FromUtf16(composed)) << round;
+        ASSERT_EQ(Composed(text), whole) << round;
     }
 }
 
