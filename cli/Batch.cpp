@@ -2,9 +2,9 @@
 
 #include "cli/Explain.h"
 #include "cli/Format.h"
-#include "cli/Reading.h"
 #include "cli/LineScanner.h"
 #include "cli/NameEdge.h"
+#include "cli/Reading.h"
 #include "cli/RecordTexts.h"
 #include "core/Cp1252.h"
 
@@ -16,13 +16,11 @@
 namespace VelmarinCli {
 
 TLineReader::TLineReader(TReadFn read, std::function<void()> beforeRead, std::size_t chunk)
-    : read_(std::move(read)), beforeRead_(std::move(beforeRead)),
-      buffer_((chunk > 0 ? chunk : 1) + kPadding)
-{
-}
+    : read_(std::move(read))
+    , beforeRead_(std::move(beforeRead))
+    , buffer_((chunk > 0 ? chunk : 1) + kPadding) {}
 
-bool TLineReader::Fill()
-{
+bool TLineReader::Fill() {
     if (begin_ > 0) { // keep the unfinished line at the front of the buffer
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
@@ -60,15 +58,15 @@ bool TLineReader::Fill()
     return true;
 }
 
-bool TLineReader::Next(std::string_view& line)
-{
+bool TLineReader::Next(std::string_view& line) {
     lineLost_ = false;
     for (;;) {
         const char* const from = buffer_.data() + begin_;
         const std::size_t available = end_ - begin_;
         const void* newline = std::memchr(from + scanned_, '\n', available - scanned_);
         if (newline != nullptr) {
-            const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(newline) - from);
+            const std::size_t length =
+                static_cast<std::size_t>(static_cast<const char*>(newline) - from);
             line = std::string_view(from, length);
             begin_ += length + 1;
             scanned_ = 0;
@@ -91,8 +89,7 @@ bool TLineReader::Next(std::string_view& line)
     return true;
 }
 
-TBatchRecord ParseBatchRecord(std::string_view line)
-{
+TBatchRecord ParseBatchRecord(std::string_view line) {
     TBatchRecord record;
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos) {
@@ -129,16 +126,15 @@ class TBufferedSink {
 public:
     static constexpr std::size_t kFlushAt = std::size_t{1} << 20;
 
-    explicit TBufferedSink(const TWriteFn& write) : write_(write) {}
+    explicit TBufferedSink(const TWriteFn& write)
+        : write_(write) {}
 
     std::string& Buffer() { return buffer_; }
-    void FlushIfFull()
-    {
+    void FlushIfFull() {
         if (buffer_.size() >= kFlushAt)
             Flush();
     }
-    void Flush()
-    {
+    void Flush() {
         if (!buffer_.empty() && !failed_ && !write_(buffer_))
             failed_ = true;
         buffer_.clear();
@@ -162,14 +158,12 @@ public:
     static constexpr std::size_t kSpare = std::size_t{64} << 10;
 
     explicit TOutputBlock(const TWriteFn& write)
-        : write_(write), data_(std::make_unique_for_overwrite<char[]>(kFlushAt + kSpare)),
-          capacity_(kFlushAt + kSpare)
-    {
-    }
+        : write_(write)
+        , data_(std::make_unique_for_overwrite<char[]>(kFlushAt + kSpare))
+        , capacity_(kFlushAt + kSpare) {}
 
     // Where to write at most size bytes; Commit then says how far the writing went.
-    char* Reserve(std::size_t size)
-    {
+    char* Reserve(std::size_t size) {
         if (capacity_ - used_ < size)
             MakeRoom(size);
         return data_.get() + used_;
@@ -177,13 +171,11 @@ public:
     void Commit(const char* end) { used_ = static_cast<std::size_t>(end - data_.get()); }
     void Append(std::string_view bytes) { Commit(WriteRaw(Reserve(bytes.size()), bytes)); }
 
-    void FlushIfFull()
-    {
+    void FlushIfFull() {
         if (used_ >= kFlushAt)
             Flush();
     }
-    void Flush()
-    {
+    void Flush() {
         if (used_ > 0 && !failed_ && !write_(std::string_view(data_.get(), used_)))
             failed_ = true;
         used_ = 0;
@@ -191,8 +183,7 @@ public:
     bool Failed() const { return failed_; }
 
 private:
-    void MakeRoom(std::size_t size)
-    {
+    void MakeRoom(std::size_t size) {
         Flush();
         if (capacity_ < size) { // a record of a huge line: a block of its own size
             data_ = std::make_unique_for_overwrite<char[]>(size);
@@ -212,8 +203,7 @@ private:
 // by room enough to copy them in whole pieces.
 class TLineNumberText {
 public:
-    void Next()
-    {
+    void Next() {
         std::size_t i = kDigits - 1;
         while (digits_[i] == '9')
             digits_[i--] = '0';
@@ -233,8 +223,7 @@ private:
     std::size_t first_ = kDigits - 1;
 };
 
-char* WriteLineBreak(char* out)
-{
+char* WriteLineBreak(char* out) {
     *out++ = '\n';
     return out;
 }
@@ -251,8 +240,7 @@ static_assert(TLineReader::kPadding >= kCopyPiece, "names are copied in whole pi
 
 // The one-pass reading of a well-formed line: the names split at the tab, checked, converted and
 // read. Returns false for any line that is not a valid record (ParseBatchRecord then says why).
-bool ReadLine(std::string_view line, TNameScratch& scratch, TRecord& record)
-{
+bool ReadLine(std::string_view line, TNameScratch& scratch, TRecord& record) {
     if (scratch.line.size() < line.size() + 16)
         scratch.line.resize(line.size() + 16);
     TLatinLine latin;
@@ -261,8 +249,8 @@ bool ReadLine(std::string_view line, TNameScratch& scratch, TRecord& record)
         record.nom = line.substr(latin.tab + 1);
         record.namesPlain = latin.plain;
         const std::string_view both(scratch.line.data(), line.size());
-        record.numbers = UUtil::ReadingNumbers(both.substr(0, latin.tab),
-                                               both.substr(latin.tab + 1));
+        record.numbers =
+            UUtil::ReadingNumbers(both.substr(0, latin.tab), both.substr(latin.tab + 1));
         return true;
     }
 
@@ -286,14 +274,12 @@ bool ReadLine(std::string_view line, TNameScratch& scratch, TRecord& record)
 namespace {
 
 // "1 ligne mal formée", "2 lignes mal formées".
-std::string Count(std::int64_t n, std::string_view one, std::string_view many)
-{
+std::string Count(std::int64_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
 // "2 lignes mal formées sur 10 lues", with the lines lost for lack of memory where there are any.
-std::string SummaryText(const TBatchResult& result)
-{
+std::string SummaryText(const TBatchResult& result) {
     std::string text;
     if (result.malformed > 0)
         text = Count(result.malformed, "ligne mal formée", "lignes mal formées");
@@ -315,8 +301,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 } // namespace
 
 TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& err,
-                      const TBatchOptions& options)
-{
+                      const TBatchOptions& options) {
     TBatchResult result;
     TOutputBlock output(out);
     TBufferedSink errors(err);
@@ -327,10 +312,13 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         output.Append(header);
     }
 
-    TLineReader lines(read, [&] {
-        output.Flush();
-        errors.Flush();
-    }, options.chunk);
+    TLineReader lines(
+        read,
+        [&] {
+            output.Flush();
+            errors.Flush();
+        },
+        options.chunk);
     TLineNumberText ligne;
     TNameScratch scratch;
     // The explanation goes straight into the output block, escaped as one field in TSV; only one

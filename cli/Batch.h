@@ -77,8 +77,7 @@ struct TBatchRecord {
 // "prénom<TAB>nom": exactly one tab, both sides valid UTF-8 (either may be empty).
 TBatchRecord ParseBatchRecord(std::string_view line);
 
-inline constexpr std::string_view kErrorNoTab =
-    "aucune tabulation : attendu « prénom<TAB>nom »";
+inline constexpr std::string_view kErrorNoTab = "aucune tabulation : attendu « prénom<TAB>nom »";
 inline constexpr std::string_view kErrorManyTabs =
     "plus d'une tabulation : attendu « prénom<TAB>nom »";
 inline constexpr std::string_view kErrorPrenomUtf8 = "le prénom n'est pas du texte UTF-8 valide";
@@ -91,7 +90,7 @@ enum class TBatchFormat { JsonLines, Tsv };
 struct TBatchOptions {
     TBatchFormat format = TBatchFormat::JsonLines;
     bool explain = false;
-    std::string sourceName;        // how standard error names the input ("noms.tsv", ...)
+    std::string sourceName; // how standard error names the input ("noms.tsv", ...)
     std::string programName = "velmarin-cli";
     std::size_t chunk = TLineReader::kDefaultChunk;
     // Runs for each line that holds a record, before its reading is computed. Only tests set it:

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringDecoder>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +29,7 @@ constexpr std::string_view kProgram = "velmarin-cli";
 constexpr int kExitMalformed = 1;
 constexpr int kExitUsage = 2;
 
-bool WriteAll(int fd, std::string_view bytes)
-{
+bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const std::ptrdiff_t written = Platform::WriteSome(fd, bytes.data(), bytes.size());
         if (written < 0)
@@ -41,8 +39,7 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
-void Complain(std::string_view message)
-{
+void Complain(std::string_view message) {
     std::string line(kProgram);
     line.append(" : ");
     line.append(message);
@@ -50,8 +47,7 @@ void Complain(std::string_view message)
     WriteAll(Platform::kStderr, line);
 }
 
-int UsageError(std::string_view message)
-{
+int UsageError(std::string_view message) {
     std::string text(message);
     text.append("\nEssayez « velmarin-cli --help » pour en savoir plus.");
     Complain(text);
@@ -60,8 +56,7 @@ int UsageError(std::string_view message)
 
 // Text from the user in a message, between French quotes, with what a terminal would act on
 // shown as code points and bytes that are not UTF-8 (a file name can hold any) as \xNN.
-std::string Quoted(std::string_view text)
-{
+std::string Quoted(std::string_view text) {
     std::string quoted("« ");
     AppendShownName(quoted, text);
     quoted.append(" »");
@@ -69,17 +64,18 @@ std::string Quoted(std::string_view text)
 }
 
 // QCommandLineParser's messages are English; the three it can give for our options, in French.
-std::string FrenchParseError(const QCommandLineParser& parser)
-{
+std::string FrenchParseError(const QCommandLineParser& parser) {
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty()) {
         const QString& name = unknown.first();
-        const QString shown = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-        return "option inconnue " + Quoted(shown.toStdString())
-               + " (un nom qui commence par « - » se place après « -- »)";
+        const QString shown =
+            (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        return "option inconnue " + Quoted(shown.toStdString()) +
+               " (un nom qui commence par « - » se place après « -- »)";
     }
     static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
-    static const QRegularExpression unexpected(QStringLiteral("^Unexpected value after '(.*)'\\.$"));
+    static const QRegularExpression unexpected(
+        QStringLiteral("^Unexpected value after '(.*)'\\.$"));
     const QString error = parser.errorText();
     if (const auto match = missing.match(error); match.hasMatch())
         return "il manque la valeur de l'option " + Quoted(match.captured(1).toStdString());
@@ -88,20 +84,17 @@ std::string FrenchParseError(const QCommandLineParser& parser)
     return "arguments incorrects : " + error.toStdString();
 }
 
-bool UseBold()
-{
+bool UseBold() {
     return WantsBold(Platform::IsTerminal(Platform::kStdout), std::getenv("TERM"),
                      std::getenv("NO_COLOR"));
 }
 
-int ReportWriteError(int error)
-{
+int ReportWriteError(int error) {
     Complain("impossible d'écrire la sortie : " + FrenchError(error));
     return kExitUsage;
 }
 
-int RunSingle(const std::string& prenom, const std::string& nom, bool json, bool explain)
-{
+int RunSingle(const std::string& prenom, const std::string& nom, bool json, bool explain) {
     TReadingScratch scratch;
     const TReading reading = ComputeReading(prenom, nom, scratch);
     // Prepared before anything is written: if memory runs out, it runs out here.
@@ -141,8 +134,7 @@ int RunSingle(const std::string& prenom, const std::string& nom, bool json, bool
 }
 
 // path: the file's name as the bytes given, empty for standard input.
-int RunBatchCommand(const std::string& path, TBatchOptions options)
-{
+int RunBatchCommand(const std::string& path, TBatchOptions options) {
     int fd = Platform::kStdin;
     const bool fromFile = !path.empty() && path != "-";
     options.sourceName = "entrée standard";
@@ -171,14 +163,15 @@ int RunBatchCommand(const std::string& path, TBatchOptions options)
             return false;
         });
     };
-    const TBatchResult result = RunBatch(read, writer(Platform::kStdout), writer(Platform::kStderr), options);
+    const TBatchResult result =
+        RunBatch(read, writer(Platform::kStdout), writer(Platform::kStderr), options);
     if (fromFile)
         Platform::Close(fd);
     if (result.writeFailed)
         return ReportWriteError(writeError);
     if (result.readFailed) {
-        Complain("lecture interrompue de « " + options.sourceName + " » après "
-                 + std::to_string(result.lines) + " ligne(s) : " + FrenchError(readError));
+        Complain("lecture interrompue de « " + options.sourceName + " » après " +
+                 std::to_string(result.lines) + " ligne(s) : " + FrenchError(readError));
         return kExitUsage;
     }
     return result.AnyLineFailed() ? kExitMalformed : 0;
@@ -186,8 +179,7 @@ int RunBatchCommand(const std::string& path, TBatchOptions options)
 
 // Closed standard streams, noticed before anything opens a file that would take their numbers.
 // Returns the exit code, or 0 when all three are open.
-int CheckStandardStreams()
-{
+int CheckStandardStreams() {
     struct TStream {
         int fd;
         std::string_view message;
@@ -201,9 +193,9 @@ int CheckStandardStreams()
         if (Platform::IsOpen(stream.fd))
             continue;
         // Said on standard error, or on standard output when that is the one closed.
-        const int target = Platform::IsOpen(Platform::kStderr) ? Platform::kStderr
+        const int target = Platform::IsOpen(Platform::kStderr)   ? Platform::kStderr
                            : Platform::IsOpen(Platform::kStdout) ? Platform::kStdout
-                                                                  : -1;
+                                                                 : -1;
         if (target >= 0)
             WriteAll(target, std::string(kProgram) + " : " + std::string(stream.message) + "\n");
         return kExitUsage;
@@ -216,28 +208,25 @@ int CheckStandardStreams()
 // back to its bytes.
 constexpr char16_t kStandIn = 0xDC00;
 
-QString ArgumentText(const char* bytes, int index)
-{
+QString ArgumentText(const char* bytes, int index) {
     const std::string_view view(bytes);
     if (!UUtil::IsValidUtf8(view))
         return QChar(kStandIn) + QString::number(index);
     // Stateless and with the initial U+FEFF kept: a name comes back exactly as given, where
     // QString::fromUtf8 would take a leading U+FEFF for a byte order mark and drop it.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless
-                                                       | QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
     return decoder.decode(QByteArrayView(view.data(), static_cast<qsizetype>(view.size())));
 }
 
 // The index of the argument a stand-in holds the place of, or 0 for text.
-int StandInIndex(const QString& text)
-{
+int StandInIndex(const QString& text) {
     return !text.isEmpty() && text.front() == QChar(kStandIn) ? text.mid(1).toInt() : 0;
 }
 
-int NotUtf8Error(int index)
-{
-    return UsageError("l'argument n° " + std::to_string(index)
-                      + " n'est pas du texte UTF-8 valide");
+int NotUtf8Error(int index) {
+    return UsageError("l'argument n° " + std::to_string(index) +
+                      " n'est pas du texte UTF-8 valide");
 }
 
 int RunArguments(int argc, char** argv);
@@ -246,46 +235,72 @@ int RunArguments(int argc, char** argv);
 
 // The C library speaks the user's locale only where that locale is installed, and its English
 // otherwise: the errors users meet, in French in every case, and never the system's own text.
-std::string FrenchError(int error)
-{
+std::string FrenchError(int error) {
     switch (error) {
-    case ENOENT: return "fichier ou dossier introuvable";
-    case EACCES: return "permission refusée";
-    case EPERM: return "opération non permise";
-    case EISDIR: return "c'est un dossier, pas un fichier";
-    case ENOTDIR: return "un élément du chemin n'est pas un dossier";
-    case ENAMETOOLONG: return "nom de fichier trop long";
-    case ELOOP: return "trop de liens symboliques";
-    case EIO: return "erreur d'entrée-sortie";
-    case ENOSPC: return "plus de place sur le périphérique";
-    case EPIPE: return "le lecteur de la sortie est parti";
-    case EMFILE: return "trop de fichiers ouverts par le programme";
-    case ENFILE: return "trop de fichiers ouverts sur le système";
-    case EROFS: return "système de fichiers en lecture seule";
-    case EFBIG: return "fichier trop grand";
-    case EBADF: return "descripteur de fichier invalide";
-    case EINVAL: return "argument invalide";
-    case ENXIO: return "périphérique ou adresse introuvable";
-    case ENODEV: return "périphérique introuvable";
-    case ENOMEM: return "mémoire insuffisante";
-    case EAGAIN: return "ressource momentanément indisponible";
-    case EBUSY: return "périphérique ou ressource occupé";
-    case ETXTBSY: return "fichier occupé";
-    case EINTR: return "appel système interrompu";
-    case EOVERFLOW: return "fichier ou valeur trop grands";
-    case ECONNRESET: return "connexion réinitialisée par l'autre bout";
+    case ENOENT:
+        return "fichier ou dossier introuvable";
+    case EACCES:
+        return "permission refusée";
+    case EPERM:
+        return "opération non permise";
+    case EISDIR:
+        return "c'est un dossier, pas un fichier";
+    case ENOTDIR:
+        return "un élément du chemin n'est pas un dossier";
+    case ENAMETOOLONG:
+        return "nom de fichier trop long";
+    case ELOOP:
+        return "trop de liens symboliques";
+    case EIO:
+        return "erreur d'entrée-sortie";
+    case ENOSPC:
+        return "plus de place sur le périphérique";
+    case EPIPE:
+        return "le lecteur de la sortie est parti";
+    case EMFILE:
+        return "trop de fichiers ouverts par le programme";
+    case ENFILE:
+        return "trop de fichiers ouverts sur le système";
+    case EROFS:
+        return "système de fichiers en lecture seule";
+    case EFBIG:
+        return "fichier trop grand";
+    case EBADF:
+        return "descripteur de fichier invalide";
+    case EINVAL:
+        return "argument invalide";
+    case ENXIO:
+        return "périphérique ou adresse introuvable";
+    case ENODEV:
+        return "périphérique introuvable";
+    case ENOMEM:
+        return "mémoire insuffisante";
+    case EAGAIN:
+        return "ressource momentanément indisponible";
+    case EBUSY:
+        return "périphérique ou ressource occupé";
+    case ETXTBSY:
+        return "fichier occupé";
+    case EINTR:
+        return "appel système interrompu";
+    case EOVERFLOW:
+        return "fichier ou valeur trop grands";
+    case ECONNRESET:
+        return "connexion réinitialisée par l'autre bout";
 #ifdef EDQUOT
-    case EDQUOT: return "quota de disque dépassé";
+    case EDQUOT:
+        return "quota de disque dépassé";
 #endif
 #ifdef ESTALE
-    case ESTALE: return "fichier réseau devenu inaccessible";
+    case ESTALE:
+        return "fichier réseau devenu inaccessible";
 #endif
-    default: return "erreur système n° " + std::to_string(error);
+    default:
+        return "erreur système n° " + std::to_string(error);
     }
 }
 
-bool WantsBold(bool terminal, const char* term, const char* noColor)
-{
+bool WantsBold(bool terminal, const char* term, const char* noColor) {
     if (noColor != nullptr && *noColor != '\0')
         return false;
     if (term == nullptr || *term == '\0' || std::string_view(term) == "dumb")
@@ -293,8 +308,7 @@ bool WantsBold(bool terminal, const char* term, const char* noColor)
     return terminal;
 }
 
-std::string HelpText()
-{
+std::string HelpText() {
     return R"(Utilisation : velmarin-cli [OPTIONS] [--] PRÉNOM NOM
               velmarin-cli --batch [OPTIONS] [FICHIER]
 
@@ -365,8 +379,7 @@ Voir aussi : man velmarin-cli
 )";
 }
 
-int RunCli(int argc, char** argv)
-{
+int RunCli(int argc, char** argv) {
     if (const int closed = CheckStandardStreams(); closed != 0)
         return closed;
     try {
@@ -379,8 +392,7 @@ int RunCli(int argc, char** argv)
 
 namespace {
 
-int RunArguments(int argc, char** argv)
-{
+int RunArguments(int argc, char** argv) {
     Platform::UseBinaryStreams();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(kProgram.data(), kProgram.size()));
@@ -401,8 +413,8 @@ int RunArguments(int argc, char** argv)
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption versionOption(
         QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({jsonOption, explainOption, batchOption, formatOption, helpOption,
-                       versionOption});
+    parser.addOptions(
+        {jsonOption, explainOption, batchOption, formatOption, helpOption, versionOption});
     if (!parser.parse(arguments))
         return UsageError(FrenchParseError(parser));
 
@@ -428,8 +440,7 @@ int RunArguments(int argc, char** argv)
         if (value == QStringLiteral("tsv"))
             format = TBatchFormat::Tsv;
         else if (value != QStringLiteral("json"))
-            return UsageError("format inconnu " + Quoted(value.toStdString())
-                              + " : json ou tsv");
+            return UsageError("format inconnu " + Quoted(value.toStdString()) + " : json ou tsv");
     }
     if (json && format == TBatchFormat::Tsv)
         return UsageError("--json et --format tsv s'excluent");
@@ -439,8 +450,8 @@ int RunArguments(int argc, char** argv)
     const QStringList positional = parser.positionalArguments();
     if (batch) {
         if (positional.size() > 1)
-            return UsageError("--batch lit un seul fichier, " + std::to_string(positional.size())
-                              + " donnés");
+            return UsageError("--batch lit un seul fichier, " + std::to_string(positional.size()) +
+                              " donnés");
         TBatchOptions options;
         options.format = format;
         options.explain = explain;
@@ -466,7 +477,5 @@ int RunArguments(int argc, char** argv)
 }
 
 } // namespace
-
-
 
 } // namespace VelmarinCli

@@ -7,15 +7,13 @@
 #include "core/Edge.h"
 
 #include <QChar>
-
 #include <algorithm>
 #include <charconv>
 #include <utility>
 
 namespace VelmarinCli {
 
-TCharacterStep CharacterStep(char32_t codePoint)
-{
+TCharacterStep CharacterStep(char32_t codePoint) {
     TCharacterStep step;
     step.codePoint = codePoint;
     const int byte = UUtil::Cp1252FromCodePoint(codePoint);
@@ -44,8 +42,7 @@ enum class TSelection { All, Vowels, Consonants };
 // returns true. Normalizing and selecting work byte by byte, so the blocks together give exactly
 // what the whole name gives, without a string as long as the name.
 template <typename TTake>
-void ForEachLetterBlock(std::string_view cp1252, TSelection which, TTake take)
-{
+void ForEachLetterBlock(std::string_view cp1252, TSelection which, TTake take) {
     // Small enough that a block's letters, even written as "26 + " each, stay well below a block of
     // the sink.
     constexpr std::size_t kPiece = std::size_t{2} << 10;
@@ -59,8 +56,7 @@ void ForEachLetterBlock(std::string_view cp1252, TSelection which, TTake take)
     }
 }
 
-std::int64_t CountLetters(std::string_view cp1252, TSelection which)
-{
+std::int64_t CountLetters(std::string_view cp1252, TSelection which) {
     std::int64_t count = 0;
     ForEachLetterBlock(cp1252, which, [&count](std::string_view letters) {
         count += static_cast<std::int64_t>(letters.size());
@@ -69,8 +65,7 @@ std::int64_t CountLetters(std::string_view cp1252, TSelection which)
     return count;
 }
 
-void PrepareName(TExplanation::TName& name, std::string_view utf8)
-{
+void PrepareName(TExplanation::TName& name, std::string_view utf8) {
     name.utf8 = utf8;
     // The composition the edge applies before it maps characters to Windows-1252, so that each
     // step is one character exactly as the name arithmetic received it.
@@ -83,8 +78,7 @@ void PrepareName(TExplanation::TName& name, std::string_view utf8)
     name.consonants = name.letters - name.vowels;
 }
 
-void AppendCodePointName(std::string& out, char32_t cp)
-{
+void AppendCodePointName(std::string& out, char32_t cp) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     out.append("U+");
     int digits = cp > 0xFFFF ? (cp > 0xFFFFF ? 6 : 5) : 4;
@@ -95,22 +89,20 @@ void AppendCodePointName(std::string& out, char32_t cp)
 // Characters a terminal acts on or that hide from the reader: C0 and C1 controls, DEL, format
 // characters (bidirectional overrides, zero-width joiners, U+FEFF) and the line and paragraph
 // separators.
-bool IsHidden(char32_t cp)
-{
+bool IsHidden(char32_t cp) {
     if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
         return true;
     if (cp < 0xA0)
         return false;
     const QChar::Category category = QChar::category(cp);
-    return category == QChar::Other_Format || category == QChar::Separator_Line
-           || category == QChar::Separator_Paragraph;
+    return category == QChar::Other_Format || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
 }
 
 // "« é » U+00E9": the character itself where it can be seen, its code point where it is not
 // plain ASCII (a Cyrillic а looks like a Latin a but is dropped) or cannot be seen (spaces,
 // controls).
-void AppendCharacterLabel(std::string& out, char32_t cp)
-{
+void AppendCharacterLabel(std::string& out, char32_t cp) {
     const bool visible = QChar::isPrint(cp) && !QChar::isSpace(cp) && !IsHidden(cp);
     if (visible) {
         out.append("« ");
@@ -124,42 +116,43 @@ void AppendCharacterLabel(std::string& out, char32_t cp)
     }
 }
 
-std::string_view FateWord(TCharacterFate fate)
-{
+std::string_view FateWord(TCharacterFate fate) {
     switch (fate) {
-    case TCharacterFate::Counted: return "compté";
-    case TCharacterFate::Folded: return "replié";
+    case TCharacterFate::Counted:
+        return "compté";
+    case TCharacterFate::Folded:
+        return "replié";
     case TCharacterFate::LetterNotCounted:
     case TCharacterFate::NotCounted:
-    case TCharacterFate::NoWindowsCode: break;
+    case TCharacterFate::NoWindowsCode:
+        break;
     }
     return "ignoré";
 }
 
-std::string_view DropReason(TCharacterFate fate)
-{
+std::string_view DropReason(TCharacterFate fate) {
     switch (fate) {
-    case TCharacterFate::NoWindowsCode: return "aucun code Windows-1252";
-    case TCharacterFate::LetterNotCounted: return "lettre ni comptée ni repliée";
-    default: return "ni lettre ni chiffre";
+    case TCharacterFate::NoWindowsCode:
+        return "aucun code Windows-1252";
+    case TCharacterFate::LetterNotCounted:
+        return "lettre ni comptée ni repliée";
+    default:
+        return "ni lettre ni chiffre";
     }
 }
 
-bool IsCountedFate(TCharacterFate fate)
-{
+bool IsCountedFate(TCharacterFate fate) {
     return fate == TCharacterFate::Counted || fate == TCharacterFate::Folded;
 }
 
-void AppendUnsigned(std::string& out, std::uint64_t n)
-{
+void AppendUnsigned(std::string& out, std::uint64_t n) {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, n);
     out.append(digits, result.ptr);
 }
 
 // The name in pieces cut between characters, so that a long name is handed on as it is shown.
-void WriteShownName(TExplanationSink& sink, std::string_view utf8)
-{
+void WriteShownName(TExplanationSink& sink, std::string_view utf8) {
     constexpr std::size_t kPiece = std::size_t{1} << 10; // at most 8 KiB once shown
 
     while (!utf8.empty() && !sink.Failed()) {
@@ -175,8 +168,7 @@ void WriteShownName(TExplanationSink& sink, std::string_view utf8)
 // "  voyelles : ea, valeur 5 + 1 = 6", "  voyelles : aucune, valeur 0".
 void WriteLettersLine(TExplanationSink& sink, std::string_view what, std::string_view cp1252,
                       TSelection which, std::int64_t count, std::int64_t total,
-                      std::string_view none)
-{
+                      std::string_view none) {
     std::string& out = sink.Out();
     out.append("  ");
     out.append(what);
@@ -208,8 +200,7 @@ void WriteLettersLine(TExplanationSink& sink, std::string_view what, std::string
 }
 
 void WriteNameText(TExplanationSink& sink, std::string_view title,
-                   const TExplanation::TName& name)
-{
+                   const TExplanation::TName& name) {
     std::string& out = sink.Out();
     out.append(title);
     out.append(" « ");
@@ -244,8 +235,7 @@ void WriteNameText(TExplanationSink& sink, std::string_view title,
                      name.consonants, name.sums.consonants, "aucun");
 }
 
-void AppendFrenchDecimal(std::string& out, double x)
-{
+void AppendFrenchDecimal(std::string& out, double x) {
     char digits[400];
     const auto result =
         std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, 3);
@@ -255,8 +245,7 @@ void AppendFrenchDecimal(std::string& out, double x)
 
 // Whether the hypotenuse is a whole number, decided in integers where the squares fit in 64 bits
 // (every name of fewer than a hundred million letters); beyond that it is shown as approximate.
-bool HypotenuseIsWhole(const UUtil::TPairSteps& steps)
-{
+bool HypotenuseIsWhole(const UUtil::TPairSteps& steps) {
     constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
     if (steps.x < 0 || steps.y < 0 || steps.rounded > kLimit)
         return false;
@@ -266,8 +255,7 @@ bool HypotenuseIsWhole(const UUtil::TPairSteps& steps)
 }
 
 // "réduction : 152 − 2 × 72 = 8", or the value itself when there is nothing to subtract.
-void AppendReductionLine(std::string& out, std::int64_t before, std::int64_t after)
-{
+void AppendReductionLine(std::string& out, std::int64_t before, std::int64_t after) {
     out.append("  réduction : ");
     if (before > UUtil::kLastRow) {
         AppendInt(out, before);
@@ -282,8 +270,7 @@ void AppendReductionLine(std::string& out, std::int64_t before, std::int64_t aft
     out.push_back('\n');
 }
 
-void AppendPairText(std::string& out, std::string_view title, const UUtil::TPairSteps& steps)
-{
+void AppendPairText(std::string& out, std::string_view title, const UUtil::TPairSteps& steps) {
     out.append(title);
     out.append(" : x = ");
     AppendInt(out, steps.x);
@@ -324,8 +311,7 @@ void AppendPairText(std::string& out, std::string_view title, const UUtil::TPair
 // A JSON string of the selected letters, written block by block: they are a-z and 0-9 only, so
 // nothing needs escaping.
 void WriteLettersJson(TJsonWriter& json, TExplanationSink& sink, std::string_view cp1252,
-                      TSelection which)
-{
+                      TSelection which) {
     json.Raw("\"");
     ForEachLetterBlock(cp1252, which, [&sink](std::string_view letters) {
         sink.Out().append(letters);
@@ -335,8 +321,7 @@ void WriteLettersJson(TJsonWriter& json, TExplanationSink& sink, std::string_vie
     sink.Out().push_back('"');
 }
 
-void WriteNameJson(TJsonWriter& json, TExplanationSink& sink, const TExplanation::TName& name)
-{
+void WriteNameJson(TJsonWriter& json, TExplanationSink& sink, const TExplanation::TName& name) {
     json.BeginObject();
     json.Key("caracteres");
     json.BeginArray();
@@ -382,8 +367,7 @@ void WriteNameJson(TJsonWriter& json, TExplanationSink& sink, const TExplanation
     json.EndObject();
 }
 
-void AppendPairJson(TJsonWriter& json, const UUtil::TPairSteps& steps)
-{
+void AppendPairJson(TJsonWriter& json, const UUtil::TPairSteps& steps) {
     json.BeginObject();
     json.Key("x");
     json.Int(steps.x);
@@ -402,8 +386,7 @@ void AppendPairJson(TJsonWriter& json, const UUtil::TPairSteps& steps)
     json.EndObject();
 }
 
-TExplanationSink::TEmit AppendTo(std::string& out)
-{
+TExplanationSink::TEmit AppendTo(std::string& out) {
     return [&out](std::string_view bytes) {
         out.append(bytes);
         return true;
@@ -412,8 +395,7 @@ TExplanationSink::TEmit AppendTo(std::string& out)
 
 } // namespace
 
-TExplanation::TExplanation(std::string_view prenomUtf8, std::string_view nomUtf8)
-{
+TExplanation::TExplanation(std::string_view prenomUtf8, std::string_view nomUtf8) {
     PrepareName(prenom, prenomUtf8);
     PrepareName(nom, nomUtf8);
     dieu = UUtil::PairSteps(prenom.sums.all, nom.sums.all);
@@ -423,28 +405,26 @@ TExplanation::TExplanation(std::string_view prenomUtf8, std::string_view nomUtf8
     essenceSum = prenom.sums.all + nom.sums.all - numbers.dieu - numbers.guide - numbers.voix;
 }
 
-TExplanationSink::TExplanationSink(TEmit deliver) : deliver_(std::move(deliver))
-{
+TExplanationSink::TExplanationSink(TEmit deliver)
+    : deliver_(std::move(deliver)) {
     // Room for a block and the longest single step after it, so that writing needs no more.
     buffer_.reserve(2 * kBlock);
 }
 
-void TExplanationSink::Flush()
-{
+void TExplanationSink::Flush() {
     if (!buffer_.empty() && !failed_ && !deliver_(buffer_))
         failed_ = true;
     buffer_.clear();
 }
 
-void AppendShownName(std::string& out, std::string_view utf8)
-{
+void AppendShownName(std::string& out, std::string_view utf8) {
     const auto byteAt = [utf8](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
     std::size_t i = 0;
     while (i < utf8.size()) {
         const unsigned char lead = byteAt(i);
         std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        if (length > 1
-            && (i + length > utf8.size() || !UUtil::IsValidUtf8(utf8.substr(i, length)))) {
+        if (length > 1 &&
+            (i + length > utf8.size() || !UUtil::IsValidUtf8(utf8.substr(i, length)))) {
             // Not UTF-8 (a file name can hold any bytes): the byte's value.
             static constexpr char kHex[] = "0123456789ABCDEF";
             out.append("\\x");
@@ -467,8 +447,7 @@ void AppendShownName(std::string& out, std::string_view utf8)
     }
 }
 
-void WriteExplanationText(const TExplanation& all, TExplanationSink& sink)
-{
+void WriteExplanationText(const TExplanation& all, TExplanationSink& sink) {
     std::string& out = sink.Out();
     WriteNameText(sink, "Prénom", all.prenom);
     out.push_back('\n');
@@ -502,8 +481,7 @@ void WriteExplanationText(const TExplanation& all, TExplanationSink& sink)
     sink.Flush();
 }
 
-void WriteExplanationJson(const TExplanation& all, TExplanationSink& sink)
-{
+void WriteExplanationJson(const TExplanation& all, TExplanationSink& sink) {
     TJsonWriter json(sink.Out());
     json.BeginObject();
     json.Key("prenom");
@@ -538,16 +516,14 @@ void WriteExplanationJson(const TExplanation& all, TExplanationSink& sink)
 }
 
 void AppendExplanationText(std::string& out, std::string_view prenomUtf8,
-                           std::string_view nomUtf8)
-{
+                           std::string_view nomUtf8) {
     const TExplanation explanation(prenomUtf8, nomUtf8);
     TExplanationSink sink(AppendTo(out));
     WriteExplanationText(explanation, sink);
 }
 
 void AppendExplanationJson(std::string& out, std::string_view prenomUtf8,
-                           std::string_view nomUtf8)
-{
+                           std::string_view nomUtf8) {
     const TExplanation explanation(prenomUtf8, nomUtf8);
     TExplanationSink sink(AppendTo(out));
     WriteExplanationJson(explanation, sink);

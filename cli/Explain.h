@@ -10,7 +10,6 @@
 #include "core/UUtil.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -79,8 +78,7 @@ public:
 
     std::string& Out() { return buffer_; }
     // Hands the gathered bytes on once there are enough of them.
-    void Step()
-    {
+    void Step() {
         if (buffer_.size() >= kBlock)
             Flush();
     }
@@ -98,18 +96,15 @@ void WriteExplanationText(const TExplanation& explanation, TExplanationSink& sin
 void WriteExplanationJson(const TExplanation& explanation, TExplanationSink& sink);
 
 // The same into a string, for small names and for tests.
-void AppendExplanationText(std::string& out, std::string_view prenomUtf8,
-                           std::string_view nomUtf8);
-void AppendExplanationJson(std::string& out, std::string_view prenomUtf8,
-                           std::string_view nomUtf8);
+void AppendExplanationText(std::string& out, std::string_view prenomUtf8, std::string_view nomUtf8);
+void AppendExplanationJson(std::string& out, std::string_view prenomUtf8, std::string_view nomUtf8);
 
 // Appends a name for a terminal: each character that could drive the terminal or hide from the
 // reader (controls, format characters such as the bidirectional overrides, line separators) as
 // "<U+001B>", the code point name the per-character lines use; every other character as it is.
 void AppendShownName(std::string& out, std::string_view utf8);
 
-template <typename TVisit> void ForEachCharacterStep(const QString& composed, TVisit visit)
-{
+template <typename TVisit> void ForEachCharacterStep(const QString& composed, TVisit visit) {
     const qsizetype size = composed.size();
     for (qsizetype i = 0; i < size; ++i) {
         char32_t cp = composed[i].unicode();

@@ -10,8 +10,7 @@ namespace {
 
 // For each byte, the character that follows the backslash of its escape, or 0 when the byte is
 // copied as it is. JSON writes the controls without a short form as \u00XX ('u' here).
-constexpr std::array<char, 256> MakeJsonEscapes()
-{
+constexpr std::array<char, 256> MakeJsonEscapes() {
     std::array<char, 256> escapes{};
     for (int c = 0; c < 0x20; ++c)
         escapes[static_cast<std::size_t>(c)] = 'u';
@@ -25,8 +24,7 @@ constexpr std::array<char, 256> MakeJsonEscapes()
     return escapes;
 }
 
-constexpr std::array<char, 256> MakeTsvEscapes()
-{
+constexpr std::array<char, 256> MakeTsvEscapes() {
     std::array<char, 256> escapes{};
     escapes['\\'] = '\\';
     escapes['\t'] = 't';
@@ -41,8 +39,7 @@ constexpr std::array<char, 256> kTsvEscapes = MakeTsvEscapes();
 // Writes the text with an escape for each byte that needs one; the runs between are copied whole.
 template <typename TWriteEscape>
 char* WriteEscaped(char* out, std::string_view text, const std::array<char, 256>& escapes,
-                   TWriteEscape writeEscape)
-{
+                   TWriteEscape writeEscape) {
     const char* run = text.data();
     const char* const end = run + text.size();
     for (const char* p = run; p != end; ++p) {
@@ -58,8 +55,7 @@ char* WriteEscaped(char* out, std::string_view text, const std::array<char, 256>
 
 } // namespace
 
-char* WriteJsonString(char* out, std::string_view text)
-{
+char* WriteJsonString(char* out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     *out++ = '"';
     out = WriteEscaped(out, text, kJsonEscapes, [](char* at, unsigned char c, char escape) {
@@ -77,8 +73,7 @@ char* WriteJsonString(char* out, std::string_view text)
     return out;
 }
 
-char* WriteTsvField(char* out, std::string_view text)
-{
+char* WriteTsvField(char* out, std::string_view text) {
     return WriteEscaped(out, text, kTsvEscapes, [](char* at, unsigned char, char escape) {
         *at++ = '\\';
         *at++ = escape;
@@ -86,30 +81,25 @@ char* WriteTsvField(char* out, std::string_view text)
     });
 }
 
-char* WriteLargeInt(char* out, std::int64_t n)
-{
+char* WriteLargeInt(char* out, std::int64_t n) {
     return std::to_chars(out, out + kIntBound, n).ptr;
 }
 
-void AppendJsonString(std::string& out, std::string_view text)
-{
+void AppendJsonString(std::string& out, std::string_view text) {
     AppendWritten(out, JsonStringBound(text.size()),
                   [text](char* at) { return WriteJsonString(at, text); });
 }
 
-void AppendTsvField(std::string& out, std::string_view text)
-{
+void AppendTsvField(std::string& out, std::string_view text) {
     AppendWritten(out, TsvFieldBound(text.size()),
                   [text](char* at) { return WriteTsvField(at, text); });
 }
 
-void AppendInt(std::string& out, std::int64_t n)
-{
+void AppendInt(std::string& out, std::int64_t n) {
     AppendWritten(out, kIntBound, [n](char* at) { return WriteInt(at, n); });
 }
 
-void TJsonWriter::BeforeValue()
-{
+void TJsonWriter::BeforeValue() {
     if (afterKey_) {
         afterKey_ = false;
         return;
@@ -121,54 +111,46 @@ void TJsonWriter::BeforeValue()
     }
 }
 
-void TJsonWriter::BeginObject()
-{
+void TJsonWriter::BeginObject() {
     BeforeValue();
     out_.push_back('{');
     hasItems_.push_back(false);
 }
 
-void TJsonWriter::EndObject()
-{
+void TJsonWriter::EndObject() {
     out_.push_back('}');
     hasItems_.pop_back();
 }
 
-void TJsonWriter::BeginArray()
-{
+void TJsonWriter::BeginArray() {
     BeforeValue();
     out_.push_back('[');
     hasItems_.push_back(false);
 }
 
-void TJsonWriter::EndArray()
-{
+void TJsonWriter::EndArray() {
     out_.push_back(']');
     hasItems_.pop_back();
 }
 
-void TJsonWriter::Key(std::string_view key)
-{
+void TJsonWriter::Key(std::string_view key) {
     BeforeValue();
     AppendJsonString(out_, key);
     out_.push_back(':');
     afterKey_ = true;
 }
 
-void TJsonWriter::String(std::string_view text)
-{
+void TJsonWriter::String(std::string_view text) {
     BeforeValue();
     AppendJsonString(out_, text);
 }
 
-void TJsonWriter::Int(std::int64_t n)
-{
+void TJsonWriter::Int(std::int64_t n) {
     BeforeValue();
     AppendInt(out_, n);
 }
 
-void TJsonWriter::Double(double x)
-{
+void TJsonWriter::Double(double x) {
     BeforeValue();
     if (!std::isfinite(x)) { // JSON has no infinities; none arise from finite name values
         out_.append("null");
@@ -179,8 +161,7 @@ void TJsonWriter::Double(double x)
     out_.append(digits, result.ptr);
 }
 
-void TJsonWriter::Raw(std::string_view json)
-{
+void TJsonWriter::Raw(std::string_view json) {
     BeforeValue();
     out_.append(json);
 }

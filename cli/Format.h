@@ -33,8 +33,12 @@ inline char* WriteInt(char* out, std::int64_t n);
 
 // The most bytes each writer can produce: a control character becomes six ("\u0001"), a TSV
 // escape two, and a 64-bit number takes at most 20.
-constexpr std::size_t JsonStringBound(std::size_t size) { return 6 * size + 2; }
-constexpr std::size_t TsvFieldBound(std::size_t size) { return 2 * size; }
+constexpr std::size_t JsonStringBound(std::size_t size) {
+    return 6 * size + 2;
+}
+constexpr std::size_t TsvFieldBound(std::size_t size) {
+    return 2 * size;
+}
 inline constexpr std::size_t kIntBound = 20;
 
 // The decimal text of 0..999, which holds the numbers of every reading (at most 216): one table
@@ -44,8 +48,7 @@ struct TSmallDecimal {
     std::uint8_t size;
 };
 
-constexpr std::array<TSmallDecimal, 1000> MakeSmallDecimals()
-{
+constexpr std::array<TSmallDecimal, 1000> MakeSmallDecimals() {
     std::array<TSmallDecimal, 1000> table{};
     for (int n = 0; n < 1000; ++n) {
         TSmallDecimal& entry = table[static_cast<std::size_t>(n)];
@@ -60,8 +63,7 @@ inline constexpr std::array<TSmallDecimal, 1000> kSmallDecimals = MakeSmallDecim
 
 char* WriteLargeInt(char* out, std::int64_t n);
 
-inline char* WriteInt(char* out, std::int64_t n)
-{
+inline char* WriteInt(char* out, std::int64_t n) {
     if (n < 0 || n >= 1000)
         return WriteLargeInt(out, n);
     const TSmallDecimal& entry = kSmallDecimals[static_cast<std::size_t>(n)];
@@ -70,9 +72,7 @@ inline char* WriteInt(char* out, std::int64_t n)
 }
 
 // Appends through a raw writer: room for its bound first, then cut to what it wrote.
-template <typename TWrite>
-void AppendWritten(std::string& out, std::size_t bound, TWrite write)
-{
+template <typename TWrite> void AppendWritten(std::string& out, std::size_t bound, TWrite write) {
     const std::size_t before = out.size();
     out.resize(before + bound);
     char* const end = write(out.data() + before);
@@ -80,8 +80,7 @@ void AppendWritten(std::string& out, std::size_t bound, TWrite write)
 }
 
 // Copies bytes that need no escape; a plain memcpy, named for what it means at its call sites.
-inline char* WriteRaw(char* out, std::string_view bytes)
-{
+inline char* WriteRaw(char* out, std::string_view bytes) {
     if (!bytes.empty())
         std::memcpy(out, bytes.data(), bytes.size());
     return out + bytes.size();
@@ -101,8 +100,7 @@ struct TPaddedText {
 // Copies the text in whole pieces: out must have room for kCopyPiece bytes beyond it. One piece
 // holds nearly every name and text, so the loop is seldom entered and no branch depends on how
 // long each text is.
-inline char* WritePadded(char* out, TPaddedText text)
-{
+inline char* WritePadded(char* out, TPaddedText text) {
     std::memcpy(out, text.data, kCopyPiece);
     for (std::size_t i = kCopyPiece; i < text.size; i += kCopyPiece)
         std::memcpy(out + i, text.data + i, kCopyPiece);
@@ -113,7 +111,8 @@ inline char* WritePadded(char* out, TPaddedText text)
 // are written. It checks nothing: the caller nests Begin/End and Key/value correctly.
 class TJsonWriter {
 public:
-    explicit TJsonWriter(std::string& out) : out_(out) {}
+    explicit TJsonWriter(std::string& out)
+        : out_(out) {}
 
     void BeginObject();
     void EndObject();

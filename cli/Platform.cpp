@@ -41,7 +41,9 @@ int OpenForReading(const std::string& path) {
     return fd;
 }
 
-void Close(int fd) { _close(fd); }
+void Close(int fd) {
+    _close(fd);
+}
 
 std::ptrdiff_t ReadSome(int fd, char* buffer, std::size_t size) {
     return _read(fd, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
@@ -51,11 +53,15 @@ std::ptrdiff_t WriteSome(int fd, const char* bytes, std::size_t size) {
     return _write(fd, bytes, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
 }
 
-bool IsTerminal(int fd) { return _isatty(fd) != 0; }
+bool IsTerminal(int fd) {
+    return _isatty(fd) != 0;
+}
 
 #else
 
-bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+bool IsOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+}
 
 void UseBinaryStreams() {}
 
@@ -70,7 +76,9 @@ int OpenForReading(const std::string& path) {
     return fd;
 }
 
-void Close(int fd) { ::close(fd); }
+void Close(int fd) {
+    ::close(fd);
+}
 
 std::ptrdiff_t ReadSome(int fd, char* buffer, std::size_t size) {
     for (;;) {
@@ -88,7 +96,9 @@ std::ptrdiff_t WriteSome(int fd, const char* bytes, std::size_t size) {
     }
 }
 
-bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
+bool IsTerminal(int fd) {
+    return ::isatty(fd) == 1;
+}
 
 #endif
 

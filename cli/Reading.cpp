@@ -8,8 +8,7 @@
 namespace VelmarinCli {
 
 TReading ComputeReading(std::string_view prenomUtf8, std::string_view nomUtf8,
-                        TReadingScratch& scratch)
-{
+                        TReadingScratch& scratch) {
     return TReading{prenomUtf8, nomUtf8,
                     UUtil::ComputeResultSheet(CoreName(prenomUtf8, scratch.prenom),
                                               CoreName(nomUtf8, scratch.nom))};
@@ -17,16 +16,14 @@ TReading ComputeReading(std::string_view prenomUtf8, std::string_view nomUtf8,
 
 namespace {
 
-void AppendIndentedLine(std::string& out, std::string_view line)
-{
+void AppendIndentedLine(std::string& out, std::string_view line) {
     if (!line.empty()) // no trailing blanks on the empty line of a fragment
         out.append("  ");
     out.append(line);
     out.push_back('\n');
 }
 
-void AppendField(std::string& out, std::string_view label, std::string_view plainUtf8)
-{
+void AppendField(std::string& out, std::string_view label, std::string_view plainUtf8) {
     out.append(label);
     out.push_back('\n');
     std::size_t from = 0;
@@ -40,8 +37,7 @@ void AppendField(std::string& out, std::string_view label, std::string_view plai
 }
 
 void AppendPane(std::string& out, std::string_view label, const UUtil::TPaneContent& content,
-                bool ansiBold)
-{
+                bool ansiBold) {
     if (content.kind != UUtil::TContentKind::RichText || !ansiBold) {
         AppendField(out, label, PanePlainText(content));
         return;
@@ -65,8 +61,7 @@ void AppendPane(std::string& out, std::string_view label, const UUtil::TPaneCont
 
 } // namespace
 
-std::string RenderReadingText(const TReading& reading, bool ansiBold)
-{
+std::string RenderReadingText(const TReading& reading, bool ansiBold) {
     const UUtil::TResultSheet& sheet = reading.sheet;
     std::string out;
     AppendPane(out, kLabelDieu, sheet.dieu, ansiBold);
@@ -99,17 +94,16 @@ constexpr std::string_view kJsonDetail = ",\"detail\":";
 constexpr std::string_view kJsonErreur = ",\"erreur\":";
 
 // The bound of the fixed pieces and the five numbers, in each format.
-static_assert(kJsonLigne.size() + kJsonPrenomNext.size() + kJsonNom.size() + kJsonDieu.size()
-                  + kJsonGuide.size() + kJsonVoix.size() + kJsonVelmarin.size()
-                  + kJsonEssence.size() + kJsonTextesDieu.size() + kJsonGuide.size()
-                  + kJsonVoix.size() + kJsonEssence.size() + kJsonDetail.size()
-                  + 2 /* closing braces */ + 5 * kIntBound
-              <= kRecordFixedBound);
+static_assert(kJsonLigne.size() + kJsonPrenomNext.size() + kJsonNom.size() + kJsonDieu.size() +
+                  kJsonGuide.size() + kJsonVoix.size() + kJsonVelmarin.size() +
+                  kJsonEssence.size() + kJsonTextesDieu.size() + kJsonGuide.size() +
+                  kJsonVoix.size() + kJsonEssence.size() + kJsonDetail.size() +
+                  2 /* closing braces */ + 5 * kIntBound <=
+              kRecordFixedBound);
 static_assert(15 /* tabs and line break */ + 5 * kIntBound <= kRecordFixedBound);
 
 // Text copied as it is, in whole pieces when the bytes after it may be read.
-char* WritePlain(char* out, std::string_view text, bool padded)
-{
+char* WritePlain(char* out, std::string_view text, bool padded) {
     return padded ? WritePadded(out, {text.data(), text.size()}) : WriteRaw(out, text);
 }
 
@@ -118,21 +112,18 @@ char* WritePlain(char* out, std::string_view text, bool padded)
 constexpr std::string_view kTsvEmptyReading = "\t\t\t\t\t\t\t\t\t\t\t\t";
 
 // "\t" + the number, for the columns that follow another.
-char* WriteTabInt(char* out, std::int64_t n)
-{
+char* WriteTabInt(char* out, std::int64_t n) {
     *out++ = '\t';
     return WriteInt(out, n);
 }
 
-std::string DecimalText(std::int64_t n)
-{
+std::string DecimalText(std::int64_t n) {
     std::string text;
     AppendInt(text, n);
     return text;
 }
 
-TRecord RecordOf(const TReading& reading, std::string_view ligne, bool detailFollows)
-{
+TRecord RecordOf(const TReading& reading, std::string_view ligne, bool detailFollows) {
     TRecord record;
     record.ligne = ligne;
     record.prenom = reading.prenom;
@@ -144,8 +135,7 @@ TRecord RecordOf(const TReading& reading, std::string_view ligne, bool detailFol
 
 } // namespace
 
-char* WriteJsonReading(char* out, const TRecord& record)
-{
+char* WriteJsonReading(char* out, const TRecord& record) {
     const UUtil::TReadingNumbers& numbers = record.numbers;
     if (record.ligne.empty()) {
         out = WriteRaw(out, kJsonPrenomFirst);
@@ -192,8 +182,7 @@ char* WriteJsonReading(char* out, const TRecord& record)
     return out;
 }
 
-char* WriteTsvReading(char* out, const TRecord& record)
-{
+char* WriteTsvReading(char* out, const TRecord& record) {
     const UUtil::TReadingNumbers& numbers = record.numbers;
     out = WritePlain(out, record.ligne, record.padded);
     *out++ = '\t';
@@ -229,14 +218,12 @@ char* WriteTsvReading(char* out, const TRecord& record)
     return out;
 }
 
-std::size_t ErrorRecordBound(std::string_view ligne, std::string_view message)
-{
-    return kJsonLigne.size() + kJsonErreur.size() + kTsvEmptyReading.size() + ligne.size()
-           + JsonStringBound(message.size()) + 3;
+std::size_t ErrorRecordBound(std::string_view ligne, std::string_view message) {
+    return kJsonLigne.size() + kJsonErreur.size() + kTsvEmptyReading.size() + ligne.size() +
+           JsonStringBound(message.size()) + 3;
 }
 
-char* WriteJsonError(char* out, std::string_view ligne, std::string_view message)
-{
+char* WriteJsonError(char* out, std::string_view ligne, std::string_view message) {
     out = WriteRaw(out, kJsonLigne);
     out = WriteRaw(out, ligne);
     out = WriteRaw(out, kJsonErreur);
@@ -245,8 +232,7 @@ char* WriteJsonError(char* out, std::string_view ligne, std::string_view message
     return out;
 }
 
-char* WriteTsvError(char* out, std::string_view ligne, std::string_view message, bool withDetail)
-{
+char* WriteTsvError(char* out, std::string_view ligne, std::string_view message, bool withDetail) {
     out = WriteRaw(out, ligne);
     out = WriteRaw(out, kTsvEmptyReading);
     out = WriteTsvField(out, message);
@@ -257,16 +243,14 @@ char* WriteTsvError(char* out, std::string_view ligne, std::string_view message,
 }
 
 void AppendJsonReading(std::string& out, const TReading& reading, std::int64_t ligne,
-                       bool detailFollows)
-{
+                       bool detailFollows) {
     const std::string ligneText = ligne > 0 ? DecimalText(ligne) : std::string();
     const TRecord record = RecordOf(reading, ligneText, detailFollows);
     AppendWritten(out, JsonReadingBound(record),
-                 [&record](char* at) { return WriteJsonReading(at, record); });
+                  [&record](char* at) { return WriteJsonReading(at, record); });
 }
 
-void AppendTsvHeader(std::string& out, bool withDetail)
-{
+void AppendTsvHeader(std::string& out, bool withDetail) {
     out.append("ligne\tprenom\tnom\tdieu\tguide\tvoix\tvelmarin\tessence\t"
                "texte_dieu\ttexte_guide\ttexte_voix\ttexte_essence\terreur");
     out.append(withDetail ? "\tdetail\n" : "\n");

@@ -73,18 +73,14 @@ struct TRecord {
 // copy in whole pieces may write past its end.
 inline constexpr std::size_t kRecordFixedBound = 256;
 
-inline std::size_t JsonReadingBound(const TRecord& record)
-{
-    return kRecordFixedBound + 4 * RecordTexts().Longest() + record.ligne.size()
-           + JsonStringBound(record.prenom.size()) + JsonStringBound(record.nom.size())
-           + kCopyPiece;
+inline std::size_t JsonReadingBound(const TRecord& record) {
+    return kRecordFixedBound + 4 * RecordTexts().Longest() + record.ligne.size() +
+           JsonStringBound(record.prenom.size()) + JsonStringBound(record.nom.size()) + kCopyPiece;
 }
 
-inline std::size_t TsvReadingBound(const TRecord& record)
-{
-    return kRecordFixedBound + 4 * RecordTexts().Longest() + record.ligne.size()
-           + TsvFieldBound(record.prenom.size()) + TsvFieldBound(record.nom.size())
-           + kCopyPiece;
+inline std::size_t TsvReadingBound(const TRecord& record) {
+    return kRecordFixedBound + 4 * RecordTexts().Longest() + record.ligne.size() +
+           TsvFieldBound(record.prenom.size()) + TsvFieldBound(record.nom.size()) + kCopyPiece;
 }
 
 char* WriteJsonReading(char* out, const TRecord& record);

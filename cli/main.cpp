@@ -1,7 +1,6 @@
 // Entry point of velmarin-cli, the command-line companion of Le Velmarin des Lettres.
 #include "cli/Cli.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     return VelmarinCli::RunCli(argc, argv);
 }

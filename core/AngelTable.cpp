@@ -100,6 +100,8 @@ TArrayOfString AngelRow(int n) {
     return kAngels[static_cast<std::size_t>(n - kFirstRow)];
 }
 
-std::string_view AngelText(int n) { return AngelRow(n)[1]; }
+std::string_view AngelText(int n) {
+    return AngelRow(n)[1];
+}
 
 } // namespace UUtil

@@ -85,7 +85,9 @@ int Cp1252FromCodePoint(char32_t cp) {
     return -1;
 }
 
-char32_t CodePointFromCp1252(unsigned char byte) { return detail::CodePointOfByte(byte); }
+char32_t CodePointFromCp1252(unsigned char byte) {
+    return detail::CodePointOfByte(byte);
+}
 
 std::string Cp1252FromUtf16(std::u16string_view text) {
     std::string out;

@@ -4,7 +4,6 @@
 #include "core/Cp1252.h"
 
 #include <QChar>
-
 #include <algorithm>
 #include <vector>
 
@@ -27,8 +26,12 @@ std::u16string_view View(const QChar* data, qsizetype length) {
     return {reinterpret_cast<const char16_t*>(data), static_cast<std::size_t>(length)};
 }
 
-bool IsHigh(char16_t u) { return (u & 0xFC00) == 0xD800; }
-bool IsLow(char16_t u) { return (u & 0xFC00) == 0xDC00; }
+bool IsHigh(char16_t u) {
+    return (u & 0xFC00) == 0xD800;
+}
+bool IsLow(char16_t u) {
+    return (u & 0xFC00) == 0xDC00;
+}
 
 // The code point at i (a lone surrogate stands for itself) and its length in units.
 char32_t CodePointAt(std::u16string_view text, std::size_t i, std::size_t& length) {
@@ -126,8 +129,10 @@ QString ComposePiece(std::u16string_view piece) {
     };
     for (auto run = cps.begin(); run != cps.end();) {
         run = std::find_if(run, cps.end(), [&](char32_t cp) { return markClass(cp) != 0; });
-        const auto end = std::find_if(run, cps.end(), [&](char32_t cp) { return markClass(cp) == 0; });
-        std::stable_sort(run, end, [&](char32_t a, char32_t b) { return markClass(a) < markClass(b); });
+        const auto end =
+            std::find_if(run, cps.end(), [&](char32_t cp) { return markClass(cp) == 0; });
+        std::stable_sort(run, end,
+                         [&](char32_t a, char32_t b) { return markClass(a) < markClass(b); });
         run = end;
     }
     return QString::fromUcs4(cps.data(), static_cast<qsizetype>(cps.size()))

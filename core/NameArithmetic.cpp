@@ -66,7 +66,9 @@ constexpr std::array<TLetter, 256> MakeLetters() {
 
 constexpr std::array<TLetter, 256> kLetters = MakeLetters();
 
-constexpr const TLetter& LetterOf(char c) { return kLetters[static_cast<unsigned char>(c)]; }
+constexpr const TLetter& LetterOf(char c) {
+    return kLetters[static_cast<unsigned char>(c)];
+}
 
 constexpr std::uint64_t Magnitude(std::int64_t v) {
     return v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
@@ -157,7 +159,9 @@ std::uint64_t RoundedHypotExact(std::uint64_t a, std::uint64_t b) {
 
 } // namespace
 
-bool IsVowel(char c) { return IsVowelChar(c); }
+bool IsVowel(char c) {
+    return IsVowelChar(c);
+}
 
 std::string NormalizeName(std::string_view text) {
     std::string normalized;
@@ -179,7 +183,9 @@ TNameSums NameSums(std::string_view text) {
     return sums;
 }
 
-std::int64_t NameValue(std::string_view text) { return NameSums(text).all; }
+std::int64_t NameValue(std::string_view text) {
+    return NameSums(text).all;
+}
 
 std::string SelectLetters(std::string_view text, bool wantVowels) {
     std::string selected;

@@ -32,8 +32,12 @@ int HexValue(char c) {
     return -1;
 }
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 class TReader {
 public:
@@ -205,9 +209,8 @@ private:
             // \uN gives a Unicode character (negative N for the upper half of 16 bits), followed
             // by one fallback character that a reader knowing \u skips.
             const long unit = parameter < 0 ? parameter + 65536 : parameter;
-            const int byte = unit >= 0 && unit <= 0xFFFF
-                                 ? Cp1252FromCodePoint(static_cast<char32_t>(unit))
-                                 : -1;
+            const int byte =
+                unit >= 0 && unit <= 0xFFFF ? Cp1252FromCodePoint(static_cast<char32_t>(unit)) : -1;
             AppendText(byte >= 0 ? static_cast<char>(byte) : '?');
             SkipFallback();
         } else if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" ||
@@ -254,7 +257,9 @@ private:
 
 } // namespace
 
-TRichDocument ReadRichText(std::string_view rtf) { return TReader(rtf).Read(); }
+TRichDocument ReadRichText(std::string_view rtf) {
+    return TReader(rtf).Read();
+}
 
 std::string PlainText(const TRichDocument& document) {
     std::string text;

@@ -35,7 +35,9 @@ std::string SelectLetters(std::string_view text, bool wantVowels);
 
 // While n > 72, subtract 72; values of 72 or less (0 and negatives included) pass unchanged.
 // Computed in constant time with exactly the results of the repeated subtraction.
-constexpr std::int64_t Reduce72(std::int64_t n) { return n > 72 ? (n - 73) % 72 + 1 : n; }
+constexpr std::int64_t Reduce72(std::int64_t n) {
+    return n > 72 ? (n - 73) % 72 + 1 : n;
+}
 
 // Reduce72(x + y - round(sqrt(x^2 + y^2))), the hypotenuse taken in the scaled form with a 64-bit
 // significand and rounded to nearest, ties to even. Lies in 0..72 for non-negative inputs.
@@ -46,10 +48,10 @@ std::int64_t PairNumber(std::int64_t x, std::int64_t y);
 struct TPairSteps {
     std::int64_t x = 0;
     std::int64_t y = 0;
-    double hypotenuse = 0;      // sqrt(x^2 + y^2), to double precision
-    std::uint64_t rounded = 0;  // the length rounded to nearest, as the reading rounds it
+    double hypotenuse = 0;       // sqrt(x^2 + y^2), to double precision
+    std::uint64_t rounded = 0;   // the length rounded to nearest, as the reading rounds it
     std::int64_t difference = 0; // x + y - rounded (clamped to the 64-bit range)
-    std::int64_t reduced = 0;   // Reduce72(difference), equal to PairNumber(x, y)
+    std::int64_t reduced = 0;    // Reduce72(difference), equal to PairNumber(x, y)
 };
 TPairSteps PairSteps(std::int64_t x, std::int64_t y);
 
@@ -88,7 +90,9 @@ using TArrayOfString = std::array<std::string_view, 2>;
 inline constexpr int kFirstRow = 1;
 inline constexpr int kLastRow = 72;
 
-constexpr bool IsRow(std::int64_t n) { return n >= kFirstRow && n <= kLastRow; }
+constexpr bool IsRow(std::int64_t n) {
+    return n >= kFirstRow && n <= kLastRow;
+}
 
 // The rich-text fragment of angel row n (1..72): the name in bold, an empty line, the attribute
 // phrase. Outside 1..72 there is no row: the result is empty.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The WebAssembly binding of the web edition: two names in UTF-8 in, the core's result sheet out as JSON.
+// The WebAssembly binding of the web edition: two names in UTF-8 in, the core's result sheet out as
+// JSON.
 //
 // JavaScript composes the names (String.prototype.normalize("NFC")) and writes them as UTF-8
 // (TextEncoder, which turns a lone surrogate into U+FFFD); everything else is the core's own code:
@@ -19,7 +20,9 @@ namespace {
 // The last sheet written; it lives until the next call, long enough for JavaScript to decode it.
 std::string gSheet;
 
-void AppendNumber(std::string& out, long long n) { out += std::to_string(n); }
+void AppendNumber(std::string& out, long long n) {
+    out += std::to_string(n);
+}
 
 // A Windows-1252 text as a JSON string in UTF-8.
 void AppendText(std::string& out, std::string_view cp1252) {
@@ -41,7 +44,9 @@ void AppendText(std::string& out, std::string_view cp1252) {
     out.push_back('"');
 }
 
-void AppendBool(std::string& out, bool b) { out += b ? "true" : "false"; }
+void AppendBool(std::string& out, bool b) {
+    out += b ? "true" : "false";
+}
 
 // {"genre":"riche","texte":...,"paragraphes":[{"gras":...,"demiPoints":...,"segments":[...]}]}
 // for an angel fragment, {"genre":"ligne","texte":...,"paragraphes":[]} for the apology.
@@ -91,9 +96,10 @@ extern "C" {
 // Reads the two names (UTF-8, as TextEncoder writes them) and returns the sheet as JSON text in
 // UTF-8; its length is velmarin_longueur(). Never fails: invalid UTF-8 is dropped like any
 // character without a Windows-1252 code.
-__attribute__((used, visibility("default"))) const char*
-velmarin_lecture(const char* prenom, std::size_t prenomLength, const char* nom,
-                 std::size_t nomLength) {
+__attribute__((used, visibility("default"))) const char* velmarin_lecture(const char* prenom,
+                                                                          std::size_t prenomLength,
+                                                                          const char* nom,
+                                                                          std::size_t nomLength) {
     const std::string first = UUtil::Cp1252FromUtf8({prenom, prenomLength});
     const std::string last = UUtil::Cp1252FromUtf8({nom, nomLength});
     const UUtil::TResultSheet sheet = UUtil::ComputeResultSheet(first, last);
