@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A thin front over CMake and CTest. Every target first makes sure the Debian packages are there.
 BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo

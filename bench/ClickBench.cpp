@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times one press of "Calculer" in process: TForm1::btChercherClick on the real window, shown on
 // Qt's offscreen platform, for Jean / Dupont and for a compound name pair of 60 characters.
 // Prints the medians in microseconds:

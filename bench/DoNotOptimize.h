@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the compiler from folding benchmarked work away: a value passed here counts as read and
 // possibly changed by code it cannot see, at the cost of no instruction of its own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch floor: reads the lines of a file and writes them back unchanged to standard output,
 // with the companion's I/O style (read(2) in 1 MiB chunks, lines found with memchr, output
 // gathered in a 1 MiB block and written with write(2)). What is left between it and the companion

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmark-only probe linked into the two start-up programs (the window and its floor): it
 // reports when the first top-level window has been painted, with the peak resident memory at that
 // moment, and then ends the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up floor: the least a Qt 6 program can do to put a window of the main window's size
 // on the screen, a bare widget of 393 x 603 pixels holding one label.
 #include <QApplication>

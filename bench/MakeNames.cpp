@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes COUNT lines "prénom<TAB>nom" of realistic French names in UTF-8 to standard output, the
 // same lines for the same seed on every machine: the input of the batch benchmark.
 // Usage: velmarin_bench_names COUNT [SEED]

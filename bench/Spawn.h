@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a benchmarked program, waits for it, and says when it started and what it printed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Launches the floor window and the program's window alternately, floor first, each built with the
 // first-paint probe (FirstPaintProbe.cpp), and prints the medians of their start-up times and peak memory:
 //   startup-floor-ms, startup-program-ms     process start to the first painted window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Medians for the bench runners: the figures are medians, which one slow run on a shared
 // machine cannot move.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times whole commands, round after round, and prints the median wall time of each and the median
 // processor time (user and system), which the load of a shared machine disturbs less:
 //   time-NAME-s <seconds>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch mode: lines "prénom<TAB>nom" in, one output record per line out, streamed.
 //
 // The pieces work on bytes through plain callbacks (no Qt event loop, no standard streams), so

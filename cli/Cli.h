@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of velmarin-cli: reads the arguments, runs one reading or a batch, and returns
 // the exit code (0 success, 1 batch with lines that failed, 2 usage or input/output error).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The --explain report: how every number of a reading comes about, from each typed character to
 // the essence, as French text or as a JSON "detail" object.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Escaping for the companion's machine-readable outputs (JSON and TSV) and a small JSON writer
 // that keeps keys in the order they are written.
 #pragma once

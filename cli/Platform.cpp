@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX calls, with the Windows C runtime's equivalents in one guarded spot.
 #include "cli/Platform.h"
 

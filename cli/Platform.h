@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The few operating-system calls the companion makes: unbuffered reads and writes of standard
 // streams and of a batch file, and whether standard output is a terminal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One reading of two typed names and the three ways the companion writes it: as text under the
 // window's labels, as a JSON object, and as a TSV row.
 #pragma once

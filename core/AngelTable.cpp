@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 72 angels: each row is the angel's name and the rich-text fragment a result pane shows.
 //
 // The attribute phrases follow the list of the 72 genii with their divine attributes as it has been

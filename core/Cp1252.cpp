@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1252 <-> UTF-16 / UTF-8 conversion with the program's own code-point table.
 #include "core/Cp1252.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1252 <-> Unicode, the one place where code points meet the program's single-byte text.
 //
 // Forward: every character that has a Windows-1252 code becomes that byte (0x80-0x9F included:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1252 code points, and string literals written in UTF-8 source but stored as
 // Windows-1252 bytes, converted while compiling.
 #pragma once

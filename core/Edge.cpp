@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt strings to and from the core's Windows-1252 text.
 #include "core/Edge.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edge between Qt's Unicode strings and the core's Windows-1252 text, shared by the window and
 // the command line so that both fold typed text in exactly the same way.
 #pragma once

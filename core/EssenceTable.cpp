@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 72 essence phrases, shown under "Essence du Velmarin". Written here in UTF-8 for
 // readability and stored as Windows-1252 bytes, converted while compiling.
 #include "core/Cp1252Literal.h"

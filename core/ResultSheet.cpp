@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One reading without a window: the same computations and range tests as the button's handler.
 #include "core/UUtil.h"
 

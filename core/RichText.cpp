@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rich-text reader: one forward pass, a stack of character states for groups, and nothing
 // that can read past the end of its input.
 #include "core/RichText.h"

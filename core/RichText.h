@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small, forgiving reader for the rich-text (RTF) fragments of the angel table.
 //
 // It turns a fragment into paragraphs of runs that the window renders and the command line prints.

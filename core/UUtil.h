@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window-free heart of Le Velmarin des Lettres: name arithmetic, the angel and essence tables,
 // and the assembly of one reading.
 //

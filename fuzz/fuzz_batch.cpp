@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the companion's batch mode with arbitrary bytes as the batch file: exactly one record out
 // per line in, in order, each one well-formed in its format.
 //

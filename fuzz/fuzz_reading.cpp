@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the reading from typed bytes to the four numbers against an exact-integer model.
 //
 // The input is taken as UTF-8 and cut at its first NUL byte into the first name and the last name

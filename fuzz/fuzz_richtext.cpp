@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the rich-text reader with arbitrary bytes: it must finish, and what it builds must stay
 // bounded by what it was given.
 //

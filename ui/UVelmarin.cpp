@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's set-up and its click handler.
 #include "ui/UVelmarin.h"
 

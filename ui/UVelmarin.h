@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window, Form1: two name boxes, the Calculer button and the five result fields of a
 // reading.
 //

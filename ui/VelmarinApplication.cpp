@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: the window icon and the error box for exceptions.
 #include "ui/VelmarinApplication.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: a QApplication that reports a standard exception escaping an event
 // handler in the program's error box and goes on running, so one failed calculation never ends
 // the program.

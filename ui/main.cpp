@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry: the help and version answers, the application object, the main window,
 // the event loop.
 #include "ui/StartUp.h"

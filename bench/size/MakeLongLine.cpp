@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a batch file of one line, "<first name>\t<last name>\n", whose first name fills the given
 // number of bytes, for timing the companion on one huge record.
 //

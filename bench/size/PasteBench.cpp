@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times a huge paste into the real window: TForm1 on Qt's offscreen platform, a name of N thousand
 // characters put into edtPrenom, "Dupont" in edtNom, then one press of Calculer
 // (TForm1::btChercherClick, which reads and converts both names four times).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch pieces on bytes in memory: record parsing, line splitting across read boundaries,
 // and the streaming run with a malformed record in the middle.
 #include "cli/Batch.h"

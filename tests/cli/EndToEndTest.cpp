@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built velmarin-cli as a user would and checks its exact output, messages and exit
 // codes.
 #include <QProcess>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The explanation must tell the truth: its steps give the very numbers of the reading.
 #include "cli/Explain.h"
 #include "cli/Reading.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Escaping of odd names in JSON and TSV, the ASCII and Latin fast paths of the name conversion
 // against the edge's general rule, and the reading's text and JSON forms.
 #include "cli/Format.h"

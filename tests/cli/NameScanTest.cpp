@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch's one-pass name checks against the general rules they stand for: ScanName against
 // UUtil::IsValidUtf8 and the edge's conversion, ScanLatinLine (both of its ways) against
 // ParseBatchRecord and the numbers of the converted names.

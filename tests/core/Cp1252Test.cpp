@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1252 <-> Unicode with the program's own code-point table.
 #include "core/Cp1252.h"
 

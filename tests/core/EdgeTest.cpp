@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Unicode edge shared by the window and the command line: NFC, then Windows-1252.
 #include "core/Cp1252.h"
 #include "core/Edge.h"

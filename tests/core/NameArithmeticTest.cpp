@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Name normalization, letter values and the four numbers of a reading.
 #include "core/Cp1252Literal.h"
 #include "core/UUtil.h"

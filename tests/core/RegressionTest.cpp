@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults found while fuzzing the edge and measuring huge names, each kept as the smallest input
 // that shows it.
 #include "core/Edge.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One reading without a window: the five contents of the result sheet.
 #include "core/UUtil.h"
 

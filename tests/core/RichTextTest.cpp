@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rich-text reader on every angel fragment and on malformed input.
 #include "core/RichText.h"
 #include "core/UUtil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The angel and essence tables: every row's shape and the facts the program relies on.
 #include "core/Cp1252Literal.h"
 #include "core/UUtil.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks what a user gets from the build: the tree that `cmake --install` lays under /usr, or the
 # Debian package that CPack makes of it.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modal-dialog watch: a timer that keeps running inside a dialog's own event loop.
 #include "ModalGuard.h"
 

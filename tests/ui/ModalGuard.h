@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window tests' one fixture: a watch for modal dialogs, so that a box nobody expected fails the
 // test that opened it instead of hanging the whole run.
 #pragma once

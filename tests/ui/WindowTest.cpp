@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven as a user drives it: key clicks and mouse clicks on the real widgets,
 // on Qt's offscreen platform.
 #include "ModalGuard.h"
