@@ -172,7 +172,12 @@ QString Composed(const QString& text) {
     for (std::size_t start = 0; start < all.size();) {
         const std::size_t end = PieceEnd(all, start);
         const std::u16string_view piece = all.substr(start, end - start);
-        if (IsComposed(piece))
+        // Unlike the Windows-1252 text, the composed text keeps the characters outside the BMP,
+        // and some of those compose with each other: only a piece wholly below U+0300 is left as
+        // it stands.
+        const bool below = std::all_of(piece.begin(), piece.end(),
+                                       [](char16_t unit) { return unit < kFirstCombiningMark; });
+        if (below)
             out.append(QStringView(piece.data(), static_cast<qsizetype>(piece.size())));
         else
             out.append(ComposePiece(piece));

@@ -4,6 +4,10 @@
 #include "core/Edge.h"
 #include "core/UUtil.h"
 
+#include <QList>
+#include <QString>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace UUtil;
@@ -67,6 +71,37 @@ TEST(Edge, LongTextsComposeLikeOneWholeNormalization) {
                                            static_cast<std::size_t>(whole.size()));
         ASSERT_EQ(ToWindows1252(text), Cp1252FromUtf16(composed)) << round;
         ASSERT_EQ(Composed(text), whole) << round;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every canonical pair whose second character has combining class 0 (Indic and other length and
+// vowel marks, Hangul vowels and final consonants) composes across the edge's pieces exactly as a
+// whole normalization does: this checks the edge's own list of such characters against Qt's data.
+TEST(Edge, EveryPairOfStartersComposesLikeAWholeNormalization) {
+    // Hangul syllables compose by rule rather than from the data: a leading and a medial jamo,
+    // then that syllable and a final one, at the ends of both ranges.
+    std::vector<std::u32string> pairs = {U"\u1100\u1161", U"\u1112\u1175", U"\uAC00\u11A8",
+                                         U"\uD788\u11C2"};
+    for (char32_t cp = 0x00C0; cp <= 0x10FFFF; ++cp) {
+        if (QChar::decompositionTag(cp) != QChar::Canonical)
+            continue;
+        const QList<uint> parts = QChar::decomposition(cp).toUcs4();
+        if (parts.size() == 2 && QChar::combiningClass(parts[1]) == 0)
+            pairs.push_back({static_cast<char32_t>(parts[0]), static_cast<char32_t>(parts[1])});
+    }
+    ASSERT_GT(pairs.size(), 100u);
+    for (const std::u32string& pair : pairs) {
+        // Long enough that the edge composes it in more than one piece.
+        QString text = QString(300, QLatin1Char('x')) +
+                       QString::fromUcs4(pair.data(), static_cast<qsizetype>(pair.size()));
+        text += text;
+        ASSERT_EQ(Composed(text), text.normalized(QString::NormalizationForm_C))
+            << "U+" << std::hex << static_cast<unsigned>(pair[0]) << " U+"
+            << static_cast<unsigned>(pair[1]);
     }
 }
 
