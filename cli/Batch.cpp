@@ -12,7 +12,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 
 namespace VelmarinCli {
 
@@ -388,9 +387,11 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             }
             if (options.beforeRecord)
                 options.beforeRecord(result.lines);
-            std::optional<TExplanation> explanation;
+            // Held through a pointer: an empty std::optional of this large object still cost
+            // every plain record tens of instructions.
+            std::unique_ptr<TExplanation> explanation;
             if (options.explain) {
-                explanation.emplace(record.prenom, record.nom);
+                explanation = std::make_unique<TExplanation>(record.prenom, record.nom);
                 record.detailFollows = true;
             }
             const std::size_t bound = tsv ? TsvReadingBound(record) : JsonReadingBound(record) + 1;

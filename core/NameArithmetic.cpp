@@ -244,6 +244,14 @@ std::int64_t PairDifference(std::int64_t x, std::int64_t y, std::uint64_t rounde
 } // namespace
 
 std::int64_t PairNumber(std::int64_t x, std::int64_t y) {
+    // Every real name takes the first branch; it is spelled out here so that the compiler keeps
+    // it inline and the rare paths out of the way.
+    if (x >= 0 && y >= 0 && x <= static_cast<std::int64_t>(kScaledFormLimit) &&
+        y <= static_cast<std::int64_t>(kScaledFormLimit)) {
+        const auto a = static_cast<std::uint64_t>(x > y ? x : y);
+        const auto b = static_cast<std::uint64_t>(x > y ? y : x);
+        return Reduce72(x + y - static_cast<std::int64_t>(RoundedHypotScaled(a, b)));
+    }
     return Reduce72(PairDifference(x, y, RoundedHypot(x, y)));
 }
 
