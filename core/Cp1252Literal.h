@@ -31,6 +31,9 @@ constexpr int ByteOfCodePoint(char32_t cp) {
     return -1;
 }
 
+// Not constexpr: reached during constant evaluation, it stops the compilation with its name.
+void Cp1252LiteralInvalid(const char* why);
+
 // A UTF-8 string literal re-encoded as Windows-1252 at compile time. A character without a
 // Windows-1252 code, or malformed UTF-8, stops the compilation.
 template <std::size_t N> struct Cp1252Literal {
@@ -51,16 +54,16 @@ template <std::size_t N> struct Cp1252Literal {
                 cp = lead & 0x0F;
                 length = 3;
             } else {
-                throw "not a Windows-1252 character";
+                Cp1252LiteralInvalid("not a Windows-1252 character");
             }
             for (std::size_t k = 1; k < length; ++k) {
                 if (i + k + 1 >= N || (utf8[i + k] & 0xC0) != 0x80)
-                    throw "malformed UTF-8";
+                    Cp1252LiteralInvalid("malformed UTF-8");
                 cp = (cp << 6) | (utf8[i + k] & 0x3F);
             }
             const int byte = ByteOfCodePoint(cp);
             if (byte < 0)
-                throw "not a Windows-1252 character";
+                Cp1252LiteralInvalid("not a Windows-1252 character");
             bytes[size++] = static_cast<char>(byte);
             i += length;
         }
