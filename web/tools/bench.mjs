@@ -9,7 +9,9 @@ import { extname, join } from "node:path";
 
 import { Browser } from "../tests/webdriver.mjs";
 
-const options = { runs: "21" };
+// Navigation times on a shared machine swing by several milliseconds from one load to the next;
+// 61 interleaved pairs keep the median ratio steady to a few hundredths.
+const options = { runs: "61" };
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].slice(2)] = process.argv[i + 1];
 const pageDir = options.page;
 const runs = Math.max(11, Number(options.runs));
