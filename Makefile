@@ -62,7 +62,8 @@ test-double-hypot: deps
 	ctest --test-dir build-double --output-on-failure -R '^core_tests$$'
 
 # The product's C++ sources follow the repository's .clang-format; CI runs format-check.
-FORMAT_FILES = $(shell git ls-files -- 'core/*.cpp' 'core/*.h' 'ui/*.cpp' 'ui/*.h' 'cli/*.cpp' 'cli/*.h' 'web/*.cpp' 'web/*.h' ':!ui/icons/*')
+FORMAT_FILES = $(shell git ls-files -- 'core/*.cpp' 'core/*.h' 'ui/*.cpp' 'ui/*.h' 'cli/*.cpp' 'cli/*.h' 'web/*.cpp' 'web/*.h' \
+                'web/*.js' 'web/*.mjs' 'web/*.ts')
 
 format: deps
 	clang-format -i $(FORMAT_FILES)

@@ -299,6 +299,7 @@ QByteArray CSource(const QImage& indexed) {
     QByteArray out = "// SPDX-License-Identifier: GPL-3.0-or-later\n"
                      "// The window's icon, the same picture as velmarin-48.png. Written by\n"
                      "// tools/make-icon.cpp (target velmarin_icons_regenerate); do not edit.\n"
+                     "// clang-format off\n"
                      "#pragma once\n\n";
     out += "inline constexpr int kIconSize = " + QByteArray::number(indexed.width()) + ";\n";
     out += "inline constexpr unsigned int kIconColours[] = {";

@@ -1,51 +1,56 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The loader shared by the page and the npm module: instantiates the core's WebAssembly and wraps its one call.
+// The loader shared by the page and the npm module: instantiates the core's WebAssembly and wraps
+// its one call.
 //
 // assemble.mjs places this text inside velmarin.js (the page) and velmarin.mjs (the npm
 // module), with the WebAssembly bytes embedded in Base64 so that it works from file:// too.
 
 // Returns lecture(prenom, nom) over the WebAssembly module whose bytes base64 holds.
 function creerLecture(base64) {
-  const binaire = atob(base64);
-  const octets = new Uint8Array(binaire.length);
-  for (let i = 0; i < binaire.length; ++i) octets[i] = binaire.charCodeAt(i);
-  // Compiled at once: the module is small, so this costs less than a round through a promise.
-  const module = new WebAssembly.Module(octets);
-  // The core imports only what a stand-alone module needs from its host: a note when its memory
-  // grows (nothing to do here) and the exit of an abort, which only a failed allocation reaches.
-  const imports = {};
-  for (const { module: origine, name } of WebAssembly.Module.imports(module)) {
-    imports[origine] = imports[origine] || {};
-    imports[origine][name] =
-      name === "emscripten_notify_memory_growth"
-        ? () => {}
-        : () => {
-            throw new RangeError("velmarin : mémoire insuffisante (" + name + ")");
-          };
-  }
-  const c = new WebAssembly.Instance(module, imports).exports;
-  if (c._initialize) c._initialize();
-  const encodeur = new TextEncoder();
-  const decodeur = new TextDecoder();
-
-  return function lecture(prenom, nom) {
-    // The browser's own composition; then UTF-8, where a lone surrogate becomes U+FFFD, which has
-    // no Windows-1252 code and is dropped by the core like every such character.
-    const a = String(prenom == null ? "" : prenom).normalize("NFC");
-    const b = String(nom == null ? "" : nom).normalize("NFC");
-    const tailleA = 3 * a.length;
-    const tailleB = 3 * b.length;
-    const p = c.malloc(tailleA + tailleB + 1);
-    if (p === 0) throw new RangeError("velmarin : mémoire insuffisante");
-    try {
-      const ecritA = encodeur.encodeInto(a, new Uint8Array(c.memory.buffer, p, tailleA)).written;
-      const ecritB = encodeur.encodeInto(b, new Uint8Array(c.memory.buffer, p + tailleA, tailleB))
-        .written;
-      const r = c.velmarin_lecture(p, ecritA, p + tailleA, ecritB);
-      // Read after the call: a memory that grew during it has a new buffer.
-      return JSON.parse(decodeur.decode(new Uint8Array(c.memory.buffer, r, c.velmarin_longueur())));
-    } finally {
-      c.free(p);
+    const binaire = atob(base64);
+    const octets = new Uint8Array(binaire.length);
+    for (let i = 0; i < binaire.length; ++i)
+        octets[i] = binaire.charCodeAt(i);
+    // Compiled at once: the module is small, so this costs less than a round through a promise.
+    const module = new WebAssembly.Module(octets);
+    // The core imports only what a stand-alone module needs from its host: a note when its memory
+    // grows (nothing to do here) and the exit of an abort, which only a failed allocation reaches.
+    const imports = {};
+    for (const {module : origine, name} of WebAssembly.Module.imports(module)) {
+        imports[origine] = imports[origine] || {};
+        imports[origine][name] =
+            name === "emscripten_notify_memory_growth"
+                ? () => {}
+                : () => { throw new RangeError("velmarin : mémoire insuffisante (" + name + ")"); };
     }
-  };
+    const c = new WebAssembly.Instance(module, imports).exports;
+    if (c._initialize)
+        c._initialize();
+    const encodeur = new TextEncoder();
+    const decodeur = new TextDecoder();
+
+    return function lecture(prenom, nom) {
+        // The browser's own composition; then UTF-8, where a lone surrogate becomes U+FFFD, which
+        // has no Windows-1252 code and is dropped by the core like every such character.
+        const a = String(prenom == null ? "" : prenom).normalize("NFC");
+        const b = String(nom == null ? "" : nom).normalize("NFC");
+        const tailleA = 3 * a.length;
+        const tailleB = 3 * b.length;
+        const p = c.malloc(tailleA + tailleB + 1);
+        if (p === 0)
+            throw new RangeError("velmarin : mémoire insuffisante");
+        try {
+            const ecritA =
+                encodeur.encodeInto(a, new Uint8Array(c.memory.buffer, p, tailleA)).written;
+            const ecritB =
+                encodeur.encodeInto(b, new Uint8Array(c.memory.buffer, p + tailleA, tailleB))
+                    .written;
+            const r = c.velmarin_lecture(p, ecritA, p + tailleA, ecritB);
+            // Read after the call: a memory that grew during it has a new buffer.
+            return JSON.parse(
+                decodeur.decode(new Uint8Array(c.memory.buffer, r, c.velmarin_longueur())));
+        } finally {
+            c.free(p);
+        }
+    };
 }

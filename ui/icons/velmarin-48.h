@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's icon, the same picture as velmarin-48.png. Written by
 // tools/make-icon.cpp (target velmarin_icons_regenerate); do not edit.
+// clang-format off
 #pragma once
 
 inline constexpr int kIconSize = 48;

@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page in a real browser (headless Chromium through chromedriver), driven by keyboard and mouse, as tables of cases.
+// The page in a real browser (headless Chromium through chromedriver), driven by keyboard and
+// mouse, as tables of cases.
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
-import { createServer } from "node:http";
-import { extname, join } from "node:path";
-import { after, before, describe, test } from "node:test";
-import { pathToFileURL } from "node:url";
+import {existsSync, readFileSync} from "node:fs";
+import {createServer} from "node:http";
+import {extname, join} from "node:path";
+import {after, before, describe, test} from "node:test";
+import {pathToFileURL} from "node:url";
 
-import { cliAvailable, cliReadings } from "./cli.mjs";
-import { hardNames, kNoAngel, kNoEssence, readings } from "./cases.mjs";
-import { Browser, Keys } from "./webdriver.mjs";
+import {hardNames, kNoAngel, kNoEssence, readings} from "./cases.mjs";
+import {cliAvailable, cliReadings} from "./cli.mjs";
+import {Browser, Keys} from "./webdriver.mjs";
 
 const pageDir = process.env.VELMARIN_PAGE;
 const pageUrl = pathToFileURL(join(pageDir || "", "index.html")).href;
-const face = '"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", Arial, Helvetica, "DejaVu Sans", sans-serif';
+const face =
+    '"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", Arial, Helvetica, "DejaVu Sans", sans-serif';
 let browser;
 
 // The five fields as a user reads them; a pane's paragraphs each end with a line break, like the
@@ -30,190 +32,224 @@ const setNames = `
   document.getElementById("edtNom").value = arguments[1];`;
 
 const expectedFields = (record) => ({
-  dieu: record.textes.dieu + "\n",
-  guide: record.textes.guide + "\n",
-  voix: record.textes.voix + "\n",
-  velmarin: String(record.velmarin),
-  essence: record.textes.essence,
+    dieu : record.textes.dieu + "\n",
+    guide : record.textes.guide + "\n",
+    voix : record.textes.voix + "\n",
+    velmarin : String(record.velmarin),
+    essence : record.textes.essence,
 });
 
 async function open(url = pageUrl) {
-  await browser.navigate(url);
-  const ready = await browser.execute('return document.documentElement.dataset.pret === "oui"');
-  assert.ok(ready, "the page is ready for a reading");
+    await browser.navigate(url);
+    const ready = await browser.execute('return document.documentElement.dataset.pret === "oui"');
+    assert.ok(ready, "the page is ready for a reading");
 }
 
 before(async () => {
-  assert.ok(pageDir && existsSync(join(pageDir, "index.html")), `VELMARIN_PAGE (${pageDir}) holds no page`);
-  browser = await Browser.start();
+    assert.ok(pageDir && existsSync(join(pageDir, "index.html")),
+              `VELMARIN_PAGE (${pageDir}) holds no page`);
+    browser = await Browser.start();
 });
 
 after(async () => {
-  if (browser) await browser.quit();
+    if (browser)
+        await browser.quit();
 });
 
 describe("readings typed through the keyboard", () => {
-  for (const row of readings) {
-    test(row.tag, async (t) => {
-      let expected;
-      if (row.same) {
-        if (!cliAvailable()) return t.skip("no velmarin-cli");
-        expected = expectedFields(cliReadings([row.same])[0]);
-      } else {
-        const line = (text) => text + "\n";
-        expected = { dieu: line(row.dieu), guide: line(row.guide), voix: line(row.voix), velmarin: row.velmarin, essence: row.essence };
-      }
-      await open();
-      // Panes full of another reading first, so that a pane not cleared shows.
-      await browser.execute(setNames + 'document.getElementById("btChercher").click();', "Zoé", "Bcd");
-      await browser.execute(setNames, "", "");
-      if (row.prenom) await browser.type("#edtPrenom", row.prenom);
-      if (row.nom) await browser.type("#edtNom", row.nom);
-      // The boxes hold the names exactly as typed, decomposed or not.
-      assert.deepEqual(
-        await browser.execute('return [document.getElementById("edtPrenom").value, document.getElementById("edtNom").value]'),
-        [row.prenom, row.nom],
-      );
-      await browser.click("#btChercher");
-      assert.deepEqual(await browser.execute(readFields), expected);
-    });
-  }
+    for (const row of readings) {
+        test(row.tag, async (t) => {
+            let expected;
+            if (row.same) {
+                if (!cliAvailable())
+                    return t.skip("no velmarin-cli");
+                expected = expectedFields(cliReadings([ row.same ])[0]);
+            } else {
+                const line = (text) => text + "\n";
+                expected = {
+                    dieu : line(row.dieu),
+                    guide : line(row.guide),
+                    voix : line(row.voix),
+                    velmarin : row.velmarin,
+                    essence : row.essence
+                };
+            }
+            await open();
+            // Panes full of another reading first, so that a pane not cleared shows.
+            await browser.execute(setNames + 'document.getElementById("btChercher").click();',
+                                  "Zoé", "Bcd");
+            await browser.execute(setNames, "", "");
+            if (row.prenom)
+                await browser.type("#edtPrenom", row.prenom);
+            if (row.nom)
+                await browser.type("#edtNom", row.nom);
+            // The boxes hold the names exactly as typed, decomposed or not.
+            assert.deepEqual(
+                await browser.execute(
+                    'return [document.getElementById("edtPrenom").value, document.getElementById("edtNom").value]'),
+                [ row.prenom, row.nom ],
+            );
+            await browser.click("#btChercher");
+            assert.deepEqual(await browser.execute(readFields), expected);
+        });
+    }
 
-  test("an angel shows its name in bold, an empty line and the phrase, at the fragment's size", async () => {
-    await open();
-    await browser.type("#edtPrenom", "Jean");
-    await browser.type("#edtNom", "Dupont");
-    await browser.click("#btChercher");
-    const styles = await browser.execute(`
+    test("an angel shows its name in bold, an empty line and the phrase, at the fragment's size",
+         async () => {
+             await open();
+             await browser.type("#edtPrenom", "Jean");
+             await browser.type("#edtNom", "Dupont");
+             await browser.click("#btChercher");
+             const styles = await browser.execute(`
       return [...document.getElementById("redtDieu").children].map((p) => {
         const s = getComputedStyle(p.firstElementChild || p);
         return [p.textContent, s.fontWeight, s.fontSize, p.getBoundingClientRect().height > 0];
       });`);
-    assert.deepEqual(styles, [
-      ["NITH-HAIAH", "700", "13.3333px", true],
-      ["", "400", "13.3333px", true],
-      ["Dieu qui donne la sagesse.", "400", "13.3333px", true],
-    ]);
-  });
+             assert.deepEqual(styles, [
+                 [ "NITH-HAIAH", "700", "13.3333px", true ],
+                 [ "", "400", "13.3333px", true ],
+                 [ "Dieu qui donne la sagesse.", "400", "13.3333px", true ],
+             ]);
+         });
 });
 
 describe("agreement with velmarin-cli --json on hard names", () => {
-  test("every hard name, one press after the other", async (t) => {
-    if (!cliAvailable()) return t.skip("no velmarin-cli");
-    const records = cliReadings(hardNames.map(([, prenom, nom]) => [prenom, nom]));
-    await open();
-    for (const [index, [tag, prenom, nom]] of hardNames.entries()) {
-      await browser.execute(setNames + 'document.getElementById("btChercher").click();', prenom, nom);
-      assert.deepEqual(await browser.execute(readFields), expectedFields(records[index]), tag);
-    }
-  });
+    test("every hard name, one press after the other", async (t) => {
+        if (!cliAvailable())
+            return t.skip("no velmarin-cli");
+        const records = cliReadings(hardNames.map(([, prenom, nom ]) => [prenom, nom]));
+        await open();
+        for (const [index, [ tag, prenom, nom ]] of hardNames.entries()) {
+            await browser.execute(setNames + 'document.getElementById("btChercher").click();',
+                                  prenom, nom);
+            assert.deepEqual(await browser.execute(readFields), expectedFields(records[index]),
+                             tag);
+        }
+    });
 });
 
 describe("keyboard", () => {
-  test("Tab follows the tab order 0 to 7 and selects the text of edit boxes", async () => {
-    await open();
-    assert.equal(await browser.execute("return document.activeElement.id"), "edtPrenom");
-    await browser.execute(`
+    test("Tab follows the tab order 0 to 7 and selects the text of edit boxes", async () => {
+        await open();
+        assert.equal(await browser.execute("return document.activeElement.id"), "edtPrenom");
+        await browser.execute(`
       for (const [id, text] of [["edtNom", "Dupont"], ["edtVelmarin", "50"], ["edtEssence", "Alchimie"]])
         document.getElementById(id).value = text;`);
-    const visited = [];
-    for (let i = 0; i < 7; ++i) {
-      await browser.press(Keys.TAB);
-      visited.push(await browser.execute(`
+        const visited = [];
+        for (let i = 0; i < 7; ++i) {
+            await browser.press(Keys.TAB);
+            visited.push(await browser.execute(`
         const e = document.activeElement;
         return e.tagName === "INPUT" ? [e.id, e.selectionStart === 0 && e.selectionEnd === e.value.length] : [e.id];`));
-    }
-    assert.deepEqual(visited, [
-      ["edtNom", true], ["btChercher"], ["redtDieu"], ["redtGuide"], ["edtVelmarin", true], ["redtVoix"],
-      ["edtEssence", true],
-    ]);
-    // Shift+Tab goes back along the same order, to the Voix pane.
-    await browser.command("POST", "/actions", { actions: [{ type: "key", id: "k", actions: [
-      { type: "keyDown", value: Keys.SHIFT }, { type: "keyDown", value: Keys.TAB },
-      { type: "keyUp", value: Keys.TAB }, { type: "keyUp", value: Keys.SHIFT }] }] });
-    assert.equal(await browser.execute("return document.activeElement.id"), "redtVoix");
-  });
-
-  test("a click in an edit box puts the caret there without selecting its text", async () => {
-    await open();
-    await browser.execute('document.getElementById("edtNom").value = "Dupont";');
-    await browser.click("#edtNom");
-    assert.deepEqual(
-      await browser.execute('const e = document.activeElement; return [e.id, e.selectionStart === e.selectionEnd];'),
-      ["edtNom", true],
-    );
-  });
-
-  for (const box of ["edtPrenom", "edtNom"]) {
-    test(`Enter in ${box} starts nothing`, async () => {
-      await open();
-      await browser.type("#edtPrenom", "Jean");
-      await browser.type("#edtNom", "Dupont");
-      await browser.execute(`document.getElementById("${box}").focus();`);
-      await browser.press(Keys.ENTER);
-      assert.deepEqual(await browser.execute(readFields), { dieu: "", guide: "", voix: "", velmarin: "", essence: "" });
-      assert.equal(await browser.url(), pageUrl);
+        }
+        assert.deepEqual(visited, [
+            [ "edtNom", true ],
+            [ "btChercher" ],
+            [ "redtDieu" ],
+            [ "redtGuide" ],
+            [ "edtVelmarin", true ],
+            [ "redtVoix" ],
+            [ "edtEssence", true ],
+        ]);
+        // Shift+Tab goes back along the same order, to the Voix pane.
+        await browser.command("POST", "/actions", {
+            actions : [ {
+                type : "key",
+                id : "k",
+                actions : [
+                    {type : "keyDown", value : Keys.SHIFT}, {type : "keyDown", value : Keys.TAB},
+                    {type : "keyUp", value : Keys.TAB}, {type : "keyUp", value : Keys.SHIFT}
+                ]
+            } ]
+        });
+        assert.equal(await browser.execute("return document.activeElement.id"), "redtVoix");
     });
-  }
 
-  test("the panes are read-only; the two result boxes take typing until the next press", async () => {
-    await open();
-    await browser.type("#edtPrenom", "Jean");
-    await browser.type("#edtNom", "Dupont");
-    await browser.click("#btChercher");
-    await browser.execute('document.getElementById("redtDieu").focus();');
-    await browser.press("x");
-    await browser.type("#edtVelmarin", "7");
-    await browser.type("#edtEssence", " !");
-    let fields = await browser.execute(readFields);
-    assert.equal(fields.dieu, "NITH-HAIAH\n\nDieu qui donne la sagesse.\n");
-    assert.equal(fields.velmarin, "507");
-    assert.equal(fields.essence, "Alchimie !");
-    await browser.click("#btChercher");
-    fields = await browser.execute(readFields);
-    assert.deepEqual([fields.velmarin, fields.essence], ["50", "Alchimie"]);
-  });
+    test("a click in an edit box puts the caret there without selecting its text", async () => {
+        await open();
+        await browser.execute('document.getElementById("edtNom").value = "Dupont";');
+        await browser.click("#edtNom");
+        assert.deepEqual(
+            await browser.execute(
+                'const e = document.activeElement; return [e.id, e.selectionStart === e.selectionEnd];'),
+            [ "edtNom", true ],
+        );
+    });
+
+    for (const box of ["edtPrenom", "edtNom"]) {
+        test(`Enter in ${box} starts nothing`, async () => {
+            await open();
+            await browser.type("#edtPrenom", "Jean");
+            await browser.type("#edtNom", "Dupont");
+            await browser.execute(`document.getElementById("${box}").focus();`);
+            await browser.press(Keys.ENTER);
+            assert.deepEqual(await browser.execute(readFields),
+                             {dieu : "", guide : "", voix : "", velmarin : "", essence : ""});
+            assert.equal(await browser.url(), pageUrl);
+        });
+    }
+
+    test("the panes are read-only; the two result boxes take typing until the next press",
+         async () => {
+             await open();
+             await browser.type("#edtPrenom", "Jean");
+             await browser.type("#edtNom", "Dupont");
+             await browser.click("#btChercher");
+             await browser.execute('document.getElementById("redtDieu").focus();');
+             await browser.press("x");
+             await browser.type("#edtVelmarin", "7");
+             await browser.type("#edtEssence", " !");
+             let fields = await browser.execute(readFields);
+             assert.equal(fields.dieu, "NITH-HAIAH\n\nDieu qui donne la sagesse.\n");
+             assert.equal(fields.velmarin, "507");
+             assert.equal(fields.essence, "Alchimie !");
+             await browser.click("#btChercher");
+             fields = await browser.execute(readFields);
+             assert.deepEqual([ fields.velmarin, fields.essence ], [ "50", "Alchimie" ]);
+         });
 });
 
 describe("pressing twice shows the same reading", () => {
-  for (const [prenom, nom] of [["Jean", "Dupont"], ["", ""], ["a", "a"], ["Bcd", "Fgh"]]) {
-    test(`${prenom || "(empty)"} ${nom || "(empty)"}`, async () => {
-      await open();
-      await browser.execute(setNames, prenom, nom);
-      await browser.click("#btChercher");
-      const first = await browser.execute(readFields);
-      await browser.click("#btChercher");
-      const second = await browser.execute(readFields);
-      assert.deepEqual(second, first);
-      for (const pane of [second.dieu, second.guide, second.voix])
-        assert.ok(pane === kNoAngel + "\n" || !pane.includes(kNoAngel), "one apology line at most");
-    });
-  }
+    for (const [prenom, nom] of [[ "Jean", "Dupont" ], [ "", "" ], [ "a", "a" ],
+                                 [ "Bcd", "Fgh" ]]) {
+        test(`${prenom || "(empty)"} ${nom || "(empty)"}`, async () => {
+            await open();
+            await browser.execute(setNames, prenom, nom);
+            await browser.click("#btChercher");
+            const first = await browser.execute(readFields);
+            await browser.click("#btChercher");
+            const second = await browser.execute(readFields);
+            assert.deepEqual(second, first);
+            for (const pane of [second.dieu, second.guide, second.voix])
+                assert.ok(pane === kNoAngel + "\n" || !pane.includes(kNoAngel),
+                          "one apology line at most");
+        });
+    }
 });
 
 describe("layout of the 15 controls", () => {
-  // name, tag, left, top, width (null: the caption's), height, caption, font px, bold, tab order
-  const table = [
-    ["Label2", "LABEL", 16, 24, null, 13, "Prénom", 11, true, -1],
-    ["edtPrenom", "INPUT", 16, 40, 217, 21, "", 11, true, 1],
-    ["Label1", "LABEL", 16, 80, null, 13, "Nom", 11, true, -1],
-    ["edtNom", "INPUT", 16, 96, 217, 21, "", 11, true, 2],
-    ["btChercher", "BUTTON", 16, 136, 105, 33, "Calculer", 11, true, 3],
-    ["Label3", "SPAN", 16, 184, null, 13, "Dieu Intérieur", 11, true, -1],
-    ["redtDieu", "DIV", 16, 200, 353, 73, "", 16, false, 4],
-    ["Label4", "SPAN", 16, 288, null, 13, "Guide Intérieur", 11, true, -1],
-    ["redtGuide", "DIV", 16, 304, 353, 73, "", 16, false, 5],
-    ["Label6", "SPAN", 16, 392, null, 13, "Voix Intérieure", 11, true, -1],
-    ["redtVoix", "DIV", 16, 408, 353, 73, "", 16, false, 7],
-    ["Label5", "LABEL", 16, 496, null, 13, "Velmarin", 11, true, -1],
-    ["edtVelmarin", "INPUT", 16, 512, 353, 21, "", 11, true, 6],
-    ["Label7", "LABEL", 16, 544, null, 13, "Essence du Velmarin", 11, true, -1],
-    ["edtEssence", "INPUT", 16, 560, 353, 21, "", 11, true, 8],
-  ];
-  let measured;
-  before(async () => {
-    await open();
-    measured = await browser.execute(`
+    // name, tag, left, top, width (null: the caption's), height, caption, font px, bold, tab order
+    const table = [
+        [ "Label2", "LABEL", 16, 24, null, 13, "Prénom", 11, true, -1 ],
+        [ "edtPrenom", "INPUT", 16, 40, 217, 21, "", 11, true, 1 ],
+        [ "Label1", "LABEL", 16, 80, null, 13, "Nom", 11, true, -1 ],
+        [ "edtNom", "INPUT", 16, 96, 217, 21, "", 11, true, 2 ],
+        [ "btChercher", "BUTTON", 16, 136, 105, 33, "Calculer", 11, true, 3 ],
+        [ "Label3", "SPAN", 16, 184, null, 13, "Dieu Intérieur", 11, true, -1 ],
+        [ "redtDieu", "DIV", 16, 200, 353, 73, "", 16, false, 4 ],
+        [ "Label4", "SPAN", 16, 288, null, 13, "Guide Intérieur", 11, true, -1 ],
+        [ "redtGuide", "DIV", 16, 304, 353, 73, "", 16, false, 5 ],
+        [ "Label6", "SPAN", 16, 392, null, 13, "Voix Intérieure", 11, true, -1 ],
+        [ "redtVoix", "DIV", 16, 408, 353, 73, "", 16, false, 7 ],
+        [ "Label5", "LABEL", 16, 496, null, 13, "Velmarin", 11, true, -1 ],
+        [ "edtVelmarin", "INPUT", 16, 512, 353, 21, "", 11, true, 6 ],
+        [ "Label7", "LABEL", 16, 544, null, 13, "Essence du Velmarin", 11, true, -1 ],
+        [ "edtEssence", "INPUT", 16, 560, 353, 21, "", 11, true, 8 ],
+    ];
+    let measured;
+    before(async () => {
+        await open();
+        measured = await browser.execute(`
       const form = document.getElementById("Form1").getBoundingClientRect();
       return [...document.getElementById("Form1").children].map((e) => {
         const r = e.getBoundingClientRect();
@@ -223,163 +259,204 @@ describe("layout of the 15 controls", () => {
                  px: parseFloat(s.fontSize), bold: s.fontWeight === "700", family: s.fontFamily,
                  tab: e.tabIndex, fits: e.scrollWidth <= Math.ceil(r.width) };
       });`);
-  });
+    });
 
-  test("the window area: 393 × 603, sky blue", async () => {
-    assert.deepEqual(
-      await browser.execute(`
+    test("the window area: 393 × 603, sky blue", async () => {
+        assert.deepEqual(
+            await browser.execute(`
         const f = document.getElementById("Form1"); const r = f.getBoundingClientRect();
         return [r.width, r.height, getComputedStyle(f).backgroundColor, document.title, document.documentElement.lang];`),
-      [393, 603, "rgb(166, 202, 240)", "Le Velmarin des Lettres", "fr"],
-    );
-    assert.deepEqual(measured.map((m) => m.id), table.map((row) => row[0]));
-  });
-
-  for (const [id, tag, left, top, width, height, caption, px, bold, tab] of table) {
-    test(id, () => {
-      const m = measured.find((entry) => entry.id === id);
-      assert.deepEqual(
-        [m.tag, m.left, m.top, m.height, m.caption, m.px, m.bold, m.family, m.tab],
-        [tag, left, top, height, caption, px, bold, face, tab],
-      );
-      if (width === null) {
-        assert.ok(m.width > 0 && m.width < 353 && m.fits, `${id}: as wide as its caption (${m.width})`);
-      } else {
-        assert.equal(m.width, width);
-      }
+            [ 393, 603, "rgb(166, 202, 240)", "Le Velmarin des Lettres", "fr" ],
+        );
+        assert.deepEqual(measured.map((m) => m.id), table.map((row) => row[0]));
     });
-  }
 
-  test("labels name their fields; the button has its hint; panes are read-only", async () => {
-    const names = {};
-    for (const id of ["edtPrenom", "edtNom", "redtDieu", "redtGuide", "redtVoix", "edtVelmarin", "edtEssence"])
-      names[id] = await browser.label(`#${id}`);
-    assert.deepEqual(names, {
-      edtPrenom: "Prénom", edtNom: "Nom", redtDieu: "Dieu Intérieur", redtGuide: "Guide Intérieur",
-      redtVoix: "Voix Intérieure", edtVelmarin: "Velmarin", edtEssence: "Essence du Velmarin",
-    });
-    assert.deepEqual(
-      await browser.execute(`
+    for (const [id, tag, left, top, width, height, caption, px, bold, tab] of table) {
+        test(id, () => {
+            const m = measured.find((entry) => entry.id === id);
+            assert.deepEqual(
+                [ m.tag, m.left, m.top, m.height, m.caption, m.px, m.bold, m.family, m.tab ],
+                [ tag, left, top, height, caption, px, bold, face, tab ],
+            );
+            if (width === null) {
+                assert.ok(m.width > 0 && m.width < 353 && m.fits,
+                          `${id}: as wide as its caption (${m.width})`);
+            } else {
+                assert.equal(m.width, width);
+            }
+        });
+    }
+
+    test("labels name their fields; the button has its hint; panes are read-only", async () => {
+        const names = {};
+        for (const id of ["edtPrenom", "edtNom", "redtDieu", "redtGuide", "redtVoix", "edtVelmarin",
+                          "edtEssence"])
+            names[id] = await browser.label(`#${id}`);
+        assert.deepEqual(names, {
+            edtPrenom : "Prénom",
+            edtNom : "Nom",
+            redtDieu : "Dieu Intérieur",
+            redtGuide : "Guide Intérieur",
+            redtVoix : "Voix Intérieure",
+            edtVelmarin : "Velmarin",
+            edtEssence : "Essence du Velmarin",
+        });
+        assert.deepEqual(
+            await browser.execute(`
         const b = document.getElementById("btChercher");
         return [b.title, b.type, [...document.querySelectorAll(".volet")].map((p) =>
           [p.getAttribute("aria-readonly"), p.isContentEditable]),
           [...document.querySelectorAll("input")].map((i) => i.readOnly || i.maxLength !== -1), document.forms.length];`),
-      ["Détermine le Dieu Intérieur", "button", [["true", false], ["true", false], ["true", false]],
-        [false, false, false, false], 0],
-    );
-  });
+            [
+                "Détermine le Dieu Intérieur", "button",
+                [ [ "true", false ], [ "true", false ], [ "true", false ] ],
+                [ false, false, false, false ], 0
+            ],
+        );
+    });
 
-  test("at start the five fields are empty and the focus is in Prénom", async () => {
-    await open();
-    assert.deepEqual(await browser.execute(readFields), { dieu: "", guide: "", voix: "", velmarin: "", essence: "" });
-    assert.equal(await browser.execute("return document.activeElement.id"), "edtPrenom");
-  });
+    test("at start the five fields are empty and the focus is in Prénom", async () => {
+        await open();
+        assert.deepEqual(await browser.execute(readFields),
+                         {dieu : "", guide : "", voix : "", velmarin : "", essence : ""});
+        assert.equal(await browser.execute("return document.activeElement.id"), "edtPrenom");
+    });
 });
 
 describe("no network", () => {
-  test("from file:// with the network cut: a reading, and no request outside its own files", async () => {
-    await browser.cdp("Network.enable");
-    await browser.cdp("Network.emulateNetworkConditions", { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-    try {
-      await open();
-      await browser.type("#edtPrenom", "Jean");
-      await browser.type("#edtNom", "Dupont");
-      await browser.click("#btChercher");
-      const fields = await browser.execute(readFields);
-      assert.equal(fields.essence, "Alchimie");
-      const urls = await browser.execute(`return [...document.querySelectorAll("[src], [href]")]
+    test(
+        "from file:// with the network cut: a reading, and no request outside its own files",
+        async () => {
+            await browser.cdp("Network.enable");
+            await browser.cdp(
+                "Network.emulateNetworkConditions",
+                {offline : true, latency : 0, downloadThroughput : -1, uploadThroughput : -1});
+            try {
+                await open();
+                await browser.type("#edtPrenom", "Jean");
+                await browser.type("#edtNom", "Dupont");
+                await browser.click("#btChercher");
+                const fields = await browser.execute(readFields);
+                assert.equal(fields.essence, "Alchimie");
+                const urls =
+                    await browser.execute(`return [...document.querySelectorAll("[src], [href]")]
         .map((e) => new URL(e.getAttribute("src") || e.getAttribute("href"), document.baseURI).href)`);
-      assert.equal(urls.length, 4);
-      for (const url of urls) assert.ok(url.startsWith(pathToFileURL(pageDir).href + "/"), url);
-    } finally {
-      await browser.cdp("Network.emulateNetworkConditions", { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-    }
-  });
+                assert.equal(urls.length, 4);
+                for (const url of urls)
+                    assert.ok(url.startsWith(pathToFileURL(pageDir).href + "/"), url);
+            } finally {
+                await browser.cdp(
+                    "Network.emulateNetworkConditions",
+                    {offline : false, latency : 0, downloadThroughput : -1, uploadThroughput : -1});
+            }
+        });
 
-  test("served by a static server: only its own files, no cookie, nothing stored, offline through its service worker", async () => {
-    const requested = [];
-    const types = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".js": "text/javascript",
-      ".png": "image/png", ".webmanifest": "application/manifest+json" };
-    const server = createServer((request, response) => {
-      requested.push(request.url);
-      const path = new URL(request.url, "http://localhost").pathname;
-      const file = join(pageDir, path === "/" ? "index.html" : path);
-      if (!file.startsWith(pageDir) || !existsSync(file)) {
-        response.writeHead(404).end();
-        return;
-      }
-      response.writeHead(200, { "content-type": types[extname(file)] || "application/octet-stream" });
-      response.end(readFileSync(file));
-    });
-    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-    const origin = `http://127.0.0.1:${server.address().port}`;
-    let closed = false;
-    try {
-      await open(`${origin}/index.html`);
-      await browser.execute(setNames + 'document.getElementById("btChercher").click();', "Jean", "Dupont");
-      assert.equal((await browser.execute(readFields)).essence, "Alchimie");
-      const kept = await browser.executeAsync(`
+    test(
+        "served by a static server: only its own files, no cookie, nothing stored, offline through its service worker",
+        async () => {
+            const requested = [];
+            const types = {
+                ".html" : "text/html; charset=utf-8",
+                ".css" : "text/css",
+                ".js" : "text/javascript",
+                ".png" : "image/png",
+                ".webmanifest" : "application/manifest+json"
+            };
+            const server = createServer((request, response) => {
+                requested.push(request.url);
+                const path = new URL(request.url, "http://localhost").pathname;
+                const file = join(pageDir, path === "/" ? "index.html" : path);
+                if (!file.startsWith(pageDir) || !existsSync(file)) {
+                    response.writeHead(404).end();
+                    return;
+                }
+                response.writeHead(
+                    200, {"content-type" : types[extname(file)] || "application/octet-stream"});
+                response.end(readFileSync(file));
+            });
+            await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+            const origin = `http://127.0.0.1:${server.address().port}`;
+            let closed = false;
+            try {
+                await open(`${origin}/index.html`);
+                await browser.execute(setNames + 'document.getElementById("btChercher").click();',
+                                      "Jean", "Dupont");
+                assert.equal((await browser.execute(readFields)).essence, "Alchimie");
+                const kept = await browser.executeAsync(`
         const done = arguments[arguments.length - 1];
         navigator.serviceWorker.ready
           .then(() => caches.keys())
           .then((names) => caches.open(names[0]).then((c) => c.keys()))
           .then((keys) => done(keys.map((k) => new URL(k.url).pathname).sort()), (e) => done(String(e)));`);
-      assert.deepEqual(kept, ["/", "/index.html", "/manifest.webmanifest", "/velmarin-256.png", "/velmarin-48.png",
-        "/velmarin.css", "/velmarin.js"]);
-      // Installable as an app: Chromium finds nothing missing (manifest, icon, service worker).
-      const { installabilityErrors } = await browser.cdp("Page.getInstallabilityErrors");
-      assert.deepEqual(installabilityErrors, []);
-      assert.deepEqual(
-        await browser.execute("return [document.cookie, localStorage.length, sessionStorage.length]"),
-        ["", 0, 0],
-      );
-      const csp = await browser.execute(
-        'return document.querySelector("meta[http-equiv=Content-Security-Policy]").content');
-      assert.match(csp, /^default-src 'none';/);
-      for (const url of requested) assert.match(url, /^\/[\w.-]*$/, url);
-      // The network cut: the server is gone, and the page still opens and reads, from its cache.
-      await new Promise((resolve) => server.close(resolve));
-      server.closeAllConnections?.();
-      closed = true;
-      await open(`${origin}/index.html`);
-      await browser.execute(setNames + 'document.getElementById("btChercher").click();', "Gaël", "Dupont");
-      assert.equal((await browser.execute(readFields)).essence, "Armes pour le combat");
-    } finally {
-      if (!closed) server.close();
-    }
-  });
+                assert.deepEqual(kept, [
+                    "/", "/index.html", "/manifest.webmanifest", "/velmarin-256.png",
+                    "/velmarin-48.png", "/velmarin.css", "/velmarin.js"
+                ]);
+                // Installable as an app: Chromium finds nothing missing (manifest, icon, service
+                // worker).
+                const {installabilityErrors} = await browser.cdp("Page.getInstallabilityErrors");
+                assert.deepEqual(installabilityErrors, []);
+                assert.deepEqual(
+                    await browser.execute(
+                        "return [document.cookie, localStorage.length, sessionStorage.length]"),
+                    [ "", 0, 0 ],
+                );
+                const csp = await browser.execute(
+                    'return document.querySelector("meta[http-equiv=Content-Security-Policy]").content');
+                assert.match(csp, /^default-src 'none';/);
+                for (const url of requested)
+                    assert.match(url, /^\/[\w.-]*$/, url);
+                // The network cut: the server is gone, and the page still opens and reads, from its
+                // cache.
+                await new Promise((resolve) => server.close(resolve));
+                server.closeAllConnections?.();
+                closed = true;
+                await open(`${origin}/index.html`);
+                await browser.execute(setNames + 'document.getElementById("btChercher").click();',
+                                      "Gaël", "Dupont");
+                assert.equal((await browser.execute(readFields)).essence, "Armes pour le combat");
+            } finally {
+                if (!closed)
+                    server.close();
+            }
+        });
 });
 
 describe("bad input", () => {
-  test("a 10 MB paste into a name box gives its reading", async (t) => {
-    await open();
-    await browser.execute(`
+    test("a 10 MB paste into a name box gives its reading", async (t) => {
+        await open();
+        await browser.execute(`
       const box = document.getElementById("edtPrenom");
       box.focus();
       document.execCommand("insertText", false, "Jéan".repeat(2500000));
       document.getElementById("edtNom").value = "Dupont";`);
-    assert.equal(await browser.execute('return document.getElementById("edtPrenom").value.length'), 10_000_000);
-    await browser.click("#btChercher");
-    const fields = await browser.execute(readFields);
-    assert.match(fields.velmarin, /^\d+$/);
-    if (!cliAvailable()) return t.skip("no velmarin-cli to compare with");
-    assert.deepEqual(fields, expectedFields(cliReadings([["Jéan".repeat(2_500_000), "Dupont"]])[0]));
-  });
+        assert.equal(
+            await browser.execute('return document.getElementById("edtPrenom").value.length'),
+            10_000_000);
+        await browser.click("#btChercher");
+        const fields = await browser.execute(readFields);
+        assert.match(fields.velmarin, /^\d+$/);
+        if (!cliAvailable())
+            return t.skip("no velmarin-cli to compare with");
+        assert.deepEqual(
+            fields, expectedFields(cliReadings([ [ "Jéan".repeat(2_500_000), "Dupont" ] ])[0]));
+    });
 
-  const surrogates = [
-    ["a lone high surrogate", "J\uD800ean", "Dupont"],
-    ["a lone low surrogate", "\uDC00Jean", "Dupo\uDC00nt"],
-    ["a reversed pair", "Je\uDC00\uD83Dan", "Dupont"],
-    ["only a surrogate", "\uD800", "\uDFFF"],
-  ];
-  const units = (s) => [...Array(s.length).keys()].map((i) => s.charCodeAt(i));
-  for (const [tag, prenom, nom] of surrogates) {
-    test(`${tag} is dropped, with no error`, async () => {
-      await open();
-      const clean = (s) => s.replace(/[\uD800-\uDFFF]/g, "");
-      await browser.execute(setNames + 'document.getElementById("btChercher").click();', clean(prenom), clean(nom));
-      const expected = await browser.execute(readFields);
-      const errors = await browser.execute(`
+    const surrogates = [
+        [ "a lone high surrogate", "J\uD800ean", "Dupont" ],
+        [ "a lone low surrogate", "\uDC00Jean", "Dupo\uDC00nt" ],
+        [ "a reversed pair", "Je\uDC00\uD83Dan", "Dupont" ],
+        [ "only a surrogate", "\uD800", "\uDFFF" ],
+    ];
+    const units = (s) => [...Array(s.length).keys()].map((i) => s.charCodeAt(i));
+    for (const [tag, prenom, nom] of surrogates) {
+        test(`${tag} is dropped, with no error`, async () => {
+            await open();
+            const clean = (s) => s.replace(/[\uD800-\uDFFF]/g, "");
+            await browser.execute(setNames + 'document.getElementById("btChercher").click();',
+                                  clean(prenom), clean(nom));
+            const expected = await browser.execute(readFields);
+            const errors = await browser.execute(`
         const errors = [];
         addEventListener("error", (e) => errors.push(String(e.message)));
         // Sent as code units: WebDriver's JSON cannot carry a lone surrogate.
@@ -388,9 +465,10 @@ describe("bad input", () => {
         document.getElementById("edtNom").value = text(arguments[1]);
         if (document.getElementById("edtPrenom").value !== text(arguments[0])) errors.push("value changed");
         document.getElementById("btChercher").click();
-        return errors;`, units(prenom), units(nom));
-      assert.deepEqual(errors, []);
-      assert.deepEqual(await browser.execute(readFields), expected);
-    });
-  }
+        return errors;`,
+                                                 units(prenom), units(nom));
+            assert.deepEqual(errors, []);
+            assert.deepEqual(await browser.execute(readFields), expected);
+        });
+    }
 });

@@ -1,20 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs the native velmarin-cli on a list of name pairs (one --batch run, JSON Lines) for the tests to compare with.
-import { spawnSync } from "node:child_process";
-import { existsSync } from "node:fs";
+// Runs the native velmarin-cli on a list of name pairs (one --batch run, JSON Lines) for the tests
+// to compare with.
+import {spawnSync} from "node:child_process";
+import {existsSync} from "node:fs";
 
 export const cliPath = process.env.VELMARIN_CLI || "";
 
-export function cliAvailable() {
-  return cliPath !== "" && existsSync(cliPath);
-}
+export function cliAvailable() { return cliPath !== "" && existsSync(cliPath); }
 
 // [[prenom, nom], ...] -> the companion's records, in order. Names hold no tab or line break.
 export function cliReadings(pairs) {
-  const input = pairs.map(([prenom, nom]) => `${prenom}\t${nom}\n`).join("");
-  const run = spawnSync(cliPath, ["--batch"], { input, maxBuffer: 1 << 30, encoding: "utf8" });
-  if (run.status !== 0) throw new Error(`velmarin-cli --batch: exit ${run.status}: ${run.stderr}`);
-  const records = run.stdout.trim().split("\n").map((line) => JSON.parse(line));
-  if (records.length !== pairs.length) throw new Error("velmarin-cli --batch: wrong record count");
-  return records;
+    const input = pairs.map(([ prenom, nom ]) => `${prenom}\t${nom}\n`).join("");
+    const run = spawnSync(cliPath, [ "--batch" ], {input, maxBuffer : 1 << 30, encoding : "utf8"});
+    if (run.status !== 0)
+        throw new Error(`velmarin-cli --batch: exit ${run.status}: ${run.stderr}`);
+    const records = run.stdout.trim().split("\n").map((line) => JSON.parse(line));
+    if (records.length !== pairs.length)
+        throw new Error("velmarin-cli --batch: wrong record count");
+    return records;
 }

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The npm module, installed from the packed tarball into a temporary folder and driven by Node's own test runner.
+// The npm module, installed from the packed tarball into a temporary folder and driven by Node's
+// own test runner.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
-import { pathToFileURL } from "node:url";
+import {execFileSync} from "node:child_process";
+import {existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync} from "node:fs";
+import {tmpdir} from "node:os";
+import {join} from "node:path";
+import {after, before, describe, test} from "node:test";
+import {pathToFileURL} from "node:url";
 
-import { cliAvailable, cliReadings } from "./cli.mjs";
-import { hardNames, kNoAngel, readings } from "./cases.mjs";
+import {hardNames, kNoAngel, readings} from "./cases.mjs";
+import {cliAvailable, cliReadings} from "./cli.mjs";
 
 const tarball = process.env.VELMARIN_TARBALL;
 const npm = process.env.VELMARIN_NPM;
@@ -17,120 +18,151 @@ let folder;
 let velmarin;
 
 before(async () => {
-  assert.ok(tarball && existsSync(tarball), `VELMARIN_TARBALL (${tarball}) names no file`);
-  folder = mkdtempSync(join(tmpdir(), "velmarin-npm-"));
-  writeFileSync(join(folder, "package.json"), '{ "name": "essai", "private": true, "type": "module" }\n');
-  if (npm && existsSync(npm)) {
-    // The tarball has no dependencies: npm installs it without the registry.
-    execFileSync(npm, ["install", "--offline", "--no-audit", "--no-fund", "--no-package-lock", tarball], {
-      cwd: folder,
-      env: { ...process.env, npm_config_cache: join(folder, ".npm"), npm_config_update_notifier: "false" },
-      stdio: ["ignore", "ignore", "inherit"],
-    });
-  } else {
-    const target = join(folder, "node_modules", "velmarin");
-    mkdirSync(target, { recursive: true });
-    execFileSync("tar", ["-xzf", tarball, "-C", target, "--strip-components=1"]);
-  }
-  // Imported by its package name, through package.json's "exports", as a program would.
-  writeFileSync(join(folder, "essai.mjs"), 'export * from "velmarin";\nexport { default } from "velmarin";\n');
-  velmarin = await import(pathToFileURL(join(folder, "essai.mjs")).href);
+    assert.ok(tarball && existsSync(tarball), `VELMARIN_TARBALL (${tarball}) names no file`);
+    folder = mkdtempSync(join(tmpdir(), "velmarin-npm-"));
+    writeFileSync(join(folder, "package.json"),
+                  '{ "name": "essai", "private": true, "type": "module" }\n');
+    if (npm && existsSync(npm)) {
+        // The tarball has no dependencies: npm installs it without the registry.
+        execFileSync(
+            npm,
+            [ "install", "--offline", "--no-audit", "--no-fund", "--no-package-lock", tarball ], {
+                cwd : folder,
+                env : {
+                    ...process.env,
+                    npm_config_cache : join(folder, ".npm"),
+                    npm_config_update_notifier : "false"
+                },
+                stdio : [ "ignore", "ignore", "inherit" ],
+            });
+    } else {
+        const target = join(folder, "node_modules", "velmarin");
+        mkdirSync(target, {recursive : true});
+        execFileSync("tar", [ "-xzf", tarball, "-C", target, "--strip-components=1" ]);
+    }
+    // Imported by its package name, through package.json's "exports", as a program would.
+    writeFileSync(join(folder, "essai.mjs"),
+                  'export * from "velmarin";\nexport { default } from "velmarin";\n');
+    velmarin = await import(pathToFileURL(join(folder, "essai.mjs")).href);
 });
 
 after(() => {
-  if (folder) rmSync(folder, { recursive: true, force: true });
+    if (folder)
+        rmSync(folder, {recursive : true, force : true});
 });
 
 describe("the installed package", () => {
-  test("exports one function lecture, also as default, and its types", () => {
-    assert.equal(typeof velmarin.lecture, "function");
-    assert.equal(velmarin.default, velmarin.lecture);
-    assert.ok(existsSync(join(folder, "node_modules", "velmarin", "velmarin.d.ts")));
-  });
+    test("exports one function lecture, also as default, and its types", () => {
+        assert.equal(typeof velmarin.lecture, "function");
+        assert.equal(velmarin.default, velmarin.lecture);
+        assert.ok(existsSync(join(folder, "node_modules", "velmarin", "velmarin.d.ts")));
+    });
 
-  test("the sheet of Jean Dupont: numbers, runs with weight and size, sum and essence", () => {
-    const sheet = velmarin.lecture("Jean", "Dupont");
-    assert.deepEqual(sheet.nombres, { dieu: 25, guide: 6, voix: 19, essence: 70 });
-    assert.equal(sheet.dieu.genre, "riche");
-    assert.deepEqual(
-      sheet.dieu.paragraphes.map((p) => p.segments.map((s) => [s.texte, s.gras, s.demiPoints])),
-      [[["NITH-HAIAH", true, 20]], [], [["Dieu qui donne la sagesse.", false, 20]]],
-    );
-    assert.equal(sheet.velmarin, "50");
-    assert.equal(sheet.essence, "Alchimie");
-  });
+    test("the sheet of Jean Dupont: numbers, runs with weight and size, sum and essence", () => {
+        const sheet = velmarin.lecture("Jean", "Dupont");
+        assert.deepEqual(sheet.nombres, {dieu : 25, guide : 6, voix : 19, essence : 70});
+        assert.equal(sheet.dieu.genre, "riche");
+        assert.deepEqual(
+            sheet.dieu.paragraphes.map((p) =>
+                                           p.segments.map((s) => [s.texte, s.gras, s.demiPoints])),
+            [ [ [ "NITH-HAIAH", true, 20 ] ], [], [ [ "Dieu qui donne la sagesse.", false, 20 ] ] ],
+        );
+        assert.equal(sheet.velmarin, "50");
+        assert.equal(sheet.essence, "Alchimie");
+    });
 
-  test("an apology is one plain line", () => {
-    assert.deepEqual(velmarin.lecture("", "").guide, { genre: "ligne", texte: kNoAngel, paragraphes: [] });
-  });
+    test("an apology is one plain line", () => {
+        assert.deepEqual(velmarin.lecture("", "").guide,
+                         {genre : "ligne", texte : kNoAngel, paragraphes : []});
+    });
 });
 
-describe("the readings of Part 3.1", () => {
-  for (const row of readings) {
-    test(row.tag, (t) => {
-      const sheet = velmarin.lecture(row.prenom, row.nom);
-      if (row.same) {
-        if (!cliAvailable()) return t.skip("no velmarin-cli");
-        const [expected] = cliReadings([row.same]);
-        assert.deepEqual(
-          [sheet.dieu.texte, sheet.guide.texte, sheet.voix.texte, sheet.essence],
-          [expected.textes.dieu, expected.textes.guide, expected.textes.voix, expected.textes.essence],
-        );
-        return;
-      }
-      assert.deepEqual(
-        [sheet.dieu.texte, sheet.guide.texte, sheet.voix.texte, sheet.velmarin, sheet.essence],
-        [row.dieu, row.guide, row.voix, row.velmarin, row.essence],
-      );
-    });
-  }
+describe("the readings of the window", () => {
+    for (const row of readings) {
+        test(row.tag, (t) => {
+            const sheet = velmarin.lecture(row.prenom, row.nom);
+            if (row.same) {
+                if (!cliAvailable())
+                    return t.skip("no velmarin-cli");
+                const [expected] = cliReadings([ row.same ]);
+                assert.deepEqual(
+                    [ sheet.dieu.texte, sheet.guide.texte, sheet.voix.texte, sheet.essence ],
+                    [
+                        expected.textes.dieu, expected.textes.guide, expected.textes.voix,
+                        expected.textes.essence
+                    ],
+                );
+                return;
+            }
+            assert.deepEqual(
+                [
+                    sheet.dieu.texte, sheet.guide.texte, sheet.voix.texte, sheet.velmarin,
+                    sheet.essence
+                ],
+                [ row.dieu, row.guide, row.voix, row.velmarin, row.essence ],
+            );
+        });
+    }
 });
 
 describe("agreement with velmarin-cli --json on hard names", () => {
-  for (const [tag, prenom, nom] of hardNames) {
-    test(tag, (t) => {
-      if (!cliAvailable()) return t.skip("no velmarin-cli");
-      const [expected] = cliReadings([[prenom, nom]]);
-      const sheet = velmarin.lecture(prenom, nom);
-      assert.deepEqual(
-        { ...sheet.nombres, velmarin: Number(sheet.velmarin) },
-        { dieu: expected.dieu, guide: expected.guide, voix: expected.voix, essence: expected.essence, velmarin: expected.velmarin },
-      );
-      assert.deepEqual(
-        { dieu: sheet.dieu.texte, guide: sheet.guide.texte, voix: sheet.voix.texte, essence: sheet.essence },
-        expected.textes,
-      );
-    });
-  }
+    for (const [tag, prenom, nom] of hardNames) {
+        test(tag, (t) => {
+            if (!cliAvailable())
+                return t.skip("no velmarin-cli");
+            const [expected] = cliReadings([ [ prenom, nom ] ]);
+            const sheet = velmarin.lecture(prenom, nom);
+            assert.deepEqual(
+                {...sheet.nombres, velmarin : Number(sheet.velmarin)},
+                {
+                    dieu : expected.dieu,
+                    guide : expected.guide,
+                    voix : expected.voix,
+                    essence : expected.essence,
+                    velmarin : expected.velmarin
+                },
+            );
+            assert.deepEqual(
+                {
+                    dieu : sheet.dieu.texte,
+                    guide : sheet.guide.texte,
+                    voix : sheet.voix.texte,
+                    essence : sheet.essence
+                },
+                expected.textes,
+            );
+        });
+    }
 });
 
 describe("bad input never throws", () => {
-  const cases = [
-    ["a lone high surrogate", "J\uD800ean", "Jean"],
-    ["a lone low surrogate", "\uDC00Jean", "Jean"],
-    ["a reversed pair", "Je\uDC00\uD800an", "Jean"],
-    ["a high surrogate at the end", "Jean\uD83D", "Jean"],
-    ["only surrogates", "\uD800\uD800\uDFFF", ""],
-  ];
-  for (const [tag, typed, clean] of cases) {
-    test(`${tag} is dropped`, () => {
-      assert.deepEqual(velmarin.lecture(typed, "Du\uDBFFpont"), velmarin.lecture(clean, "Dupont"));
-    });
-  }
-
-  test("values that are not strings are read as their text", () => {
-    assert.deepEqual(velmarin.lecture(undefined, null), velmarin.lecture("", ""));
-    assert.deepEqual(velmarin.lecture(12, 34), velmarin.lecture("12", "34"));
-  });
-
-  test("a 10 MB name gives its reading", () => {
-    const sheet = velmarin.lecture("Jéan".repeat(2_500_000), "Dupont");
-    assert.equal(sheet.dieu.genre === "riche" || sheet.dieu.genre === "ligne", true);
-    assert.match(sheet.velmarin, /^\d+$/);
-    if (cliAvailable()) {
-      const [expected] = cliReadings([["Jéan".repeat(2_500_000), "Dupont"]]);
-      assert.equal(Number(sheet.velmarin), expected.velmarin);
-      assert.equal(sheet.essence, expected.textes.essence);
+    const cases = [
+        [ "a lone high surrogate", "J\uD800ean", "Jean" ],
+        [ "a lone low surrogate", "\uDC00Jean", "Jean" ],
+        [ "a reversed pair", "Je\uDC00\uD800an", "Jean" ],
+        [ "a high surrogate at the end", "Jean\uD83D", "Jean" ],
+        [ "only surrogates", "\uD800\uD800\uDFFF", "" ],
+    ];
+    for (const [tag, typed, clean] of cases) {
+        test(`${tag} is dropped`, () => {
+            assert.deepEqual(velmarin.lecture(typed, "Du\uDBFFpont"),
+                             velmarin.lecture(clean, "Dupont"));
+        });
     }
-  });
+
+    test("values that are not strings are read as their text", () => {
+        assert.deepEqual(velmarin.lecture(undefined, null), velmarin.lecture("", ""));
+        assert.deepEqual(velmarin.lecture(12, 34), velmarin.lecture("12", "34"));
+    });
+
+    test("a 10 MB name gives its reading", () => {
+        const sheet = velmarin.lecture("Jéan".repeat(2_500_000), "Dupont");
+        assert.equal(sheet.dieu.genre === "riche" || sheet.dieu.genre === "ligne", true);
+        assert.match(sheet.velmarin, /^\d+$/);
+        if (cliAvailable()) {
+            const [expected] = cliReadings([ [ "Jéan".repeat(2_500_000), "Dupont" ] ]);
+            assert.equal(Number(sheet.velmarin), expected.velmarin);
+            assert.equal(sheet.essence, expected.textes.essence);
+        }
+    });
 });

@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The web edition's benchmarks: each figure beside its floor, measured in the same headless Chromium run.
+// The web edition's benchmarks: each figure beside its floor, measured in the same headless
+// Chromium run.
 //
 // node bench.mjs --page build-web/page [--record bench/RESULTS.md] [--runs N]
-import { readFileSync, writeFileSync, existsSync } from "node:fs";
-import { createServer } from "node:http";
-import { cpus, loadavg, totalmem } from "node:os";
-import { extname, join } from "node:path";
+import {existsSync, readFileSync, writeFileSync} from "node:fs";
+import {createServer} from "node:http";
+import {cpus, loadavg, totalmem} from "node:os";
+import {extname, join} from "node:path";
 
-import { Browser } from "../tests/webdriver.mjs";
+import {Browser} from "../tests/webdriver.mjs";
 
 // Navigation times on a shared machine swing by several milliseconds from one load to the next;
 // 61 interleaved pairs keep the median ratio steady to a few hundredths.
-const options = { runs: "61" };
-for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].slice(2)] = process.argv[i + 1];
+const options = {
+    runs : "61"
+};
+for (let i = 2; i < process.argv.length; i += 2)
+    options[process.argv[i].slice(2)] = process.argv[i + 1];
 const pageDir = options.page;
 const runs = Math.max(11, Number(options.runs));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -20,25 +24,35 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The floor page: the same page with the same 15 fields and style sheet, and no script.
 const index = readFileSync(join(pageDir, "index.html"), "utf8");
-const floor = index.replace(/<script[^>]*><\/script>\n?/g, "").replace(/<link rel="manifest"[^>]*>\n?/, "");
+const floor =
+    index.replace(/<script[^>]*><\/script>\n?/g, "").replace(/<link rel="manifest"[^>]*>\n?/, "");
 
 // A static server that counts the bytes of every answer.
 let sent = [];
-const types = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".js": "text/javascript",
-  ".png": "image/png", ".webmanifest": "application/manifest+json" };
+const types = {
+    ".html" : "text/html; charset=utf-8",
+    ".css" : "text/css",
+    ".js" : "text/javascript",
+    ".png" : "image/png",
+    ".webmanifest" : "application/manifest+json"
+};
 const server = createServer((request, response) => {
-  const path = new URL(request.url, "http://localhost").pathname;
-  let body;
-  if (path === "/floor.html") body = Buffer.from(floor);
-  else if (/^\/[\w.-]+$/.test(path) && existsSync(join(pageDir, path))) body = readFileSync(join(pageDir, path));
-  if (!body) {
-    response.writeHead(404).end();
-    return;
-  }
-  sent.push([path, body.length]);
-  response.writeHead(200, { "content-type": types[extname(path)] || "application/octet-stream",
-    "cache-control": "no-store" });
-  response.end(body);
+    const path = new URL(request.url, "http://localhost").pathname;
+    let body;
+    if (path === "/floor.html")
+        body = Buffer.from(floor);
+    else if (/^\/[\w.-]+$/.test(path) && existsSync(join(pageDir, path)))
+        body = readFileSync(join(pageDir, path));
+    if (!body) {
+        response.writeHead(404).end();
+        return;
+    }
+    sent.push([ path, body.length ]);
+    response.writeHead(200, {
+        "content-type" : types[extname(path)] || "application/octet-stream",
+        "cache-control" : "no-store"
+    });
+    response.end(body);
 });
 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
 const origin = `http://127.0.0.1:${server.address().port}`;
@@ -47,41 +61,43 @@ const loadBefore = loadavg().map((l) => l.toFixed(2)).join(" ");
 const browser = await Browser.start();
 const rows = [];
 try {
-  await browser.cdp("Network.enable");
-  await browser.cdp("Network.setCacheDisabled", { cacheDisabled: true });
-  await browser.cdp("Network.setBypassServiceWorker", { bypass: true });
+    await browser.cdp("Network.enable");
+    await browser.cdp("Network.setCacheDisabled", {cacheDisabled : true});
+    await browser.cdp("Network.setBypassServiceWorker", {bypass : true});
 
-  // 1. Bytes loaded at start, from a fresh load of each page.
-  const bytes = {};
-  for (const name of ["index.html", "floor.html"]) {
-    sent = [];
-    await browser.navigate(`${origin}/${name}`);
-    await sleep(1000); // the icon and the manifest come after the load event
-    if (process.env.BENCH_WEB_DEBUG) console.error(name, sent);
-    // Each file once; the service worker's own copy of the files into its cache comes apart.
-    bytes[name] = [...new Map(sent).values()].reduce((sum, n) => sum + n, 0);
-    bytes[name + " all"] = sent.reduce((sum, [, n]) => sum + n, 0);
-  }
+    // 1. Bytes loaded at start, from a fresh load of each page.
+    const bytes = {};
+    for (const name of ["index.html", "floor.html"]) {
+        sent = [];
+        await browser.navigate(`${origin}/${name}`);
+        await sleep(1000); // the icon and the manifest come after the load event
+        if (process.env.BENCH_WEB_DEBUG)
+            console.error(name, sent);
+        // Each file once; the service worker's own copy of the files into its cache comes apart.
+        bytes[name] = [...new Map(sent).values() ].reduce((sum, n) => sum + n, 0);
+        bytes[name + " all"] = sent.reduce((sum, [, n ]) => sum + n, 0);
+    }
 
-  // 2. Navigation to ready, the two pages taking turns: the end of the load event, and for the
-  // page also its mark "velmarin-pret" (set once the core is instantiated and the button wired).
-  const readyScript = `
+    // 2. Navigation to ready, the two pages taking turns: the end of the load event, and for the
+    // page also its mark "velmarin-pret" (set once the core is instantiated and the button wired).
+    const readyScript = `
     const n = performance.getEntriesByType("navigation")[0];
     const mark = performance.getEntriesByName("velmarin-pret")[0];
     return Math.max(n.loadEventEnd, mark ? mark.startTime : 0);`;
-  const times = { "index.html": [], "floor.html": [] };
-  for (let i = 0; i <= runs; ++i) {
-    for (const name of ["index.html", "floor.html"]) {
-      await browser.navigate(`${origin}/${name}`);
-      const t = await browser.execute(readyScript);
-      if (i > 0) times[name].push(t); // the first round warms up
+    const times = {"index.html" : [], "floor.html" : []};
+    for (let i = 0; i <= runs; ++i) {
+        for (const name of ["index.html", "floor.html"]) {
+            await browser.navigate(`${origin}/${name}`);
+            const t = await browser.execute(readyScript);
+            if (i > 0)
+                times[name].push(t); // the first round warms up
+        }
     }
-  }
 
-  // 3. One press on Jean / Dupont: batches of 100 clicks (the clock is coarse), median of 21
-  // batches; the floor writes the same five fields from a sheet computed beforehand.
-  await browser.navigate(`${origin}/index.html`);
-  const press = await browser.execute(`
+    // 3. One press on Jean / Dupont: batches of 100 clicks (the clock is coarse), median of 21
+    // batches; the floor writes the same five fields from a sheet computed beforehand.
+    await browser.navigate(`${origin}/index.html`);
+    const press = await browser.execute(`
     const $ = (id) => document.getElementById(id);
     $("edtPrenom").value = "Jean"; $("edtNom").value = "Dupont";
     const button = $("btChercher");
@@ -106,9 +122,9 @@ try {
     }
     return [median(page), median(bare)];`);
 
-  // 4. A 10 MB name: the press (click to the five fields written), median of 5; the floor reads
-  // the two boxes and composes them (NFC), which every reading must do.
-  const paste = await browser.execute(`
+    // 4. A 10 MB name: the press (click to the five fields written), median of 5; the floor reads
+    // the two boxes and composes them (NFC), which every reading must do.
+    const paste = await browser.execute(`
     const $ = (id) => document.getElementById(id);
     const box = $("edtPrenom");
     box.focus(); box.select();
@@ -126,40 +142,57 @@ try {
     }
     return [median(page), median(bare), pasteMs, $("edtVelmarin").value];`);
 
-  const caps = await browser.command("GET", "/url").then(() => browser.execute("return navigator.userAgent"));
-  const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
-  const ms = (n) => (n < 1 ? `${(n * 1000).toFixed(0)} µs` : `${n.toFixed(n < 10 ? 2 : 0)} ms`);
-  const ratio = (a, b) => `${(a / b).toFixed(2)}×`;
-  const yes = (ok) => (ok ? "yes" : "no");
-  const ready = [median(times["index.html"]), median(times["floor.html"])];
-  rows.push([`navigation to ready for a reading, over HTTP from this machine (median of ${runs})`,
-    ms(ready[0]), ms(ready[1]), ratio(ready[0], ready[1]), "≤ 1.3×", yes(ready[0] <= 1.3 * ready[1])]);
-  rows.push(["one press, click to the five fields written, Jean / Dupont (median of 21 batches of 100)",
-    ms(press[0]), ms(press[1]), ratio(press[0], press[1]), "≤ 1 ms", yes(press[0] <= 1)]);
-  rows.push(["everything loaded at start (bytes before compression)", kb(bytes["index.html"]),
-    kb(bytes["floor.html"]), ratio(bytes["index.html"], bytes["floor.html"]), "≤ 150 KB",
-    yes(bytes["index.html"] <= 150 * 1024)]);
-  rows.push(["the same, with the service worker's first copy of the files into its cache", kb(bytes["index.html all"]),
-    "—", "—", "shown only", "—"]);
-  rows.push(["one press with a 10 MB first name (median of 5)", ms(paste[0]), ms(paste[1]),
-    ratio(paste[0], paste[1]), "≤ 1 s", yes(paste[0] <= 1000)]);
-  rows.push(["pasting those 10 MB into the box (the browser's own editing, once)", ms(paste[2]), "—", "—",
-    "shown only", "—"]);
+    const caps = await browser.command("GET", "/url")
+                     .then(() => browser.execute("return navigator.userAgent"));
+    const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
+    const ms = (n) => (n < 1 ? `${(n * 1000).toFixed(0)} µs` : `${n.toFixed(n < 10 ? 2 : 0)} ms`);
+    const ratio = (a, b) => `${(a / b).toFixed(2)}×`;
+    const yes = (ok) => (ok ? "yes" : "no");
+    const ready = [ median(times["index.html"]), median(times["floor.html"]) ];
+    rows.push([
+        `navigation to ready for a reading, over HTTP from this machine (median of ${runs})`,
+        ms(ready[0]), ms(ready[1]), ratio(ready[0], ready[1]), "≤ 1.3×",
+        yes(ready[0] <= 1.3 * ready[1])
+    ]);
+    rows.push([
+        "one press, click to the five fields written, Jean / Dupont (median of 21 batches of 100)",
+        ms(press[0]), ms(press[1]), ratio(press[0], press[1]), "≤ 1 ms", yes(press[0] <= 1)
+    ]);
+    rows.push([
+        "everything loaded at start (bytes before compression)", kb(bytes["index.html"]),
+        kb(bytes["floor.html"]), ratio(bytes["index.html"], bytes["floor.html"]), "≤ 150 KB",
+        yes(bytes["index.html"] <= 150 * 1024)
+    ]);
+    rows.push([
+        "the same, with the service worker's first copy of the files into its cache",
+        kb(bytes["index.html all"]), "—", "—", "shown only", "—"
+    ]);
+    rows.push([
+        "one press with a 10 MB first name (median of 5)", ms(paste[0]), ms(paste[1]),
+        ratio(paste[0], paste[1]), "≤ 1 s", yes(paste[0] <= 1000)
+    ]);
+    rows.push([
+        "pasting those 10 MB into the box (the browser's own editing, once)", ms(paste[2]), "—",
+        "—", "shown only", "—"
+    ]);
 
-  const judged = rows.filter((r) => r[5] !== "—");
-  const met = judged.filter((r) => r[5] === "yes").length;
-  const table = ["| what | measured | floor | ratio | goal | met? |", "|---|---|---|---|---|---|",
-    ...rows.map((r) => `| ${r.join(" | ")} |`)].join("\n");
-  console.log(table);
-  console.log(`\n${met} of ${judged.length} web goals met.`);
+    const judged = rows.filter((r) => r[5] !== "—");
+    const met = judged.filter((r) => r[5] === "yes").length;
+    const table = [
+        "| what | measured | floor | ratio | goal | met? |", "|---|---|---|---|---|---|",
+        ...rows.map((r) => `| ${r.join(" | ")} |`)
+    ].join("\n");
+    console.log(table);
+    console.log(`\n${met} of ${judged.length} web goals met.`);
 
-  if (options.record) {
-    const section = `## Web edition
+    if (options.record) {
+        const section = `## Web edition
 
 Written by \`scripts/bench-web --record\` (also run at the end of \`scripts/bench\`).
 
 - Date: ${new Date().toISOString().slice(0, 16).replace("T", " ")} UTC
-- Machine: ${cpus()[0].model.trim()}, ${cpus().length} cores, ${Math.round(totalmem() / 2 ** 30)} GiB of memory
+- Machine: ${cpus()[0].model.trim()}, ${cpus().length} cores, ${
+            Math.round(totalmem() / 2 ** 30)} GiB of memory
 - Load average before the run: ${loadBefore}; after: ${loadavg().map((l) => l.toFixed(2)).join(" ")}
 - Browser: ${caps}, headless, cache disabled, service worker bypassed
 
@@ -179,19 +212,19 @@ floor writes the same five fields from a sheet computed beforehand, with no core
 press pastes "Jéan" 2,500,000 times (\`execCommand("insertText")\`, untimed in the press); its
 floor reads and composes (NFC) both boxes.
 `;
-    const results = options.record;
-    let text = existsSync(results) ? readFileSync(results, "utf8") : "# Benchmark results\n";
-    const start = text.indexOf("\n## Web edition\n");
-    if (start >= 0) {
-      const next = text.indexOf("\n## ", start + 1);
-      text = text.slice(0, start + 1) + section + (next >= 0 ? text.slice(next) : "");
-    } else {
-      text = text.replace(/\n*$/, "\n\n") + section;
+        const results = options.record;
+        let text = existsSync(results) ? readFileSync(results, "utf8") : "# Benchmark results\n";
+        const start = text.indexOf("\n## Web edition\n");
+        if (start >= 0) {
+            const next = text.indexOf("\n## ", start + 1);
+            text = text.slice(0, start + 1) + section + (next >= 0 ? text.slice(next) : "");
+        } else {
+            text = text.replace(/\n*$/, "\n\n") + section;
+        }
+        writeFileSync(results, text);
+        console.error(`bench-web: wrote ${results}`);
     }
-    writeFileSync(results, text);
-    console.error(`bench-web: wrote ${results}`);
-  }
 } finally {
-  await browser.quit();
-  server.close();
+    await browser.quit();
+    server.close();
 }
