@@ -244,17 +244,6 @@ void AppendFrenchDecimal(std::string& out, double x) {
         out.push_back(*p == '.' ? ',' : *p);
 }
 
-// Whether the hypotenuse is a whole number, decided in integers where the squares fit in 64 bits
-// (every name of fewer than a hundred million letters); beyond that it is shown as approximate.
-bool HypotenuseIsWhole(const UUtil::TPairSteps& steps) {
-    constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
-    if (steps.x < 0 || steps.y < 0 || steps.rounded > kLimit)
-        return false;
-    const auto x = static_cast<std::uint64_t>(steps.x);
-    const auto y = static_cast<std::uint64_t>(steps.y);
-    return x * x + y * y == steps.rounded * steps.rounded;
-}
-
 // "réduction : 152 − 2 × 72 = 8", or the value itself when there is nothing to subtract.
 void AppendReductionLine(std::string& out, std::int64_t before, std::int64_t after) {
     out.append("  réduction : ");
@@ -282,7 +271,7 @@ void AppendPairText(std::string& out, std::string_view title, const UUtil::TPair
     out.append("² + ");
     AppendInt(out, steps.y);
     out.append("²) ");
-    if (HypotenuseIsWhole(steps)) {
+    if (steps.whole) {
         out.append("= ");
         AppendUnsigned(out, steps.rounded);
     } else {

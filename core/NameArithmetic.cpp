@@ -112,6 +112,7 @@ struct TWide {
     std::uint64_t hi = 0;
     std::uint64_t lo = 0;
 
+    friend constexpr bool operator==(TWide, TWide) = default;
     friend constexpr bool operator<(TWide l, TWide r) {
         return l.hi != r.hi ? l.hi < r.hi : l.lo < r.lo;
     }
@@ -261,6 +262,7 @@ TPairSteps PairSteps(std::int64_t x, std::int64_t y) {
     steps.y = y;
     steps.hypotenuse = std::hypot(static_cast<double>(x), static_cast<double>(y));
     steps.rounded = RoundedHypot(x, y);
+    steps.whole = Square(Magnitude(x)) + Square(Magnitude(y)) == Square(steps.rounded);
     steps.difference = PairDifference(x, y, steps.rounded);
     steps.reduced = Reduce72(steps.difference);
     return steps;

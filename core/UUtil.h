@@ -51,6 +51,7 @@ struct TPairSteps {
     std::int64_t y = 0;
     double hypotenuse = 0;       // sqrt(x^2 + y^2), to double precision
     std::uint64_t rounded = 0;   // the length rounded to nearest, as the reading rounds it
+    bool whole = false;          // x^2 + y^2 is the square of `rounded`: nothing was rounded
     std::int64_t difference = 0; // x + y - rounded (clamped to the 64-bit range)
     std::int64_t reduced = 0;    // Reduce72(difference), equal to PairNumber(x, y)
 };

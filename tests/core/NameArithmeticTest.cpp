@@ -277,6 +277,16 @@ TEST(PairSteps, ShowTheWorkedExampleStepByStep) {
     }
 }
 
+TEST(PairSteps, SayWhetherTheLengthIsWhole) {
+    constexpr std::int64_t k = std::int64_t{1} << 60; // squares far beyond 64 bits
+    EXPECT_TRUE(PairSteps(3, 4).whole);
+    EXPECT_TRUE(PairSteps(0, 90).whole);
+    EXPECT_TRUE(PairSteps(-3, 4).whole);
+    EXPECT_TRUE(PairSteps(3 * (k / 4), 4 * (k / 4)).whole);
+    EXPECT_FALSE(PairSteps(3 * (k / 4), 4 * (k / 4) + 1).whole);
+    EXPECT_FALSE(PairSteps(1, 1).whole);
+}
+
 TEST(PairSteps, AgreeWithPairNumberEverywhere) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
