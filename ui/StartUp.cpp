@@ -77,7 +77,9 @@ struct THeldMessage {
 
 // The watch's state: a message handler is a plain function, so it lives here.
 struct TWatchState {
-    std::string reason;
+    // The arguments, for the reason given if the display fails; worked out only then.
+    int argc = 0;
+    char* const* argv = nullptr;
     QList<THeldMessage> held;
     QtMessageHandler previous = nullptr;
 };
@@ -91,7 +93,8 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     TWatchState& state = State();
     if (type == QtFatalMsg) {
         // Qt aborts once the handler returns; the held English details go with it.
-        std::fprintf(stderr, "aucun écran disponible : %s\n", state.reason.c_str());
+        const std::string reason = NoDisplayReason(state.argc, state.argv);
+        std::fprintf(stderr, "aucun écran disponible : %s\n", reason.c_str());
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -120,7 +123,8 @@ std::optional<int> AnswerInformationRequest(int argc, char* const argv[]) {
 
 TDisplayWatch::TDisplayWatch(int argc, char* const argv[]) {
     TWatchState& state = State();
-    state.reason = NoDisplayReason(argc, argv);
+    state.argc = argc;
+    state.argv = argv;
     state.held.clear();
     state.previous = qInstallMessageHandler(HoldMessage);
 }
