@@ -152,16 +152,7 @@ describe("keyboard", () => {
             [ "edtEssence", true ],
         ]);
         // Shift+Tab goes back along the same order, to the Voix pane.
-        await browser.command("POST", "/actions", {
-            actions : [ {
-                type : "key",
-                id : "k",
-                actions : [
-                    {type : "keyDown", value : Keys.SHIFT}, {type : "keyDown", value : Keys.TAB},
-                    {type : "keyUp", value : Keys.TAB}, {type : "keyUp", value : Keys.SHIFT}
-                ]
-            } ]
-        });
+        await browser.chord(Keys.SHIFT, Keys.TAB);
         assert.equal(await browser.execute("return document.activeElement.id"), "redtVoix");
     });
 
@@ -287,7 +278,9 @@ describe("layout of the 15 controls", () => {
         });
     }
 
-    test("labels name their fields; the button has its hint; panes are read-only", async () => {
+    test("labels name their fields", async (t) => {
+        if (!browser.label)
+            return t.skip(`${browser.engine}: its driver gives no computed accessible name`);
         const names = {};
         for (const id of ["edtPrenom", "edtNom", "redtDieu", "redtGuide", "redtVoix", "edtVelmarin",
                           "edtEssence"])
@@ -301,6 +294,9 @@ describe("layout of the 15 controls", () => {
             edtVelmarin : "Velmarin",
             edtEssence : "Essence du Velmarin",
         });
+    });
+
+    test("the button has its hint; panes are read-only", async () => {
         assert.deepEqual(
             await browser.execute(`
         const b = document.getElementById("btChercher");
@@ -324,60 +320,69 @@ describe("layout of the 15 controls", () => {
 });
 
 describe("no network", () => {
-    test(
-        "from file:// with the network cut: a reading, and no request outside its own files",
-        async () => {
-            await browser.cdp("Network.enable");
-            await browser.cdp(
-                "Network.emulateNetworkConditions",
-                {offline : true, latency : 0, downloadThroughput : -1, uploadThroughput : -1});
-            try {
-                await open();
-                await browser.type("#edtPrenom", "Jean");
-                await browser.type("#edtNom", "Dupont");
-                await browser.click("#btChercher");
-                const fields = await browser.execute(readFields);
-                assert.equal(fields.essence, "Alchimie");
-                const urls =
-                    await browser.execute(`return [...document.querySelectorAll("[src], [href]")]
-        .map((e) => new URL(e.getAttribute("src") || e.getAttribute("href"), document.baseURI).href)`);
-                assert.equal(urls.length, 4);
-                for (const url of urls)
-                    assert.ok(url.startsWith(pathToFileURL(pageDir).href + "/"), url);
-            } finally {
-                await browser.cdp(
-                    "Network.emulateNetworkConditions",
-                    {offline : false, latency : 0, downloadThroughput : -1, uploadThroughput : -1});
+    // A reading from file://, and every file the page names or fetches is one of its own.
+    async function readFromFile() {
+        await open();
+        await browser.type("#edtPrenom", "Jean");
+        await browser.type("#edtNom", "Dupont");
+        await browser.click("#btChercher");
+        assert.equal((await browser.execute(readFields)).essence, "Alchimie");
+        const [named, fetched] = await browser.execute(`
+      return [[...document.querySelectorAll("[src], [href]")]
+                .map((e) => new URL(e.getAttribute("src") || e.getAttribute("href"), document.baseURI).href),
+              performance.getEntriesByType("resource").map((e) => e.name)];`);
+        assert.equal(named.length, 4);
+        for (const url of [...named, ...fetched])
+            assert.ok(url.startsWith(pathToFileURL(pageDir).href + "/"), url);
+    }
+
+    test("from file://: a reading, and no request outside its own files", readFromFile);
+
+    test("the same with the network cut", async (t) => {
+        if (!browser.offline)
+            return t.skip(`${browser.engine}: its driver cannot cut the network`);
+        await browser.offline(true);
+        try {
+            await readFromFile();
+        } finally {
+            await browser.offline(false);
+        }
+    });
+
+    describe("served by a static server", () => {
+        const requested = [];
+        const types = {
+            ".html" : "text/html; charset=utf-8",
+            ".css" : "text/css",
+            ".js" : "text/javascript",
+            ".png" : "image/png",
+            ".webmanifest" : "application/manifest+json"
+        };
+        const server = createServer((request, response) => {
+            requested.push(request.url);
+            const path = new URL(request.url, "http://localhost").pathname;
+            const file = join(pageDir, path === "/" ? "index.html" : path);
+            if (!file.startsWith(pageDir) || !existsSync(file)) {
+                response.writeHead(404).end();
+                return;
             }
+            response.writeHead(
+                200, {"content-type" : types[extname(file)] || "application/octet-stream"});
+            response.end(readFileSync(file));
+        });
+        let origin;
+        before(async () => {
+            await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+            origin = `http://127.0.0.1:${server.address().port}`;
+        });
+        after(() => {
+            if (server.listening)
+                server.close();
         });
 
-    test(
-        "served by a static server: only its own files, no cookie, nothing stored, offline through its service worker",
-        async () => {
-            const requested = [];
-            const types = {
-                ".html" : "text/html; charset=utf-8",
-                ".css" : "text/css",
-                ".js" : "text/javascript",
-                ".png" : "image/png",
-                ".webmanifest" : "application/manifest+json"
-            };
-            const server = createServer((request, response) => {
-                requested.push(request.url);
-                const path = new URL(request.url, "http://localhost").pathname;
-                const file = join(pageDir, path === "/" ? "index.html" : path);
-                if (!file.startsWith(pageDir) || !existsSync(file)) {
-                    response.writeHead(404).end();
-                    return;
-                }
-                response.writeHead(
-                    200, {"content-type" : types[extname(file)] || "application/octet-stream"});
-                response.end(readFileSync(file));
-            });
-            await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-            const origin = `http://127.0.0.1:${server.address().port}`;
-            let closed = false;
-            try {
+        test(
+            "only its own files, no cookie, nothing stored, its service worker keeping them",
+            async () => {
                 await open(`${origin}/index.html`);
                 await browser.execute(setNames + 'document.getElementById("btChercher").click();',
                                       "Jean", "Dupont");
@@ -392,10 +397,6 @@ describe("no network", () => {
                     "/", "/index.html", "/manifest.webmanifest", "/velmarin-256.png",
                     "/velmarin-48.png", "/velmarin.css", "/velmarin.js"
                 ]);
-                // Installable as an app: Chromium finds nothing missing (manifest, icon, service
-                // worker).
-                const {installabilityErrors} = await browser.cdp("Page.getInstallabilityErrors");
-                assert.deepEqual(installabilityErrors, []);
                 assert.deepEqual(
                     await browser.execute(
                         "return [document.cookie, localStorage.length, sessionStorage.length]"),
@@ -406,20 +407,27 @@ describe("no network", () => {
                 assert.match(csp, /^default-src 'none';/);
                 for (const url of requested)
                     assert.match(url, /^\/[\w.-]*$/, url);
-                // The network cut: the server is gone, and the page still opens and reads, from its
-                // cache.
-                await new Promise((resolve) => server.close(resolve));
-                server.closeAllConnections?.();
-                closed = true;
-                await open(`${origin}/index.html`);
-                await browser.execute(setNames + 'document.getElementById("btChercher").click();',
-                                      "Gaël", "Dupont");
-                assert.equal((await browser.execute(readFields)).essence, "Armes pour le combat");
-            } finally {
-                if (!closed)
-                    server.close();
-            }
+            });
+
+        test("installable as an app: nothing missing (manifest, icon, service worker)", async (
+                                                                                            t) => {
+            if (!browser.cdp)
+                return t.skip(`${
+                    browser
+                        .engine}: only Chromium's DevTools protocol lists what keeps a page from installing`);
+            const {installabilityErrors} = await browser.cdp("Page.getInstallabilityErrors");
+            assert.deepEqual(installabilityErrors, []);
         });
+
+        test("the server gone, the page still opens and reads, from its cache", async () => {
+            await new Promise((resolve) => server.close(resolve));
+            server.closeAllConnections?.();
+            await open(`${origin}/index.html`);
+            await browser.execute(setNames + 'document.getElementById("btChercher").click();',
+                                  "Gaël", "Dupont");
+            assert.equal((await browser.execute(readFields)).essence, "Armes pour le combat");
+        });
+    });
 });
 
 describe("bad input", () => {

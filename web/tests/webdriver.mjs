@@ -1,18 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A tiny WebDriver client over Node's fetch: starts Debian's chromedriver and a headless Chromium,
-// and drives the page as a user does.
+// The one browser client every browser test uses, whatever the engine under it. The environment
+// variable VELMARIN_ENGINE picks it: "chromium" (the default: Debian's chromedriver and a headless
+// Chromium), "webkit" (WebKitGTK's WebDriver and its MiniBrowser, under an Xvfb of its own) or
+// "firefox" (Firefox ESR over WebDriver BiDi, through puppeteer-core: see firefox.mjs). Chromium
+// and WebKit speak the same W3C WebDriver, over Node's fetch.
+//
+// Every engine gives: engine, navigate, url, execute, executeAsync, click, type, press, chord,
+// viewport, screenshot, quit. Where an engine cannot do something, the method is missing
+// (undefined), so that a test can say which case it skips and why:
+//   label(css)      the computed accessible name (not over WebDriver BiDi: Firefox);
+//   offline(on)     cuts the network off and on (Chromium and Firefox);
+//   print()         prints the page to PDF (Chromium and Firefox);
+//   cdp(cmd, ...)   a DevTools protocol command (Chromium only).
 import {spawn} from "node:child_process";
-import {mkdtempSync, rmSync} from "node:fs";
+import {mkdtempSync, rmSync, writeFileSync} from "node:fs";
 import {createServer} from "node:net";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
+import {pathToFileURL} from "node:url";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 export const Keys = {
     TAB : "\uE004",
     ENTER : "\uE007",
-    SHIFT : "\uE008"
+    SHIFT : "\uE008",
+    CONTROL : "\uE009",
+    ESCAPE : "\uE00C",
+    SPACE : "\uE00D",
 };
+
+export const engines = [ "chromium", "firefox", "webkit" ];
 
 function freePort() {
     return new Promise((resolve, reject) => {
@@ -27,30 +44,87 @@ function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Starts an X server of our own on a display number it picks itself (-displayfd), for the one
+// engine that cannot run headless. Resolves to [process, ":N"].
+export function startXvfb() {
+    return new Promise((resolve, reject) => {
+        const xvfb =
+            spawn("Xvfb", [ "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" ],
+                  {stdio : [ "ignore", "ignore", "ignore", "pipe" ]});
+        let number = "";
+        xvfb.once("error", reject);
+        xvfb.once("exit", (code) => reject(new Error(`Xvfb ended (${code}) before it was ready`)));
+        xvfb.stdio[3].on("data", (chunk) => {
+            number += chunk;
+            if (number.endsWith("\n"))
+                resolve([ xvfb, `:${number.trim()}` ]);
+        });
+    });
+}
+
+// The W3C WebDriver client, for chromedriver and WebKitWebDriver.
 export class Browser {
-    // Starts chromedriver and one Chromium session. Chromium runs headless as root here, with a new
-    // empty profile and every background service off, so that it makes no request of its own.
-    static async start({width = 440, height = 720} = {}) {
-        const browser = new Browser();
+    // Starts one browser session of the engine VELMARIN_ENGINE names, its viewport width × height
+    // CSS pixels. 500 is as narrow as every engine's window goes.
+    static async start(
+        {width = 500, height = 720, engine = process.env.VELMARIN_ENGINE || "chromium"} = {}) {
+        switch (engine) {
+        case "chromium":
+            return Browser.startChromium(width, height);
+        case "webkit":
+            return Browser.startWebKit(width, height);
+        case "firefox": {
+            // Imported only here, so that the other engines need nothing from npm.
+            const {FirefoxBrowser} = await import("./firefox.mjs");
+            return FirefoxBrowser.start({width, height});
+        }
+        default:
+            throw new Error(`VELMARIN_ENGINE: unknown engine "${engine}" (${engines.join(", ")})`);
+        }
+    }
+
+    constructor(engine, driverPath, args, env) {
+        this.engine = engine;
+        this.profile = mkdtempSync(join(tmpdir(), `velmarin-${engine}-`));
+        this.driverPath = driverPath;
+        this.driverArgs = args;
+        this.driverEnv = env;
+        this.helpers = [];
+    }
+
+    async launch(capabilities) {
         const port = await freePort();
-        browser.profile = mkdtempSync(join(tmpdir(), "velmarin-chromium-"));
-        browser.driver =
-            spawn(process.env.CHROMEDRIVER || "/usr/bin/chromedriver", [ `--port=${port}` ], {
-                stdio : "ignore",
-            });
-        browser.base = `http://127.0.0.1:${port}`;
+        this.driver = spawn(this.driverPath, [ `--port=${port}`, ...this.driverArgs ],
+                            {stdio : "ignore", env : {...process.env, ...this.driverEnv}});
+        // A test process that ends without quit() leaves no driver or X server behind.
+        process.once("exit", () => {
+            this.driver.kill();
+            for (const helper of this.helpers)
+                helper.kill();
+        });
+        this.base = `http://127.0.0.1:${port}`;
         for (let i = 0;; ++i) {
             try {
-                const status = await (await fetch(`${browser.base}/status`)).json();
+                const status = await (await fetch(`${this.base}/status`)).json();
                 if (status.value && status.value.ready)
                     break;
             } catch {
                 // not listening yet
             }
             if (i > 200)
-                throw new Error("chromedriver did not start");
+                throw new Error(`${this.driverPath} did not start`);
             await sleep(50);
         }
+        const session =
+            await this.request("POST", "/session", {capabilities : {alwaysMatch : capabilities}});
+        this.session = session.sessionId;
+    }
+
+    // Chromium runs headless as root here, with a new empty profile and every background service
+    // off, so that it makes no request of its own.
+    static async startChromium(width, height) {
+        const browser =
+            new Browser("chromium", process.env.CHROMEDRIVER || "/usr/bin/chromedriver", [], {});
         const args = [
             "--headless=new",
             "--no-sandbox",
@@ -69,16 +143,51 @@ export class Browser {
             `--window-size=${width},${height}`,
             `--user-data-dir=${browser.profile}`,
         ];
-        const session = await browser.request("POST", "/session", {
-            capabilities : {
-                alwaysMatch : {
-                    browserName : "chrome",
-                    "goog:chromeOptions" :
-                        {binary : process.env.CHROMIUM || "/usr/bin/chromium", args},
-                },
-            },
+        await browser.launch({
+            browserName : "chrome",
+            "goog:chromeOptions" : {binary : process.env.CHROMIUM || "/usr/bin/chromium", args},
         });
-        browser.session = session.sessionId;
+        browser.cdp = (cmd, params = {}) =>
+            browser.command("POST", "/goog/cdp/execute", {cmd, params});
+        browser.offline = async (on) => {
+            await browser.cdp("Network.enable");
+            await browser.cdp(
+                "Network.emulateNetworkConditions",
+                {offline : on, latency : 0, downloadThroughput : -1, uploadThroughput : -1});
+        };
+        browser.print = async () =>
+            Buffer.from(await browser.command("POST", "/print", {}), "base64");
+        await browser.viewport(width, height);
+        return browser;
+    }
+
+    // WebKitGTK's MiniBrowser has no headless mode: it gets an X server of its own. Its data and
+    // cache go to the session's own empty folder.
+    static async startWebKit(width, height) {
+        const [xvfb, display] = await startXvfb();
+        const browser = new Browser(
+            "webkit", process.env.WEBKITWEBDRIVER || "/usr/bin/WebKitWebDriver", [], {});
+        browser.helpers.push(xvfb);
+        browser.driverEnv = {
+            DISPLAY : display,
+            XDG_CACHE_HOME : join(browser.profile, "cache"),
+            XDG_DATA_HOME : join(browser.profile, "data"),
+            XDG_CONFIG_HOME : join(browser.profile, "config"),
+            GDK_SCALE : "1",
+        };
+        try {
+            await browser.launch({
+                "webkitgtk:browserOptions" : {
+                    binary : process.env.MINIBROWSER ||
+                                 "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
+                    args : [ "--automation" ],
+                },
+            });
+            await browser.viewport(width, height);
+        } catch (error) {
+            await browser.quit();
+            throw error;
+        }
         return browser;
     }
 
@@ -104,7 +213,9 @@ export class Browser {
             if (this.session)
                 await this.command("DELETE", "");
         } finally {
-            this.driver.kill();
+            this.driver?.kill();
+            for (const helper of this.helpers)
+                helper.kill();
             rmSync(this.profile, {recursive : true, force : true});
         }
     }
@@ -116,6 +227,7 @@ export class Browser {
     // Runs a function body in the page; arguments are JSON values or elements.
     execute(script, ...args) { return this.command("POST", "/execute/sync", {script, args}); }
 
+    // The same for a body that calls its last argument with the result.
     executeAsync(script, ...args) { return this.command("POST", "/execute/async", {script, args}); }
 
     async element(css) {
@@ -123,23 +235,34 @@ export class Browser {
         return found[ELEMENT];
     }
 
-    static ref(id) { return {[ELEMENT] : id}; }
-
     async click(css) {
         return this.command("POST", `/element/${await this.element(css)}/click`, {});
     }
 
-    // Types text into an element through the keyboard (WebDriver focuses it and puts the caret at
-    // its end first).
+    // Types text into an element through the keyboard (the driver focuses it and puts the caret at
+    // its end first, unless it already has the focus).
     async type(css, text) {
         return this.command("POST", `/element/${await this.element(css)}/value`, {text});
     }
 
-    // Presses keys on whatever element has the focus, without moving the focus first.
-    async press(...keys) {
+    // Presses keys one after the other on whatever element has the focus, without moving the focus
+    // first.
+    press(...keys) {
         const actions = [];
         for (const key of keys)
             actions.push({type : "keyDown", value : key}, {type : "keyUp", value : key});
+        return this.keyActions(actions);
+    }
+
+    // Holds keys down together, then lets them go in reverse order: chord(Keys.SHIFT, Keys.TAB).
+    chord(...keys) {
+        return this.keyActions([
+            ...keys.map((value) => ({type : "keyDown", value})),
+            ...keys.toReversed().map((value) => ({type : "keyUp", value})),
+        ]);
+    }
+
+    async keyActions(actions) {
         await this.command("POST", "/actions",
                            {actions : [ {type : "key", id : "clavier", actions} ]});
         return this.command("DELETE", "/actions");
@@ -156,6 +279,40 @@ export class Browser {
         return Buffer.from(png, "base64");
     }
 
-    // A DevTools protocol command through chromedriver.
-    cdp(cmd, params = {}) { return this.command("POST", "/goog/cdp/execute", {cmd, params}); }
+    // Sizes the window so that the page's viewport is width × height CSS pixels, and says whether
+    // it could. MiniBrowser's window cannot be narrower than about 450 pixels: for narrower layouts
+    // see openFramed.
+    async viewport(width, height) {
+        let rect = {width, height};
+        for (let i = 0; i < 3; ++i) {
+            await this.command("POST", "/window/rect", rect);
+            const [innerWidth, innerHeight] =
+                await this.execute("return [innerWidth, innerHeight]");
+            if (innerWidth === width && innerHeight === height)
+                return true;
+            const outer = await this.command("GET", "/window/rect");
+            rect = {
+                width : outer.width + width - innerWidth,
+                height : outer.height + height - innerHeight
+            };
+        }
+        return false;
+    }
+
+    // Opens url in a frame of width × height CSS pixels, the only way to lay the page out narrower
+    // than the engine's smallest window; later commands run inside the frame until the next
+    // navigate. The frame's document has its own viewport: its media queries see the frame's size.
+    async openFramed(url, width, height) {
+        const holder = join(this.profile, "cadre.html");
+        writeFileSync(
+            holder,
+            `<!DOCTYPE html><meta charset="utf-8"><style>body{margin:0}iframe{border:0;display:block}</style>` +
+                `<iframe width="${width}" height="${height}" src="${
+                    url.replaceAll('"', "&quot;")}"></iframe>`);
+        // Navigation waits for the holder's load, which waits for its frame's.
+        await this.navigate(pathToFileURL(holder).href);
+        const frame =
+            await this.command("POST", "/element", {using : "css selector", value : "iframe"});
+        await this.command("POST", "/frame", {id : frame});
+    }
 }

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Firefox behind the browser client of webdriver.mjs, with the same methods. Debian ships no
+// geckodriver, but Firefox speaks WebDriver BiDi itself; puppeteer-core (a test tool pinned in
+// web/package-lock.json) drives the system's Firefox ESR over it, headless, in a new empty profile,
+// and never downloads a browser.
+import {mkdtempSync, rmSync, writeFileSync} from "node:fs";
+import {tmpdir} from "node:os";
+import {join} from "node:path";
+import {pathToFileURL} from "node:url";
+import puppeteer from "puppeteer-core";
+
+import {Keys} from "./webdriver.mjs";
+
+// The WebDriver key codes the tests use, by puppeteer's key names.
+const keyNames = new Map([
+    [ Keys.TAB, "Tab" ], [ Keys.ENTER, "Enter" ], [ Keys.SHIFT, "Shift" ],
+    [ Keys.CONTROL, "Control" ], [ Keys.ESCAPE, "Escape" ], [ Keys.SPACE, "Space" ]
+]);
+const keyName = (key) => keyNames.get(key) ?? key;
+
+export class FirefoxBrowser {
+    static async start({width, height}) {
+        const browser = new FirefoxBrowser();
+        browser.engine = "firefox";
+        browser.profile = mkdtempSync(join(tmpdir(), "velmarin-firefox-"));
+        browser.firefox = await puppeteer.launch({
+            browser : "firefox",
+            executablePath : process.env.FIREFOX || "/usr/bin/firefox-esr",
+            headless : true,
+            userDataDir : browser.profile,
+        });
+        const pages = await browser.firefox.pages();
+        browser.page = pages[0] ?? (await browser.firefox.newPage());
+        browser.context = browser.page.mainFrame();
+        await browser.viewport(width, height);
+        return browser;
+    }
+
+    async quit() {
+        try {
+            await this.firefox?.close();
+        } finally {
+            rmSync(this.profile, {recursive : true, force : true});
+        }
+    }
+
+    async navigate(url) {
+        await this.page.goto(url, {waitUntil : "load"});
+        this.context = this.page.mainFrame();
+    }
+
+    url() { return this.context.url(); }
+
+    // A function made here from the body is sent as source and runs in the page's realm like a
+    // WebDriver script, outside the page's Content-Security-Policy (which forbids eval).
+    async execute(script, ...args) {
+        const result = await this.context.evaluate(new Function(script), ...args);
+        return result === undefined ? null : result;
+    }
+
+    async executeAsync(script, ...args) {
+        const wrapper = new Function(`const args = [...arguments];
+          return new Promise((resolve) => { (function () { ${
+            script}\n}).apply(this, [...args, resolve]); });`);
+        const result = await this.context.evaluate(wrapper, ...args);
+        return result === undefined ? null : result;
+    }
+
+    async element(css) {
+        const handle = await this.context.$(css);
+        if (!handle)
+            throw new Error(`no element matches ${css}`);
+        return handle;
+    }
+
+    async click(css) { await (await this.element(css)).click(); }
+
+    // As WebDriver does: focus and caret at the end unless the element has the focus already.
+    async type(css, text) {
+        const handle = await this.element(css);
+        await handle.evaluate((e) => {
+            if (e.ownerDocument.activeElement !== e) {
+                e.focus();
+                if (typeof e.setSelectionRange === "function")
+                    e.setSelectionRange(e.value.length, e.value.length);
+            }
+        });
+        await this.page.keyboard.type(text);
+    }
+
+    async press(...keys) {
+        for (const key of keys)
+            await this.page.keyboard.press(keyName(key));
+    }
+
+    async chord(...keys) {
+        for (const key of keys)
+            await this.page.keyboard.down(keyName(key));
+        for (const key of keys.toReversed())
+            await this.page.keyboard.up(keyName(key));
+    }
+
+    async screenshot(css) {
+        return Buffer.from(css ? await (await this.element(css)).screenshot()
+                               : await this.page.screenshot());
+    }
+
+    async viewport(width, height) {
+        await this.page.setViewport({width, height});
+        const [innerWidth, innerHeight] = await this.execute("return [innerWidth, innerHeight]");
+        return innerWidth === width && innerHeight === height;
+    }
+
+    async openFramed(url, width, height) {
+        const holder = join(this.profile, "cadre.html");
+        writeFileSync(
+            holder,
+            `<!DOCTYPE html><meta charset="utf-8"><style>body{margin:0}iframe{border:0;display:block}</style>` +
+                `<iframe width="${width}" height="${height}" src="${
+                    url.replaceAll('"', "&quot;")}"></iframe>`);
+        await this.navigate(pathToFileURL(holder).href);
+        this.context = await (await this.page.$("iframe")).contentFrame();
+    }
+
+    offline(on) { return this.page.setOfflineMode(on); }
+
+    async print() { return Buffer.from(await this.page.pdf()); }
+}
