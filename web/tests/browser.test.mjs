@@ -100,15 +100,16 @@ describe("readings typed through the keyboard", () => {
              await browser.type("#edtPrenom", "Jean");
              await browser.type("#edtNom", "Dupont");
              await browser.click("#btChercher");
+             // 10 pt, which engines write with 4 to 6 decimals.
              const styles = await browser.execute(`
       return [...document.getElementById("redtDieu").children].map((p) => {
         const s = getComputedStyle(p.firstElementChild || p);
-        return [p.textContent, s.fontWeight, s.fontSize, p.getBoundingClientRect().height > 0];
+        return [p.textContent, s.fontWeight, parseFloat(s.fontSize).toFixed(3), p.getBoundingClientRect().height > 0];
       });`);
              assert.deepEqual(styles, [
-                 [ "NITH-HAIAH", "700", "13.3333px", true ],
-                 [ "", "400", "13.3333px", true ],
-                 [ "Dieu qui donne la sagesse.", "400", "13.3333px", true ],
+                 [ "NITH-HAIAH", "700", "13.333", true ],
+                 [ "", "400", "13.333", true ],
+                 [ "Dieu qui donne la sagesse.", "400", "13.333", true ],
              ]);
          });
 });
@@ -433,21 +434,24 @@ describe("no network", () => {
 describe("bad input", () => {
     test("a 10 MB paste into a name box gives its reading", async (t) => {
         await open();
+        const pasted = "Jéan".repeat(2_500_000);
         await browser.execute(`
       const box = document.getElementById("edtPrenom");
       box.focus();
       document.execCommand("insertText", false, "Jéan".repeat(2500000));
       document.getElementById("edtNom").value = "Dupont";`);
-        assert.equal(
-            await browser.execute('return document.getElementById("edtPrenom").value.length'),
-            10_000_000);
+        // WebKit keeps no more than 524,288 characters in a text box, whatever the page does; the
+        // reading is then that of what the box holds.
+        const held =
+            await browser.execute('return document.getElementById("edtPrenom").value.length');
+        assert.equal(held, browser.engine === "webkit" ? 524_288 : pasted.length);
         await browser.click("#btChercher");
         const fields = await browser.execute(readFields);
         assert.match(fields.velmarin, /^\d+$/);
         if (!cliAvailable())
             return t.skip("no velmarin-cli to compare with");
-        assert.deepEqual(
-            fields, expectedFields(cliReadings([ [ "Jéan".repeat(2_500_000), "Dupont" ] ])[0]));
+        assert.deepEqual(fields,
+                         expectedFields(cliReadings([ [ pasted.slice(0, held), "Dupont" ] ])[0]));
     });
 
     const surrogates = [

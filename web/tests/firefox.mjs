@@ -29,8 +29,12 @@ export class FirefoxBrowser {
             headless : true,
             userDataDir : browser.profile,
         });
-        const pages = await browser.firefox.pages();
-        browser.page = pages[0] ?? (await browser.firefox.newPage());
+        // The tab Firefox opens with stays hidden and without the focus (no focus events, no
+        // selection on Tab): the tests get a new one, brought to the front.
+        const [first] = await browser.firefox.pages();
+        browser.page = await browser.firefox.newPage();
+        await first?.close();
+        await browser.page.bringToFront();
         browser.context = browser.page.mainFrame();
         await browser.viewport(width, height);
         return browser;
