@@ -279,6 +279,27 @@ describe("layout of the 15 controls", () => {
         });
     }
 
+    // Where the text itself sits, which engines may place differently within the same boxes: a
+    // zero-height inline block at the end of the caption rests on its baseline.
+    test(
+        "captions on their baselines: 10 px below a label's top, 20.5 below the button's (±1.5 px)",
+        async () => {
+            const baselines = await browser.execute(`
+      return [...document.querySelectorAll("#Form1 > label, #Form1 > .legende, #btChercher")].map((e) => {
+        const mark = document.createElement("span");
+        mark.style.cssText = "display: inline-block; width: 0; height: 0";
+        e.append(mark);
+        const y = mark.getBoundingClientRect().top - e.getBoundingClientRect().top;
+        mark.remove();
+        return [e.id, y];
+      });`);
+            assert.equal(baselines.length, 8);
+            for (const [id, y] of baselines) {
+                const expected = id === "btChercher" ? 20.5 : 10;
+                assert.ok(Math.abs(y - expected) <= 1.5, `${id}: baseline ${y} px below its top`);
+            }
+        });
+
     test("labels name their fields", async (t) => {
         if (!browser.label)
             return t.skip(`${browser.engine}: its driver gives no computed accessible name`);
