@@ -368,7 +368,8 @@ describe("printing", () => {
                    return {
                      controls: ["btChercher", "btPartager", "annonce"].filter(shown),
                      chrome: fields.filter((e) => { const s = getComputedStyle(e);
-                       return s.borderTopWidth !== "0px" || s.backgroundColor !== "rgba(0, 0, 0, 0)"; }).map((e) => e.id),
+                       return s.borderTopWidth !== "0px" || s.backgroundColor !== "rgba(0, 0, 0, 0)" ||
+                         s.outlineStyle !== "none"; }).map((e) => e.id),
                      clipped: fields.filter((e) => e.scrollWidth > e.clientWidth || e.scrollHeight > e.clientHeight)
                        .map((e) => e.id),
                      angels: ["redtDieu", "redtGuide", "redtVoix"].map((id) =>
