@@ -41,6 +41,8 @@ btChercher.addEventListener("click", () => {
         essence : champ("edtEssence").value,
     };
     btPartager.disabled = false;
+    if (annonce.textContent === dernierMessage)
+        annonce.textContent = "";
 });
 
 // The link's names in the boxes, then its reading, exactly as a press of "Calculer" gives it. The
@@ -56,7 +58,14 @@ function ouvrirLien() {
     return true;
 }
 
-function annoncer(message) { annonce.textContent = message; }
+// The live region's line about the last share. The region may carry other messages of the page:
+// only this one is cleared by the next reading, which it no longer describes.
+let dernierMessage = null;
+
+function annoncer(message) {
+    annonce.textContent = message;
+    dernierMessage = message;
+}
 
 // The plain text of a reading, for the clipboard: the names, the three panes under their
 // headings, the sum, the essence, then the link.

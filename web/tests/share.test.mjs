@@ -296,7 +296,7 @@ describe("Partager", () => {
             assert.deepEqual(await errors(), []);
         });
 
-    test("a refused clipboard is said in the live region", async () => {
+    test("a refused clipboard is said in the live region, until the next reading", async () => {
         await open();
         await browser.execute(stubs, true);
         await browser.execute(press, "Gaël", "Dupont");
@@ -306,6 +306,9 @@ describe("Partager", () => {
             "Le navigateur a refusé l’accès au presse-papiers : la lecture n’a pas été copiée.");
         assert.equal((await browser.execute("return copies"))[0],
                      gael + "\n" + (await browser.url()) + "#prenom=Ga%C3%ABl&nom=Dupont\n");
+        await browser.execute(press, "Jean", "Dupont");
+        assert.equal(await browser.execute('return document.getElementById("annonce").textContent'),
+                     "");
     });
 
     test("the share sheet gets a title, a short text and the link; cancelled, nothing is copied",
