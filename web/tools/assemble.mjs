@@ -43,7 +43,7 @@ writeFileSync(
         '"use strict";\nvar VelmarinCore = (function () {\n' + loader + "\n" + link +
         `\nreturn { lecture: creerLecture("${base64}"), lien, lireLien };\n})();\n` +
         readFileSync(join(source, "page", "velmarin.js"), "utf8").split("\n").slice(2).join("\n") +
-        readFileSync(join(source, "page", "partage.js"), "utf8").split("\n").slice(2).join("\n"),
+        withoutComments(join("page", "partage.js")) + "\n",
 );
 // The service worker's cache is named after the files it keeps, so a new build replaces it.
 const kept = [
