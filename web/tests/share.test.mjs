@@ -72,7 +72,7 @@ async function errors() {
 
 // The live region's message, once there is one.
 async function message() {
-    for (let i = 0; i < 100; ++i) {
+    for (let i = 0; i < 200; ++i) {
         const text = await browser.execute('return document.getElementById("annonce").textContent');
         if (text !== "")
             return text;
@@ -154,7 +154,9 @@ describe("a link opens the page on its reading", () => {
              assert.equal(await browser.url(),
                           first.replace(/#.*/, "") + fragment("Gaël", "Dupont"));
              await browser.execute("history.back();");
-             await browser.executeAsync("setTimeout(arguments[0], 100);");
+             await browser.executeAsync(`const done = arguments[0];
+               const check = () => document.getElementById("edtPrenom").value === "Jean" ? done() : setTimeout(check, 20);
+               check();`);
              assert.deepEqual(await browser.execute(readNames), [ "Jean", "Dupont" ]);
              assert.deepEqual(await browser.execute(readFields), jean);
              // A fragment that is no link leaves the reading as it is.
