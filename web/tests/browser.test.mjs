@@ -353,7 +353,7 @@ describe("no network", () => {
       return [[...document.querySelectorAll("[src], [href]")]
                 .map((e) => new URL(e.getAttribute("src") || e.getAttribute("href"), document.baseURI).href),
               performance.getEntriesByType("resource").map((e) => e.name)];`);
-        assert.equal(named.length, 4);
+        assert.equal(named.length, 5);
         for (const url of [...named, ...fetched])
             assert.ok(url.startsWith(pathToFileURL(pageDir).href + "/"), url);
     }
@@ -416,8 +416,8 @@ describe("no network", () => {
           .then((names) => caches.open(names[0]).then((c) => c.keys()))
           .then((keys) => done(keys.map((k) => new URL(k.url).pathname).sort()), (e) => done(String(e)));`);
                 assert.deepEqual(kept, [
-                    "/", "/index.html", "/manifest.webmanifest", "/velmarin-256.png",
-                    "/velmarin-48.png", "/velmarin.css", "/velmarin.js"
+                    "/", "/impression.css", "/index.html", "/manifest.webmanifest",
+                    "/velmarin-256.png", "/velmarin-48.png", "/velmarin.css", "/velmarin.js"
                 ]);
                 assert.deepEqual(
                     await browser.execute(
