@@ -128,5 +128,9 @@ export class FirefoxBrowser {
 
     offline(on) { return this.page.setOfflineMode(on); }
 
-    async print() { return Buffer.from(await this.page.pdf()); }
+    async print({width, height}) {
+        const margin = {top : "1cm", right : "1cm", bottom : "1cm", left : "1cm"};
+        return Buffer.from(await this.page.pdf(
+            {width : `${width}in`, height : `${height}in`, printBackground : true, margin}));
+    }
 }

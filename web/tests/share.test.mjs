@@ -19,7 +19,7 @@ let server;
 let opened = 0;
 
 // What only Chromium's DevTools protocol offers (errors recorded from the document's start, the
-// clipboard permission, printing to PDF) is checked in Chromium alone.
+// clipboard permission, the print media) is checked in Chromium alone.
 const devtools = () => (browser.engine ?? "chromium") === "chromium";
 const kNoDevtools = "needs Chromium's DevTools protocol";
 
@@ -397,19 +397,17 @@ describe("printing", () => {
     for (const [paper, width, height] of [[ "A4", 8.27, 11.69 ], [ "Letter", 8.5, 11 ]]) {
         test(`printed to PDF on ${paper}: one page with the names and the five fields, no control`,
              async (t) => {
-                 if (!devtools())
-                     return t.skip(`Page.printToPDF ${kNoDevtools}`);
+                 if (!browser.print)
+                     return t.skip(`${browser.engine}: its driver cannot print to PDF`);
                  if (!cliAvailable())
                      return t.skip("no velmarin-cli");
                  const [record] = cliReadings([ [ prenom, nom ] ]);
                  await open(fragment(prenom, nom));
-                 const {data} = await browser.cdp(
-                     "Page.printToPDF",
-                     {paperWidth : width, paperHeight : height, printBackground : true});
+                 const printed = await browser.print({width, height});
                  const folder = mkdtempSync(join(tmpdir(), "velmarin-print-"));
                  try {
                      const pdf = join(folder, "lecture.pdf");
-                     writeFileSync(pdf, Buffer.from(data, "base64"));
+                     writeFileSync(pdf, printed);
                      assert.match(execFileSync("pdfinfo", [ pdf ], {encoding : "utf8"}),
                                   /^Pages:\s+1$/m);
                      const text = execFileSync("pdftotext", [ pdf, "-" ], {encoding : "utf8"});

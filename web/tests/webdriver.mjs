@@ -10,7 +10,8 @@
 // (undefined), so that a test can say which case it skips and why:
 //   label(css)      the computed accessible name (not over WebDriver BiDi: Firefox);
 //   offline(on)     cuts the network off and on (Chromium and Firefox);
-//   print()         prints the page to PDF (Chromium and Firefox);
+//   print({width, height})  the page printed to PDF on paper of that size in inches, backgrounds
+//                   included, 1 cm margins (Chromium and Firefox);
 //   cdp(cmd, ...)   a DevTools protocol command (Chromium only).
 import {spawn} from "node:child_process";
 import {mkdtempSync, rmSync, writeFileSync} from "node:fs";
@@ -155,8 +156,11 @@ export class Browser {
                 "Network.emulateNetworkConditions",
                 {offline : on, latency : 0, downloadThroughput : -1, uploadThroughput : -1});
         };
-        browser.print = async () =>
-            Buffer.from(await browser.command("POST", "/print", {}), "base64");
+        browser.print = async ({width, height}) => {
+            const page = {width : width * 2.54, height : height * 2.54};
+            return Buffer.from(await browser.command("POST", "/print", {page, background : true}),
+                               "base64");
+        };
         await browser.viewport(width, height);
         return browser;
     }
