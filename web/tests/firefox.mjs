@@ -115,6 +115,13 @@ export class FirefoxBrowser {
         return innerWidth === width && innerHeight === height;
     }
 
+    async openAtSize(url, width, height) {
+        if (!(await this.viewport(width, height)))
+            throw new Error(`Firefox: no viewport of ${width} × ${height}`);
+        await this.navigate(url);
+        return "viewport";
+    }
+
     async openFramed(url, width, height) {
         const holder = join(this.profile, "cadre.html");
         writeFileSync(

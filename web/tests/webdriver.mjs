@@ -6,8 +6,8 @@
 // and WebKit speak the same W3C WebDriver, over Node's fetch.
 //
 // Every engine gives: engine, navigate, url, execute, executeAsync, click, type, press, chord,
-// viewport, screenshot, quit. Where an engine cannot do something, the method is missing
-// (undefined), so that a test can say which case it skips and why:
+// viewport, openAtSize, openFramed, screenshot, quit. Where an engine cannot do something, the
+// method is missing (undefined), so that a test can say which case it skips and why:
 //   label(css)      the computed accessible name (not over WebDriver BiDi: Firefox);
 //   offline(on)     cuts the network off and on (Chromium and Firefox);
 //   print({width, height})  the page printed to PDF on paper of that size in inches, backgrounds
@@ -301,6 +301,17 @@ export class Browser {
             };
         }
         return false;
+    }
+
+    // Opens url laid out at width × height CSS pixels: in a viewport of that size where the
+    // engine's window can take it, else in a frame of that size (see openFramed). Says which.
+    async openAtSize(url, width, height) {
+        if (await this.viewport(width, height)) {
+            await this.navigate(url);
+            return "viewport";
+        }
+        await this.openFramed(url, width, height);
+        return "frame";
     }
 
     // Opens url in a frame of width × height CSS pixels, the only way to lay the page out narrower
