@@ -14,7 +14,7 @@
 //                   included, 1 cm margins (Chromium and Firefox);
 //   cdp(cmd, ...)   a DevTools protocol command (Chromium only).
 import {spawn} from "node:child_process";
-import {mkdtempSync, rmSync, writeFileSync} from "node:fs";
+import {existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync} from "node:fs";
 import {createServer} from "node:net";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
@@ -63,15 +63,30 @@ export function startXvfb() {
     });
 }
 
+// Debian keeps MiniBrowser in the architecture's library folder (/usr/lib/x86_64-linux-gnu/...).
+function miniBrowser() {
+    for (const folder of readdirSync("/usr/lib")) {
+        const path = join("/usr/lib", folder, "webkit2gtk-4.1", "MiniBrowser");
+        if (existsSync(path))
+            return path;
+    }
+    throw new Error("no MiniBrowser under /usr/lib/*/webkit2gtk-4.1 (Debian's webkit2gtk-driver)");
+}
+
 // The W3C WebDriver client, for chromedriver and WebKitWebDriver.
 export class Browser {
     // Starts one browser session of the engine VELMARIN_ENGINE names, its viewport width × height
-    // CSS pixels. 500 is as narrow as every engine's window goes.
-    static async start(
-        {width = 500, height = 720, engine = process.env.VELMARIN_ENGINE || "chromium"} = {}) {
+    // CSS pixels (500 wide by default, a width every engine's window takes). prefs are Chromium's
+    // own settings (such as webkit.webprefs.minimum_font_size); the other engines have none.
+    static async start({
+        width = 500,
+        height = 720,
+        prefs,
+        engine = process.env.VELMARIN_ENGINE || "chromium"
+    } = {}) {
         switch (engine) {
         case "chromium":
-            return Browser.startChromium(width, height);
+            return Browser.startChromium(width, height, prefs);
         case "webkit":
             return Browser.startWebKit(width, height);
         case "firefox": {
@@ -84,18 +99,17 @@ export class Browser {
         }
     }
 
-    constructor(engine, driverPath, args, env) {
+    constructor(engine, driverPath) {
         this.engine = engine;
         this.profile = mkdtempSync(join(tmpdir(), `velmarin-${engine}-`));
         this.driverPath = driverPath;
-        this.driverArgs = args;
-        this.driverEnv = env;
+        this.driverEnv = {};
         this.helpers = [];
     }
 
     async launch(capabilities) {
         const port = await freePort();
-        this.driver = spawn(this.driverPath, [ `--port=${port}`, ...this.driverArgs ],
+        this.driver = spawn(this.driverPath, [ `--port=${port}` ],
                             {stdio : "ignore", env : {...process.env, ...this.driverEnv}});
         // A test process that ends without quit() leaves no driver or X server behind.
         process.once("exit", () => {
@@ -123,9 +137,9 @@ export class Browser {
 
     // Chromium runs headless as root here, with a new empty profile and every background service
     // off, so that it makes no request of its own.
-    static async startChromium(width, height) {
+    static async startChromium(width, height, prefs) {
         const browser =
-            new Browser("chromium", process.env.CHROMEDRIVER || "/usr/bin/chromedriver", [], {});
+            new Browser("chromium", process.env.CHROMEDRIVER || "/usr/bin/chromedriver");
         const args = [
             "--headless=new",
             "--no-sandbox",
@@ -146,7 +160,8 @@ export class Browser {
         ];
         await browser.launch({
             browserName : "chrome",
-            "goog:chromeOptions" : {binary : process.env.CHROMIUM || "/usr/bin/chromium", args},
+            "goog:chromeOptions" :
+                {binary : process.env.CHROMIUM || "/usr/bin/chromium", args, prefs},
         });
         browser.cdp = (cmd, params = {}) =>
             browser.command("POST", "/goog/cdp/execute", {cmd, params});
@@ -169,8 +184,8 @@ export class Browser {
     // cache go to the session's own empty folder.
     static async startWebKit(width, height) {
         const [xvfb, display] = await startXvfb();
-        const browser = new Browser(
-            "webkit", process.env.WEBKITWEBDRIVER || "/usr/bin/WebKitWebDriver", [], {});
+        const browser =
+            new Browser("webkit", process.env.WEBKITWEBDRIVER || "/usr/bin/WebKitWebDriver");
         browser.helpers.push(xvfb);
         browser.driverEnv = {
             DISPLAY : display,
@@ -182,8 +197,7 @@ export class Browser {
         try {
             await browser.launch({
                 "webkitgtk:browserOptions" : {
-                    binary : process.env.MINIBROWSER ||
-                                 "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
+                    binary : process.env.MINIBROWSER || miniBrowser(),
                     args : [ "--automation" ],
                 },
             });
