@@ -70,8 +70,7 @@ void PrepareName(TExplanation::TName& name, std::string_view utf8) {
     name.utf8 = utf8;
     // The composition the edge applies before it maps characters to Windows-1252, so that each
     // step is one character exactly as the name arithmetic received it.
-    name.composed =
-        UUtil::Composed(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    name.composed = UUtil::Composed(NameText(utf8));
     name.cp1252 = CoreName(utf8, name.scratch);
     name.sums = UUtil::NameSums(name.cp1252);
     name.letters = CountLetters(name.cp1252, TSelection::All);
@@ -87,24 +86,11 @@ void AppendCodePointName(std::string& out, char32_t cp) {
         out.push_back(kHex[(cp >> (4 * digits)) & 0xF]);
 }
 
-// Characters a terminal acts on or that hide from the reader: C0 and C1 controls, DEL, format
-// characters (bidirectional overrides, zero-width joiners, U+FEFF) and the line and paragraph
-// separators.
-bool IsHidden(char32_t cp) {
-    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
-        return true;
-    if (cp < 0xA0)
-        return false;
-    const QChar::Category category = QChar::category(cp);
-    return category == QChar::Other_Format || category == QChar::Separator_Line ||
-           category == QChar::Separator_Paragraph;
-}
-
 // "« é » U+00E9": the character itself where it can be seen, its code point where it is not
 // plain ASCII (a Cyrillic а looks like a Latin a but is dropped) or cannot be seen (spaces,
 // controls).
 void AppendCharacterLabel(std::string& out, char32_t cp) {
-    const bool visible = QChar::isPrint(cp) && !QChar::isSpace(cp) && !IsHidden(cp);
+    const bool visible = QChar::isPrint(cp) && !QChar::isSpace(cp) && !IsHiddenCharacter(cp);
     if (visible) {
         out.append("« ");
         UUtil::AppendUtf8(out, cp);
@@ -426,7 +412,7 @@ void AppendShownName(std::string& out, std::string_view utf8) {
         char32_t cp = length == 1 ? lead : lead & (0xFFu >> (length + 1));
         for (std::size_t k = 1; k < length; ++k)
             cp = (cp << 6) | (byteAt(i + k) & 0x3Fu);
-        if (IsHidden(cp)) {
+        if (IsHiddenCharacter(cp)) {
             out.push_back('<');
             AppendCodePointName(out, cp);
             out.push_back('>');
