@@ -375,10 +375,10 @@ où, dans chaque champ, une barre oblique inverse s'écrit \\, une tabulation
 contrôle, de format ou de séparation de lignes \uXXXX (\UXXXXXXXX au-delà de
 U+FFFF) ; en JSON, ces caractères s'écrivent \uXXXX.
 Le nom du FICHIER est pris tel quel, octet par octet ; les noms à lire, eux,
-doivent être de l'UTF-8 valide. Un lot en UTF-16 est refusé en entier (code 2) ;
-une ligne qui semble en Windows-1252 dit comment convertir le fichier avec
-iconv. Ctrl-C (SIGINT) ou SIGTERM arrête le lot après l'enregistrement en cours,
-avec le compte des lignes lues (codes 130 et 143).
+doivent être de l'UTF-8 valide. Un lot en UTF-16 est refusé en entier (code
+2) ; une ligne qui semble en Windows-1252 dit comment convertir le fichier
+avec iconv. Ctrl-C (SIGINT) ou SIGTERM arrête le lot après l'enregistrement
+en cours, avec le compte des lignes lues (codes 130 et 143).
 
 Codes de sortie :
   0  tout s'est bien passé
