@@ -70,14 +70,23 @@ function phraseDeLecture() {
     ].join(" ");
 }
 
-// A phone in landscape has the results below the fold: bring the first one into view.
+// A phone in landscape has the results below the fold: bring the first one into view. Measured
+// just before the next frame, when the browser lays the page out anyway, so that a press never
+// waits for a layout of its own.
+let montrerPrevu = false;
 function montrerResultats() {
-    const haut = champ("Label3").getBoundingClientRect().top;
-    const bas = redtDieu.getBoundingClientRect().bottom;
-    const hauteur = window.visualViewport ? visualViewport.height : innerHeight;
-    if (haut < 0 || bas > hauteur)
-        champ("Label3").scrollIntoView(
-            {block : "start", behavior : mouvementReduit.matches ? "auto" : "smooth"});
+    if (montrerPrevu)
+        return;
+    montrerPrevu = true;
+    requestAnimationFrame(() => {
+        montrerPrevu = false;
+        const haut = champ("Label3").getBoundingClientRect().top;
+        const bas = redtDieu.getBoundingClientRect().bottom;
+        const hauteur = window.visualViewport ? visualViewport.height : innerHeight;
+        if (haut < 0 || bas > hauteur)
+            champ("Label3").scrollIntoView(
+                {block : "start", behavior : mouvementReduit.matches ? "auto" : "smooth"});
+    });
 }
 
 // btChercherClick: every press computes everything afresh from the names as the boxes hold them.
