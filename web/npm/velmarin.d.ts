@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The types of the npm module velmarin: the result sheet that lecture() returns.
+// The types of the npm module velmarin: the result sheet that lecture() returns, and the link to a
+// reading.
 
 /** One run of an angel's text: its characters, bold or not, and its size in half points. */
 export interface Segment {
@@ -43,3 +44,24 @@ export interface Feuille {
  */
 export function lecture(prenom: string, nom: string): Feuille;
 export default lecture;
+
+/** The two names a link carries. */
+export interface Noms {
+    prenom: string;
+    nom: string;
+}
+
+/**
+ * The link that opens the page at `adresse` on the reading of these names:
+ * `adresse#prenom=…&nom=…`, the names percent-encoded as UTF-8 the way URLSearchParams writes
+ * them (a space as "+"). A fragment already in `adresse` is replaced; without `adresse`, the
+ * fragment alone ("#prenom=…&nom=…").
+ */
+export function lien(prenom: string, nom: string, adresse?: string|URL): string;
+
+/**
+ * The names of a link (a whole address or its fragment alone), or null when its fragment names
+ * neither. A name missing from the fragment is empty; of a name given twice the first counts;
+ * other keys are ignored. Never throws: a malformed escape stays as written.
+ */
+export function lireLien(adresse: string|URL): Noms|null;

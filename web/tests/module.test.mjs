@@ -195,3 +195,66 @@ describe("bad input never throws", () => {
         }
     });
 });
+
+describe("the link to a reading", () => {
+    test("lien writes the names in the fragment as URLSearchParams does", () => {
+        // prenom, nom, adresse, link
+        const links = [
+            [
+                "Gaël", "Le Goff", "https://exemple.fr/velmarin/index.html",
+                "https://exemple.fr/velmarin/index.html#prenom=Ga%C3%ABl&nom=Le+Goff"
+            ],
+            [ "Jean", "Dupont", undefined, "#prenom=Jean&nom=Dupont" ],
+            [
+                "A&B=C", "100%#+", "https://x.fr/#ancien=1",
+                "https://x.fr/#prenom=A%26B%3DC&nom=100%25%23%2B"
+            ],
+            [ "", "", new URL("http://x.fr/p?q=1"), "http://x.fr/p?q=1#prenom=&nom=" ],
+            [
+                "He\u0301le\u0300ne", null, "index.html",
+                "index.html#prenom=He%CC%81le%CC%80ne&nom="
+            ],
+        ];
+        for (const [prenom, nom, adresse, link] of links)
+            assert.equal(velmarin.lien(prenom, nom, adresse), link);
+    });
+
+    test("lireLien gives back every name, through a URL too", () => {
+        const names = [
+            ...hardNames.map(([, prenom, nom ]) => [prenom, nom]),
+            [ "Jean+Luc & Co", "#100 % = oui ?" ], [ "<b>\n\t", "a=b&c" ]
+        ];
+        for (const [prenom, nom] of names) {
+            const link = velmarin.lien(prenom, nom, "https://exemple.fr/velmarin/");
+            assert.deepEqual(velmarin.lireLien(link), {prenom, nom});
+            assert.deepEqual(velmarin.lireLien(new URL(link)), {prenom, nom});
+        }
+        // A lone surrogate has no UTF-8 form: it travels as U+FFFD, which the reading drops too.
+        assert.deepEqual(velmarin.lireLien(velmarin.lien("J\uD800ean", "Dupont")),
+                         {prenom : "J\uFFFDean", nom : "Dupont"});
+    });
+
+    test("lireLien reads what it can of any text and never throws", () => {
+        // text, names (null: not a link)
+        const texts = [
+            [ "https://exemple.fr/velmarin/", null ],
+            [ "prenom=Jean&nom=Dupont", null ],
+            [ "#couleur=bleu&x=%", null ],
+            [ "#", null ],
+            [ "", null ],
+            [ null, null ],
+            [ "#nom=Dupont", {prenom : "", nom : "Dupont"} ],
+            [ "#prenom=Jean&prenom=Paul&nom=Dupont&x=1", {prenom : "Jean", nom : "Dupont"} ],
+            [ "#prenom=Jean+Pierre&nom=Le%20Goff", {prenom : "Jean Pierre", nom : "Le Goff"} ],
+            [ "#prenom=Ga%C3%ABl%&nom=Du%zzpont%E9", {prenom : "Gaël%", nom : "Du%zzpont\uFFFD"} ],
+            [ "a#b#prenom=Jean", null ],
+            [
+                "#prenom=" +
+                    "Jean".repeat(50000),
+                {prenom : "Jean".repeat(50000), nom : ""}
+            ],
+        ];
+        for (const [text, names] of texts)
+            assert.deepEqual(velmarin.lireLien(text), names, String(text).slice(0, 40));
+    });
+});
