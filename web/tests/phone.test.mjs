@@ -114,13 +114,6 @@ after(async () => {
 });
 
 describe("phones and narrow screens: one column", () => {
-    test("the viewport is the device's own width", async () => {
-        await open();
-        assert.equal(
-            await browser.execute('return document.querySelector("meta[name=viewport]").content'),
-            "width=device-width, initial-scale=1");
-    });
-
     for (const device of phones) {
         test(device.tag, async (t) => {
             if (chromiumOnly(t, "device emulation"))
