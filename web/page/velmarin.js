@@ -100,13 +100,13 @@ function btChercherClick() {
 function afficherLecture(prenom, nom) {
     redtDieu.replaceChildren();
     const feuille = VelmarinCore.lecture(prenom, nom);
-    remplirVolet(redtDieu, feuille.dieu);
+    remplirVolet(redtDieu, feuille.volets.dieu);
     redtGuide.replaceChildren();
-    remplirVolet(redtGuide, feuille.guide);
+    remplirVolet(redtGuide, feuille.volets.guide);
     redtVoix.replaceChildren();
-    remplirVolet(redtVoix, feuille.voix);
-    edtVelmarin.value = feuille.velmarin;
-    edtEssence.value = feuille.essence;
+    remplirVolet(redtVoix, feuille.volets.voix);
+    edtVelmarin.value = String(feuille.velmarin);
+    edtEssence.value = feuille.textes.essence;
     annoncer(phraseDeLecture(), {lueSeulement : true});
 }
 

@@ -88,9 +88,9 @@ writeFileSync(
  *
  * @param {string} prenom the first name
  * @param {string} nom the last name
- * @returns {{nombres: {dieu: number, guide: number, voix: number, essence: number},
- *   dieu: Volet, guide: Volet, voix: Volet, velmarin: string, essence: string}} the result sheet
- *   (see velmarin.d.ts for Volet: the angel's runs with weight and size, or the apology line)
+ * @returns {import("./velmarin.d.ts").Feuille} the reading: the keys of velmarin-cli --json
+ *   (prenom, nom, the numbers dieu, guide, voix, velmarin, essence, and textes), then volets, the
+ *   runs each pane draws
  * @throws {TypeError} when prenom or nom is not a string
  * @throws {RangeError} when the memory runs out (names of hundreds of megabytes)
  */
