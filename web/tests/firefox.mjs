@@ -19,7 +19,7 @@ const keyNames = new Map([
 const keyName = (key) => keyNames.get(key) ?? key;
 
 export class FirefoxBrowser {
-    static async start({width, height}) {
+    static async start({width, height, dark}) {
         const browser = new FirefoxBrowser();
         browser.engine = "firefox";
         browser.profile = mkdtempSync(join(tmpdir(), "velmarin-firefox-"));
@@ -28,6 +28,8 @@ export class FirefoxBrowser {
             executablePath : process.env.FIREFOX || "/usr/bin/firefox-esr",
             headless : true,
             userDataDir : browser.profile,
+            // The colour preference pages see, whatever the system's (0 dark, 1 light).
+            extraPrefsFirefox : {"layout.css.prefers-color-scheme.content-override" : dark ? 0 : 1},
         });
         // The tab Firefox opens with stays hidden and without the focus (no focus events, no
         // selection on Tab): the tests get a new one, brought to the front.
@@ -44,7 +46,7 @@ export class FirefoxBrowser {
         try {
             await this.firefox?.close();
         } finally {
-            rmSync(this.profile, {recursive : true, force : true});
+            rmSync(this.profile, {recursive : true, force : true, maxRetries : 5});
         }
     }
 
@@ -110,6 +112,7 @@ export class FirefoxBrowser {
     }
 
     async viewport(width, height) {
+        this.context = this.page.mainFrame();
         await this.page.setViewport({width, height});
         const [innerWidth, innerHeight] = await this.execute("return [innerWidth, innerHeight]");
         return innerWidth === width && innerHeight === height;

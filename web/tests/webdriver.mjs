@@ -76,23 +76,25 @@ function miniBrowser() {
 // The W3C WebDriver client, for chromedriver and WebKitWebDriver.
 export class Browser {
     // Starts one browser session of the engine VELMARIN_ENGINE names, its viewport width × height
-    // CSS pixels (500 wide by default, a width every engine's window takes). prefs are Chromium's
-    // own settings (such as webkit.webprefs.minimum_font_size); the other engines have none.
+    // CSS pixels (500 wide by default, a width every engine's window takes). dark: pages see a
+    // dark colour preference for the whole session. prefs are Chromium's own settings (such as
+    // webkit.webprefs.minimum_font_size); the other engines have none.
     static async start({
         width = 500,
         height = 720,
+        dark = false,
         prefs,
         engine = process.env.VELMARIN_ENGINE || "chromium"
     } = {}) {
         switch (engine) {
         case "chromium":
-            return Browser.startChromium(width, height, prefs);
+            return Browser.startChromium(width, height, dark, prefs);
         case "webkit":
-            return Browser.startWebKit(width, height);
+            return Browser.startWebKit(width, height, dark);
         case "firefox": {
             // Imported only here, so that the other engines need nothing from npm.
             const {FirefoxBrowser} = await import("./firefox.mjs");
-            return FirefoxBrowser.start({width, height});
+            return FirefoxBrowser.start({width, height, dark});
         }
         default:
             throw new Error(`VELMARIN_ENGINE: unknown engine "${engine}" (${engines.join(", ")})`);
@@ -137,7 +139,7 @@ export class Browser {
 
     // Chromium runs headless as root here, with a new empty profile and every background service
     // off, so that it makes no request of its own.
-    static async startChromium(width, height, prefs) {
+    static async startChromium(width, height, dark, prefs) {
         const browser =
             new Browser("chromium", process.env.CHROMEDRIVER || "/usr/bin/chromedriver");
         const args = [
@@ -176,13 +178,16 @@ export class Browser {
             return Buffer.from(await browser.command("POST", "/print", {page, background : true}),
                                "base64");
         };
+        if (dark)
+            await browser.cdp("Emulation.setEmulatedMedia",
+                              {features : [ {name : "prefers-color-scheme", value : "dark"} ]});
         await browser.viewport(width, height);
         return browser;
     }
 
     // WebKitGTK's MiniBrowser has no headless mode: it gets an X server of its own. Its data and
-    // cache go to the session's own empty folder.
-    static async startWebKit(width, height) {
+    // cache go to the session's own empty folder. Its pages prefer the colours of its GTK theme.
+    static async startWebKit(width, height, dark) {
         const [xvfb, display] = await startXvfb();
         const browser =
             new Browser("webkit", process.env.WEBKITWEBDRIVER || "/usr/bin/WebKitWebDriver");
@@ -193,6 +198,7 @@ export class Browser {
             XDG_DATA_HOME : join(browser.profile, "data"),
             XDG_CONFIG_HOME : join(browser.profile, "config"),
             GDK_SCALE : "1",
+            GTK_THEME : dark ? "Adwaita:dark" : "Adwaita",
         };
         try {
             await browser.launch({
@@ -234,7 +240,8 @@ export class Browser {
             this.driver?.kill();
             for (const helper of this.helpers)
                 helper.kill();
-            rmSync(this.profile, {recursive : true, force : true});
+            // The browser may still be writing its caches as it ends.
+            rmSync(this.profile, {recursive : true, force : true, maxRetries : 5});
         }
     }
 
@@ -299,8 +306,9 @@ export class Browser {
 
     // Sizes the window so that the page's viewport is width × height CSS pixels, and says whether
     // it could. MiniBrowser's window cannot be narrower than about 450 pixels: for narrower layouts
-    // see openFramed.
+    // see openFramed. Measured in the window's own document, even after openFramed.
     async viewport(width, height) {
+        await this.command("POST", "/frame", {id : null});
         let rect = {width, height};
         for (let i = 0; i < 3; ++i) {
             await this.command("POST", "/window/rect", rect);
@@ -340,6 +348,21 @@ export class Browser {
                     url.replaceAll('"', "&quot;")}"></iframe>`);
         // Navigation waits for the holder's load, which waits for its frame's.
         await this.navigate(pathToFileURL(holder).href);
+        // WebKit focuses nothing in a frame the user has not clicked, so that typing there fails
+        // ("not focusable"): a click in the frame's top left corner, the page's margin, gives it
+        // the focus.
+        await this.command("POST", "/actions", {
+            actions : [ {
+                type : "pointer",
+                id : "souris",
+                parameters : {pointerType : "mouse"},
+                actions : [
+                    {type : "pointerMove", origin : "viewport", x : 1, y : 1},
+                    {type : "pointerDown", button : 0}, {type : "pointerUp", button : 0}
+                ]
+            } ]
+        });
+        await this.command("DELETE", "/actions");
         const frame =
             await this.command("POST", "/element", {using : "css selector", value : "iframe"});
         await this.command("POST", "/frame", {id : frame});
