@@ -69,8 +69,8 @@ async function serve(folder) {
 // Puts build number `build` of the page into folder, as a deployment that keeps the files' dates
 // does: build 1 made 40 days ago, every later one a day after the one before, and a file the
 // build did not change keeps its date. Every build carries its number in the style sheet, and so
-// has a service worker of its own, as web/tools/assemble.mjs names the cache after the contents
-// of the files.
+// has a service worker of its own and a new version in the style sheet's link, as
+// web/tools/assemble.mjs names the cache and versions the links after the contents of the files.
 function deploy(folder, build, {without} = {}) {
     const before = new Map();
     if (existsSync(folder))
@@ -80,6 +80,9 @@ function deploy(folder, build, {without} = {}) {
     rmSync(folder, {recursive : true, force : true});
     cpSync(pageDir, folder, {recursive : true});
     appendFileSync(join(folder, "velmarin.css"), `\n:root { --build: "${build}"; }\n`);
+    const html = join(folder, "index.html");
+    writeFileSync(html, readFileSync(html, "utf8")
+                            .replace(/"velmarin\.css\?v=[0-9a-f]+"/, `"velmarin.css?v=${build}"`));
     const sw = join(folder, "sw.js");
     writeFileSync(sw, readFileSync(sw, "utf8")
                           .replace(/const CACHE = "([^"]+)"/, `const CACHE = "$1-build${build}"`));

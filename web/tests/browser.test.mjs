@@ -431,7 +431,7 @@ describe("no network", () => {
                     'return document.querySelector("meta[http-equiv=Content-Security-Policy]").content');
                 assert.match(csp, /^default-src 'none';/);
                 for (const url of requested)
-                    assert.match(url, /^\/[\w.-]*$/, url);
+                    assert.match(url, /^\/[\w.-]*(\?v=[0-9a-f]{12})?$/, url);
             });
 
         test("installable as an app: nothing missing (manifest, icon, service worker)", async (

@@ -50,6 +50,20 @@ writeFileSync(
         readFileSync(join(source, "page", "velmarin.js"), "utf8").split("\n").slice(2).join("\n") +
         withoutComments(join("page", "partage.js")) + "\n",
 );
+// The page links its style sheets and its script by a version of their contents. A browser may
+// keep a parsed style sheet in memory across visits under its address, for as long as the HTTP
+// cache deems it fresh, without asking the service worker (Firefox does): under the same address,
+// a new build would show with the old style sheet. The service worker finds them without the
+// version (it matches ignoring the query).
+let html = readFileSync(join(page, "index.html"), "utf8");
+for (const file of ["velmarin.css", "impression.css", "velmarin.js"]) {
+    const version = createHash("sha256").update(readFileSync(join(page, file))).digest("hex");
+    const linked = html.replace(`"${file}"`, `"${file}?v=${version.slice(0, 12)}"`);
+    if (linked === html)
+        throw new Error(`index.html does not link ${file}`);
+    html = linked;
+}
+writeFileSync(join(page, "index.html"), html);
 // The service worker keeps every file of the page, its folder's own address included. Its cache
 // is named after their contents, so a build that changes any of them makes a new service worker,
 // which browsers then install as a new version.
