@@ -130,28 +130,29 @@ after(async () => {
 describe("the installed app", () => {
     before(async () => { browser = await Browser.start(); });
 
-    test("the manifest: an id, icons of 192 and 512 px and a maskable one, installable",
-         async (t) => {
-             if ((browser.engine ?? "chromium") !== "chromium")
-                 return t.skip("installability is Chromium's DevTools protocol only");
-             const site = join(work, "manifest");
-             cpSync(pageDir, site, {recursive : true});
-             const server = await serve(site);
-             try {
-                 await visit(server.origin);
-                 assert.ok(await serviceWorkerReady());
-                 const {errors, data} = await browser.cdp("Page.getAppManifest");
-                 assert.deepEqual(errors, []);
-                 const manifest = JSON.parse(data);
-                 assert.equal(manifest.id, "./");
-                 const {appId} = await browser.cdp("Page.getAppId");
-                 assert.equal(appId, `${server.origin}/`);
-                 const {installabilityErrors} = await browser.cdp("Page.getInstallabilityErrors");
-                 assert.deepEqual(installabilityErrors, []);
-                 // Each icon as the browser decodes it: its real size, and whether its corners
-                 // are opaque (a maskable icon fills its whole square; the others are a rounded
-                 // tile).
-                 const icons = await browser.executeAsync(`
+    test("the manifest: an id, icons of 192 and 512 px and a maskable one, installable", async (
+                                                                                             t) => {
+        if (browser.engine !== "chromium")
+            return t.skip(`${browser.engine}: reading the manifest as the browser took it, and ` +
+                          "what keeps it from installing, needs Chromium's DevTools protocol");
+        const site = join(work, "manifest");
+        cpSync(pageDir, site, {recursive : true});
+        const server = await serve(site);
+        try {
+            await visit(server.origin);
+            assert.ok(await serviceWorkerReady());
+            const {errors, data} = await browser.cdp("Page.getAppManifest");
+            assert.deepEqual(errors, []);
+            const manifest = JSON.parse(data);
+            assert.equal(manifest.id, "./");
+            const {appId} = await browser.cdp("Page.getAppId");
+            assert.equal(appId, `${server.origin}/`);
+            const {installabilityErrors} = await browser.cdp("Page.getInstallabilityErrors");
+            assert.deepEqual(installabilityErrors, []);
+            // Each icon as the browser decodes it: its real size, and whether its corners
+            // are opaque (a maskable icon fills its whole square; the others are a rounded
+            // tile).
+            const icons = await browser.executeAsync(`
           const done = arguments[arguments.length - 1];
           Promise.all(arguments[0].map((icon) => new Promise((resolve) => {
             const image = new Image();
@@ -166,18 +167,18 @@ describe("the installed app", () => {
             image.onerror = () => resolve([icon.src, "unreadable"]);
             image.src = icon.src;
           }))).then(done);`,
-                                                          manifest.icons);
-                 assert.deepEqual(icons, [
-                     [ "velmarin-48.png", "48x48", "any", "48x48", false ],
-                     [ "velmarin-192.png", "192x192", "any", "192x192", false ],
-                     [ "velmarin-256.png", "256x256", "any", "256x256", false ],
-                     [ "velmarin-512.png", "512x512", "any", "512x512", false ],
-                     [ "velmarin-maskable-512.png", "512x512", "maskable", "512x512", true ],
-                 ]);
-             } finally {
-                 await server.stop();
-             }
-         });
+                                                     manifest.icons);
+            assert.deepEqual(icons, [
+                [ "velmarin-48.png", "48x48", "any", "48x48", false ],
+                [ "velmarin-192.png", "192x192", "any", "192x192", false ],
+                [ "velmarin-256.png", "256x256", "any", "256x256", false ],
+                [ "velmarin-512.png", "512x512", "any", "512x512", false ],
+                [ "velmarin-maskable-512.png", "512x512", "maskable", "512x512", true ],
+            ]);
+        } finally {
+            await server.stop();
+        }
+    });
 
     test(
         "a new build reaches its users past the browser's HTTP cache, whole or not at all, and stays offline",

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page as people meet it beyond a desktop at ordinary settings: on phones (Chromium's device
-// emulation, with touch), zoomed to 400 %, with a minimum font size of 22 pixels, audited by
-// axe-core under both colour preferences, and heard through its live region.
+// The page as people meet it beyond a desktop at ordinary settings: on phones, zoomed to 400 %,
+// with a minimum font size of 22 pixels, audited by axe-core under both colour preferences, and
+// heard through its live region. Every engine lays the page out at a phone's width and under both
+// colour preferences; touch, the minimum font size and the automatic dark mode come from Chromium's
+// DevTools protocol and settings, so those cases run in Chromium only and say so elsewhere.
 import assert from "node:assert/strict";
 import {existsSync, readFileSync} from "node:fs";
 import {createRequire} from "node:module";
@@ -32,11 +34,18 @@ const phones = [
     {tag : "desktop at 400 % zoom, 320 CSS px", width : 320, height : 256, touch : false},
 ];
 
+// The size of the desktop window the tests start with.
+const desktop = {
+    width : 500,
+    height : 720
+};
+
 let browser;
-const chromiumOnly = (t, why) => {
-    if ((browser.engine ?? "chromium") === "chromium")
+const chromium = () => browser.engine === "chromium";
+const chromiumOnly = (t, what) => {
+    if (chromium())
         return false;
-    t.skip(`${why}: Chromium's DevTools protocol only`);
+    t.skip(`${browser.engine}: ${what} needs Chromium's DevTools protocol`);
     return true;
 };
 
@@ -62,8 +71,62 @@ async function emulate(device) {
                       {enabled : device.touch, maxTouchPoints : device.touch ? 5 : 1});
 }
 
+// Opens the page as on device (null: the desktop window). A touch screen is Chromium's device
+// emulation, which alone gives the page a coarse pointer; anything else is a viewport of the
+// device's size, or a frame of that size where the engine's window cannot be so narrow.
+async function openAs(device) {
+    if (device?.touch)
+        await emulate(device);
+    if (device && !device.touch)
+        await browser.openAtSize(pageUrl, device.width, device.height);
+    else
+        await browser.navigate(pageUrl);
+    assert.ok(await browser.execute('return document.documentElement.dataset.pret === "oui"'));
+}
+
+// Back to the desktop window after openAs(device).
+async function leave(device) {
+    if (device?.touch)
+        await emulate(null);
+    else if (device)
+        await browser.viewport(desktop.width, desktop.height);
+}
+
+// A phone as the engine can show it: with touch in Chromium, without elsewhere (null where the
+// page's phone layout needs the coarse pointer, the phone being wider than the window).
+function asEngineCan(device) {
+    if (!device?.touch || chromium())
+        return device;
+    return device.width > 408 ? null : {...device, touch : false};
+}
+
 const colourScheme = (value) => browser.cdp(
     "Emulation.setEmulatedMedia", {features : [ {name : "prefers-color-scheme", value} ]});
+
+// Runs body with pages seeing a colour preference. Chromium emulates it in the same browser; the
+// other engines take it as a setting at start, so their dark cases run in a second browser,
+// started at the first of them.
+let darkBrowser;
+async function inScheme(scheme, body) {
+    if (chromium()) {
+        await colourScheme(scheme);
+        try {
+            return await body();
+        } finally {
+            await colourScheme("");
+        }
+    }
+    if (scheme === "light")
+        return body();
+    darkBrowser ??= await Browser.start({...desktop, dark : true});
+    const own = browser;
+    browser = darkBrowser;
+    try {
+        return await body();
+    } finally {
+        browser = own;
+    }
+}
 
 async function read(prenom, nom) {
     await browser.execute(`
@@ -105,22 +168,28 @@ const overlaps = (controls) => controls.slice(1)
 before(async () => {
     assert.ok(pageDir && existsSync(join(pageDir, "index.html")),
               `VELMARIN_PAGE (${pageDir}) holds no page`);
-    browser = await Browser.start();
+    browser = await Browser.start(desktop);
 });
 
 after(async () => {
     if (browser)
         await browser.quit();
+    if (darkBrowser)
+        await darkBrowser.quit();
 });
 
 describe("phones and narrow screens: one column", () => {
     for (const device of phones) {
         test(device.tag, async (t) => {
-            if (chromiumOnly(t, "device emulation"))
-                return;
-            await emulate(device);
+            const shown = asEngineCan(device);
+            if (!shown)
+                return t.skip(`${browser.engine}: ${device.width} px is wide enough for the ` +
+                              "desktop layout, and the phone's coarse pointer needs Chromium's " +
+                              "touch emulation");
+            if (device.touch && !shown.touch)
+                t.diagnostic(`${browser.engine}: at the phone's size, with a mouse`);
+            await openAs(shown);
             try {
-                await open();
                 await browser.type("#edtPrenom", "Marie-Thérèse");
                 await browser.type("#edtNom", "de La Fontaine-Dupont");
                 await browser.click("#btChercher");
@@ -164,7 +233,7 @@ describe("phones and narrow screens: one column", () => {
                     await browser.execute('return document.getElementById("redtDieu").textContent'),
                     /\S/);
             } finally {
-                await emulate(null);
+                await leave(shown);
             }
         });
     }
@@ -178,7 +247,7 @@ describe("phones and narrow screens: one column", () => {
 
     test("on a touch keyboard Enter moves from Prénom to Nom, and in Nom starts nothing",
          async (t) => {
-             if (chromiumOnly(t, "touch emulation"))
+             if (chromiumOnly(t, "touch emulation (a coarse pointer)"))
                  return;
              await emulate(phones[0]);
              try {
@@ -201,7 +270,7 @@ describe("phones and narrow screens: one column", () => {
 describe("a minimum font size of 22 px", () => {
     let large;
     before(async () => {
-        if ((browser.engine ?? "chromium") === "chromium")
+        if (chromium())
             large = await Browser.start({prefs : {webkit : {webprefs : {minimum_font_size : 22}}}});
     });
     after(async () => {
@@ -218,7 +287,9 @@ describe("a minimum font size of 22 px", () => {
                             : "the apologies"}: every control holds its text, none overlaps`,
                  async (t) => {
                      if (!large)
-                         return t.skip("a browser setting of Chromium's");
+                         return t.skip(
+                             `${browser.engine}: a minimum font size is set here through ` +
+                             "Chromium's own settings");
                      if (device)
                          await large.cdp("Emulation.setDeviceMetricsOverride", {
                              width : device.width,
@@ -284,26 +355,17 @@ describe("axe-core finds no violation", () => {
         for (const device of [null, phones[0]]) {
             for (const [state, names] of states) {
                 const tag = `${scheme} preference, ${device ? device.tag : "desktop"}, ${state}`;
-                test(tag, async (t) => {
-                    if ((scheme === "dark" || device) && chromiumOnly(t, "media emulation"))
-                        return;
-                    const chromium = (browser.engine ?? "chromium") === "chromium";
-                    if (chromium) {
-                        await colourScheme(scheme);
-                        await emulate(device);
-                    }
-                    try {
-                        await open();
-                        if (names)
-                            await read(...names);
-                        assert.deepEqual(await audit(), []);
-                    } finally {
-                        if (chromium) {
-                            await colourScheme("");
-                            await emulate(null);
-                        }
-                    }
-                });
+                test(tag, () => inScheme(scheme, async () => {
+                              const shown = asEngineCan(device);
+                              await openAs(shown);
+                              try {
+                                  if (names)
+                                      await read(...names);
+                                  assert.deepEqual(await audit(), []);
+                              } finally {
+                                  await leave(shown);
+                              }
+                          }));
             }
         }
     }
@@ -330,32 +392,26 @@ describe("colours", () => {
     return out;`;
 
     for (const scheme of ["light", "dark"]) {
-        test(`${scheme} preference: text at 4.5 : 1 at least, box borders at 3 : 1`, async (t) => {
-            if (chromiumOnly(t, "media emulation"))
-                return;
-            await colourScheme(scheme);
-            try {
-                await open();
-                await read("Jean", "Dupont");
-                const {form, ...controls} = await browser.execute(contrastScript);
-                if (scheme === "light")
-                    assert.equal(form, "rgb(166, 202, 240)", "the window's sky blue");
-                else
-                    assert.notEqual(form, "rgb(166, 202, 240)", "a dark sky");
-                assert.equal(Object.keys(controls).length, 15);
-                for (const [id, {text, border}] of Object.entries(controls)) {
-                    assert.ok(text >= 4.5, `${id}: text ${text.toFixed(2)} : 1`);
-                    if (border !== undefined)
-                        assert.ok(border >= 3, `${id}: border ${border.toFixed(2)} : 1`);
-                }
-            } finally {
-                await colourScheme("");
-            }
-        });
+        test(`${scheme} preference: text at 4.5 : 1 at least, box borders at 3 : 1`,
+             () => inScheme(scheme, async () => {
+                 await open();
+                 await read("Jean", "Dupont");
+                 const {form, ...controls} = await browser.execute(contrastScript);
+                 if (scheme === "light")
+                     assert.equal(form, "rgb(166, 202, 240)", "the window's sky blue");
+                 else
+                     assert.notEqual(form, "rgb(166, 202, 240)", "a dark sky");
+                 assert.equal(Object.keys(controls).length, 15);
+                 for (const [id, {text, border}] of Object.entries(controls)) {
+                     assert.ok(text >= 4.5, `${id}: text ${text.toFixed(2)} : 1`);
+                     if (border !== undefined)
+                         assert.ok(border >= 3, `${id}: border ${border.toFixed(2)} : 1`);
+                 }
+             }));
     }
 
     test("a browser's automatic dark mode leaves the page as it draws itself", async (t) => {
-        if (chromiumOnly(t, "automatic dark mode"))
+        if (chromiumOnly(t, "forcing the automatic dark mode"))
             return;
         const picture = async (autoDark) => {
             await browser.cdp("Emulation.setAutoDarkModeOverride", {enabled : autoDark});
