@@ -111,6 +111,13 @@ TEST(VelmarinCli, RefusesBadUsageWithAFrenchMessageAndExitCodeTwo)
     };
     const TCase cases[] = {
         {{"--inconnue", "Jean", "Dupont"}, "option inconnue « --inconnue »"},
+        {{"-hx"}, "option inconnue « -hx »"},
+        {{"--é", "Jean", "Dupont"}, "option inconnue « --é »"},
+        {{"--json=oui", "--bogus=1"}, "option inconnue « --bogus »"},
+        {{"--json=oui", "Jean", "Dupont"}, "l'option « --json » ne prend pas de valeur"},
+        {{"-hv=1"}, "l'option « -hv » ne prend pas de valeur"},
+        {{"Jean", "Dupont", "--format"}, "il manque la valeur de l'option « --format »"},
+        {{"--format=", "Jean", "Dupont"}, "format inconnu «  » : json ou tsv"},
         {{"Jean"}, "il manque le nom"},
         {{}, "il manque le prénom et le nom"},
         {{"Jean", "Pierre", "Dupont"}, "trop d'arguments"},
@@ -254,6 +261,35 @@ TEST(VelmarinCli, NamesAnUnknownSingleDashOptionAsTyped)
     const TRun run = RunCli({"-json", "Jean", "Dupont"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err.rfind("velmarin-cli : option inconnue « -json »", 0), 0u) << run.err;
+}
+
+TEST(VelmarinCli, ReadsOptionsAnywhereAndNamesAfterTheDoubleDash)
+{
+    struct TCase {
+        QStringList arguments;
+        std::string outStart;
+    };
+    const TCase cases[] = {
+        {{"Jean", "--json", "Dupont"}, R"({"prenom":"Jean","nom":"Dupont",)"},
+        {{"--format=json", "Jean", "Dupont"}, R"({"prenom":"Jean","nom":"Dupont",)"},
+        {{"--format", "tsv", "--format", "json", "Jean", "Dupont"}, R"({"prenom":"Jean",)"},
+        {{"--json", "--", "-x", "--json"}, R"({"prenom":"-x","nom":"--json",)"},
+        {{"--json", "-", ""}, R"({"prenom":"-","nom":"",)"},
+        {{"-vh"}, "Utilisation : velmarin-cli"},
+        {{"--v"}, "velmarin-cli "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const TRun run = RunCli(c.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out.rfind(c.outStart, 0), 0u) << run.out;
+    }
+    // An argument that starts with a dash is an option whatever its bytes, and is named with
+    // them shown.
+    const TRun bytes = RunCli({"-c", R"sh("$0" "$(printf -- '-\377')" x)sh", VELMARIN_CLI_PATH}, {},
+                              QStringLiteral("/bin/sh"));
+    EXPECT_EQ(bytes.exitCode, 2);
+    EXPECT_EQ(bytes.err.rfind("velmarin-cli : option inconnue « -\\xFF »", 0), 0u) << bytes.err;
 }
 
 namespace {
