@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace VelmarinCli {
 
@@ -74,6 +75,12 @@ const char* NextEscape(const char* p, const char* end, const std::array<char, 25
     return end;
 }
 
+char* WriteRaw(char* out, std::string_view bytes) {
+    if (!bytes.empty())
+        std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
+}
+
 // Writes the text with an escape for each character that needs one; the runs between are copied
 // whole.
 template <typename TWriteEscape>
@@ -109,24 +116,13 @@ char* WriteU4(char* out, char32_t unit) {
     return out;
 }
 
-} // namespace
-
-bool IsHiddenCharacter(char32_t cp) {
-    // Below the combining marks the answer is fixed: the controls and the soft hyphen, the one
-    // format character there. This keeps Latin text away from the Unicode tables.
-    if (cp < 0x300)
-        return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xAD;
-    const QChar::Category category = QChar::category(cp);
-    return category == QChar::Other_Format || category == QChar::Separator_Line ||
-           category == QChar::Separator_Paragraph;
+// The most bytes each writer below can produce: each byte of a hidden character becomes at most
+// six ("\u0001"; "\u202e" for three bytes, two escapes or "\U000e0001" for four).
+constexpr std::size_t JsonStringBound(std::size_t size) {
+    return 6 * size + 2;
 }
-
-bool IsPlainText(std::string_view text) {
-    char escape = 0;
-    char32_t cp = 0;
-    std::size_t length = 0;
-    const char* const end = text.data() + text.size();
-    return NextEscape(text.data(), end, kJsonEscapes, escape, cp, length) == end;
+constexpr std::size_t TsvFieldBound(std::size_t size) {
+    return 6 * size;
 }
 
 char* WriteJsonString(char* out, std::string_view text) {
@@ -154,8 +150,24 @@ char* WriteTsvField(char* out, std::string_view text) {
     });
 }
 
-char* WriteLargeInt(char* out, std::int64_t n) {
-    return std::to_chars(out, out + kIntBound, n).ptr;
+// Appends through a writer above: room for its bound first, then cut to what it wrote.
+template <typename TWrite> void AppendWritten(std::string& out, std::size_t bound, TWrite write) {
+    const std::size_t before = out.size();
+    out.resize(before + bound);
+    char* const end = write(out.data() + before);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+} // namespace
+
+bool IsHiddenCharacter(char32_t cp) {
+    // Below the combining marks the answer is fixed: the controls and the soft hyphen, the one
+    // format character there. This keeps Latin text away from the Unicode tables.
+    if (cp < 0x300)
+        return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xAD;
+    const QChar::Category category = QChar::category(cp);
+    return category == QChar::Other_Format || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
@@ -169,7 +181,8 @@ void AppendTsvField(std::string& out, std::string_view text) {
 }
 
 void AppendInt(std::string& out, std::int64_t n) {
-    AppendWritten(out, kIntBound, [n](char* at) { return WriteInt(at, n); });
+    char digits[20]; // enough for any 64-bit number
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
 void TJsonWriter::BeforeValue() {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The batch's one-pass name checks against the general rules they stand for: ScanName against
-// UUtil::IsValidUtf8 and the edge's conversion, ScanLatinLine (both of its ways) against
-// ParseBatchRecord and the numbers of the converted names.
+// The batch's fast path against the general path it stands for: ScanLatinLine (both of its ways)
+// against ParseBatchRecord and the numbers of the converted names, and whole records of
+// TFastPath::Write against the general writers, byte for byte.
 #include "cli/Batch.h"
-#include "cli/LineScanner.h"
+#include "cli/FastPath.h"
 #include "cli/NameEdge.h"
+#include "cli/Reading.h"
 #include "core/Cp1252.h"
-#include "core/Edge.h"
 #include "core/UUtil.h"
 
 #include <QChar>
@@ -37,64 +37,7 @@ bool NeedsEscape(std::string_view text)
     return false;
 }
 
-std::string EdgeConversion(std::string_view utf8)
-{
-    return UUtil::ToWindows1252(
-        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-}
-
-void ExpectScanAgrees(const std::string& bytes)
-{
-    SCOPED_TRACE(testing::PrintToString(bytes));
-    std::string scratch = "left over from an earlier name";
-    const TNameScan scan = ScanName(bytes, scratch);
-    ASSERT_EQ(scan.valid, UUtil::IsValidUtf8(bytes));
-    EXPECT_EQ(scan.hasTab, bytes.find('\t') != std::string::npos);
-    if (scan.valid) {
-        EXPECT_EQ(scan.plain, !NeedsEscape(bytes));
-        EXPECT_EQ(scan.cp1252, EdgeConversion(bytes));
-    }
-}
-
 } // namespace
-
-TEST(ScanName, ChecksConvertsAndFlagsLikeTheGeneralRules)
-{
-    const std::string names[] = {
-        "",
-        "Jean",
-        "Élodie",
-        "Zoë \"la Belle\"",
-        "C:\\noms",
-        "Jean\tPierre",
-        "\x01\x1f\x7f",
-        "Œdipe",
-        "Ÿves",
-        "ƒ ˆ ˜",
-        "\u00a0\u0081\u0080\u009f",
-        "Ærø",
-        "e\u0301lodie",
-        "Nguyễn",
-        "D\u2019Aubigné",
-        "😀",
-        "\u02ff\u0300",
-        "Ma\u00adrie",
-        "é\u202eabc",
-        "\ufeffJean",
-        "Ζωή\u2028",
-        "Ζωή",
-        "x\U000E0001",
-        // Not UTF-8: stray and missing continuation bytes, overlong forms, surrogates, too high.
-        "\xff", "J\xc3", "\xc3(", "\x80", "\xc0\xaf", "\xc1\xbf", "\xed\xa0\x80",
-        "\xf4\x90\x80\x80", "é\xff\t\"", "Élo\xcc", "\xe2\x82",
-    };
-    for (const std::string& name : names)
-        ExpectScanAgrees(name);
-    // Every byte after an ASCII letter, and before each kind of byte that may follow it.
-    for (int first = 0; first < 256; ++first)
-        for (const char next : {'\0', '\t', '"', 'A', '\x80', '\x9f', '\xa0', '\xbf', '\xc3'})
-            ExpectScanAgrees(std::string("a") + static_cast<char>(first) + next);
-}
 
 namespace {
 
@@ -187,4 +130,97 @@ TEST(ScanLatinLine, TakesExactlyTheLatinLinesAndReadsThemAsTheGeneralPathDoes)
     };
     for (int i = 0; i < 4000; ++i)
         ExpectLatinLineAgrees(part() + "\t" + part());
+}
+
+namespace {
+
+// The record the general path writes for the line: what the fast path must write, when it takes
+// the line at all.
+std::string GeneralRecord(std::string_view line, std::int64_t ligne, TBatchFormat format)
+{
+    const TBatchRecord parsed = ParseBatchRecord(line);
+    if (!parsed.ok)
+        return {};
+    TReadingScratch scratch;
+    const TReading reading = ComputeReading(parsed.prenom, parsed.nom, scratch);
+    std::string record;
+    if (format == TBatchFormat::Tsv) {
+        AppendTsvReading(record, reading, ligne);
+    } else {
+        AppendJsonReading(record, reading, ligne);
+        record.push_back('\n');
+    }
+    return record;
+}
+
+// Runs the fast path on each line, as the batch does, each line followed by padding that must not
+// count.
+void ExpectFastRecordsAgree(const std::vector<std::string>& lines)
+{
+    for (const TBatchFormat format : {TBatchFormat::JsonLines, TBatchFormat::Tsv}) {
+        TFastPath fast(format);
+        std::int64_t ligne = 1;
+        for (const std::string& line : lines) {
+            SCOPED_TRACE(testing::PrintToString(line));
+            std::vector<char> block(line.begin(), line.end());
+            block.resize(line.size() + TLineReader::kPadding, '\xc3');
+            std::string out(fast.Bound(line.size()), '?');
+            const char* const end =
+                fast.Write(std::string_view(block.data(), line.size()), ligne, out.data());
+            const bool taken = IsLatinLine(line) && !NeedsEscape(line.substr(0, line.find('\t'))) &&
+                               !NeedsEscape(line.substr(line.find('\t') + 1));
+            ASSERT_EQ(end != nullptr, taken);
+            if (taken) {
+                const char* const start = out.data();
+                EXPECT_EQ(std::string(start, end), GeneralRecord(line, ligne, format));
+            }
+            ligne += 1 + ligne % 5; // numbers that skip, as after empty lines
+        }
+    }
+}
+
+} // namespace
+
+TEST(TFastPath, WritesExactlyTheGeneralPathsRecordOfEachLineItTakes)
+{
+    std::vector<std::string> lines = {
+        "Jean\tDupont",
+        "\t",
+        "Élodie\tLefèvre",
+        "ÀÉÎÕÜàéîõüÿ\tÇç",
+        "\u00a0«»¿\tµ",
+        "Bcd\tFgh", // numbers out of the tables' range: the apologies
+        "a\ta",
+        std::string(200, 'x') + "\t" + std::string(300, 'e'), // longer than a copied piece
+        // Lines it leaves to the general path: escapes, other characters, not UTF-8, no tab.
+        "Zoë \"la Belle\"\tDu\\pont",
+        "Je\ran\tDupont",
+        "Ma\u00adrie\tx",
+        "Œdipe\tx",
+        "e\u0301lodie\tx",
+        "Nguyễn\tD\u2019Aubigné",
+        "😀\tx",
+        "\ufeffJean\tx",
+        "J\xa9\tx",
+        "Jean Dupont",
+        "a\tb\tc",
+    };
+    ExpectFastRecordsAgree(lines);
+    // Line numbers across each new digit, some skipped.
+    ExpectFastRecordsAgree(std::vector<std::string>(120, "Élodie\tLefèvre"));
+
+    std::mt19937 random(20240602u);
+    const std::string pieces[] = {"a", "Z", "0", "é", "É", "ÿ", "\u00a0", "¿", " ", "-", "'"};
+    const std::string rare[] = {"\t", "Œ", "\"", "\x01", "\xc3", "\u00ad"};
+    const auto part = [&] {
+        std::string text;
+        for (unsigned k = random() % 24; k > 0; --k)
+            text += random() % 40 == 0 ? rare[random() % std::size(rare)]
+                                       : pieces[random() % std::size(pieces)];
+        return text;
+    };
+    std::vector<std::string> randomLines;
+    for (int i = 0; i < 3000; ++i)
+        randomLines.push_back(part() + "\t" + part());
+    ExpectFastRecordsAgree(randomLines);
 }
