@@ -35,6 +35,8 @@ constexpr std::int64_t VelmarinSum(const UUtil::TReadingNumbers& numbers) {
     return std::int64_t{numbers.dieu} + numbers.guide + numbers.voix;
 }
 
+// The fields of the companion's record. A new field is one row of kRecordFields below, with its
+// value given where the writers (Reading.cpp, FastPath.cpp) switch on TValue.
 enum class TField {
     Ligne,
     Prenom,

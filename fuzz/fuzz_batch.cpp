@@ -8,7 +8,8 @@
 // validity by Qt's decoder (valid text survives a round trip through QString unchanged, invalid
 // text does not). The batch runs twice on every input, as JSON Lines and as TSV, both with the
 // explanation, read in small uneven pieces through a tiny buffer so that lines straddle reads and
-// the buffer must grow. Every JSON line must parse with Qt's JSON reader, and its names, unescaped
+// the buffer must grow; then twice more in each format without the explanation, with and without
+// the fast path, whose outputs must be the same bytes. Every JSON line must parse with Qt's JSON reader, and its names, unescaped
 // here byte for byte, must be exactly the bytes that were read; every TSV row must have exactly the
 // header's columns and hold the names, unescaped, byte for byte. Neither holds a raw control,
 // format or line-separator character (by Qt's character categories). An input whose first line
@@ -235,7 +236,8 @@ struct TRun {
     std::string err;
 };
 
-TRun Run(std::string_view input, VelmarinCli::TBatchFormat format) {
+TRun Run(std::string_view input, VelmarinCli::TBatchFormat format, bool explain = true,
+         bool fastPath = true) {
     TRun run;
     std::size_t offset = 0;
     std::size_t piece = 0;
@@ -256,7 +258,8 @@ TRun Run(std::string_view input, VelmarinCli::TBatchFormat format) {
     };
     VelmarinCli::TBatchOptions options;
     options.format = format;
-    options.explain = true;
+    options.explain = explain;
+    options.fastPath = fastPath;
     options.sourceName = "fuzz.tsv";
     options.chunk = 5;
     run.result = VelmarinCli::RunBatch(read, out, err, options);
@@ -381,5 +384,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TExpected expected = ExpectedRecords(input);
     CheckJson(Run(input, VelmarinCli::TBatchFormat::JsonLines), expected);
     CheckTsv(Run(input, VelmarinCli::TBatchFormat::Tsv), expected);
+    // Without the explanation the fast path takes the lines it knows: every byte as the general
+    // path writes it.
+    for (const auto format : {VelmarinCli::TBatchFormat::JsonLines, VelmarinCli::TBatchFormat::Tsv}) {
+        const TRun fast = Run(input, format, false, true);
+        const TRun general = Run(input, format, false, false);
+        if (fast.out != general.out || fast.err != general.err)
+            Fail("the fast path and the general path differ", 0);
+    }
     return 0;
 }

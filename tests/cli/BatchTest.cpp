@@ -340,6 +340,25 @@ TEST(RunBatch, ReadsEveryLineAlikeWhicheverWayItsNamesTake)
     }
 }
 
+TEST(RunBatch, WritesTheSameBytesWithOrWithoutTheFastPath)
+{
+    using namespace std::string_literals;
+    const std::string input = "\xEF\xBB\xBFJean\tDupont\r\n\nÉlodie\tLefèvre\nZoë \"la Belle\"\tx\n"
+                              "Œdipe\tRoi\nsans tabulation\nH\xe9l\xe8ne\tx\na\tb\tc\n\t\n"s +
+                              std::string(5000, 'e') + "\t" + std::string(3000, 'z') +
+                              "\nJ\0e\tx\nA\x1b]0;t\x07\tD\n\xc3\xa9\xc3\tx\nfin\tsans saut";
+    for (const TBatchFormat format : {TBatchFormat::JsonLines, TBatchFormat::Tsv}) {
+        SCOPED_TRACE(format == TBatchFormat::Tsv ? "tsv" : "json");
+        TBatchOptions general;
+        general.fastPath = false;
+        const TBatchRun fast = RunInMemory(input, format, 5);
+        const TBatchRun reference = RunInMemory(input, format, 5, general);
+        EXPECT_EQ(fast.out, reference.out);
+        EXPECT_EQ(fast.err, reference.err);
+        EXPECT_EQ(fast.result.malformed, 4);
+    }
+}
+
 TEST(RunBatch, WritesARecordLargerThanItsOutputBlockWhole)
 {
     // Every byte of these names is escaped in JSON, so the record outgrows any block size.

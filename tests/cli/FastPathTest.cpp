@@ -2,8 +2,9 @@
 // The batch's fast path against the general path it stands for: ScanLatinLine (both of its ways)
 // against ParseBatchRecord and the numbers of the converted names, and whole records of
 // TFastPath::Write against the general writers, byte for byte.
-#include "cli/Batch.h"
 #include "cli/FastPath.h"
+
+#include "cli/Batch.h"
 #include "cli/NameEdge.h"
 #include "cli/Reading.h"
 #include "core/Cp1252.h"
@@ -12,9 +13,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
-
 #include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 #include <vector>
@@ -25,8 +24,7 @@ namespace {
 
 // Whether JSON or TSV escapes something in the valid UTF-8 text: a quote, a backslash, or a
 // control, format or line-separator character by Qt's categories.
-bool NeedsEscape(std::string_view text)
-{
+bool NeedsEscape(std::string_view text) {
     for (const char32_t cp : NameText(text).toUcs4()) {
         const QChar::Category category = QChar::category(cp);
         if (cp == '"' || cp == '\\' || category == QChar::Other_Control ||
@@ -42,8 +40,7 @@ bool NeedsEscape(std::string_view text)
 namespace {
 
 // Whether the short way must take the line: one tab, valid UTF-8, and only ASCII or U+00A0..U+00FF.
-bool IsLatinLine(std::string_view line)
-{
+bool IsLatinLine(std::string_view line) {
     if (!ParseBatchRecord(line).ok)
         return false;
     const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
@@ -55,8 +52,7 @@ bool IsLatinLine(std::string_view line)
 
 using TScan = bool (*)(std::string_view, char*, TLatinLine&);
 
-void ExpectLatinLineAgrees(const std::string& line)
-{
+void ExpectLatinLineAgrees(const std::string& line) {
     SCOPED_TRACE(testing::PrintToString(line));
     const bool latin = IsLatinLine(line);
     for (const TScan scan : {&ScanLatinLine, &ScanLatinLineInWords}) {
@@ -77,18 +73,17 @@ void ExpectLatinLineAgrees(const std::string& line)
             std::string scratchPrenom;
             std::string scratchNom;
             const std::string_view written(out);
-            EXPECT_EQ(UUtil::ReadingNumbers(written.substr(0, result.tab),
-                                            written.substr(result.tab + 1, nom.size())),
-                      UUtil::ReadingNumbers(CoreName(prenom, scratchPrenom),
-                                            CoreName(nom, scratchNom)));
+            EXPECT_EQ(
+                UUtil::ReadingNumbers(written.substr(0, result.tab),
+                                      written.substr(result.tab + 1, nom.size())),
+                UUtil::ReadingNumbers(CoreName(prenom, scratchPrenom), CoreName(nom, scratchNom)));
         }
     }
 }
 
 } // namespace
 
-TEST(ScanLatinLine, TakesExactlyTheLatinLinesAndReadsThemAsTheGeneralPathDoes)
-{
+TEST(ScanLatinLine, TakesExactlyTheLatinLinesAndReadsThemAsTheGeneralPathDoes) {
     const std::string lines[] = {
         "Jean\tDupont",
         "\t",
@@ -105,12 +100,28 @@ TEST(ScanLatinLine, TakesExactlyTheLatinLinesAndReadsThemAsTheGeneralPathDoes)
         "\x7f\tx",
         "123456789012345\u00ad\tx",
         // Accents across the 8- and 16-byte blocks: a lead as the last byte of one block.
-        "1234567é\tx", "123456789012345é\tx", "x\t12345678901234é", "123456789012345\té",
+        "1234567é\tx",
+        "123456789012345é\tx",
+        "x\t12345678901234é",
+        "123456789012345\té",
         "12345678901234567890123456789012345678901234567é\tabcdefghijklmnopqrstuvwxyz0123456789",
         // The general path's: another lead, a C1 control, not UTF-8, no tab or two.
-        "Œdipe\tx", "e\u0301\tx", "\u0080\tx", "x\t\u009f", "D\u2019Aubigné\tx", "😀\tx",
-        "Jean Dupont", "", "a\tb\tc", "1234567890123456\t\t", "Jé\xc3\tx", "J\xa9\tx",
-        "\xc3\t\xa9", "x\té\xc3", "\xc3\xc3\xa9\tx", "x\t\xed\xa0\x80",
+        "Œdipe\tx",
+        "e\u0301\tx",
+        "\u0080\tx",
+        "x\t\u009f",
+        "D\u2019Aubigné\tx",
+        "😀\tx",
+        "Jean Dupont",
+        "",
+        "a\tb\tc",
+        "1234567890123456\t\t",
+        "Jé\xc3\tx",
+        "J\xa9\tx",
+        "\xc3\t\xa9",
+        "x\té\xc3",
+        "\xc3\xc3\xa9\tx",
+        "x\t\xed\xa0\x80",
     };
     for (const std::string& line : lines)
         ExpectLatinLineAgrees(line);
@@ -136,8 +147,7 @@ namespace {
 
 // The record the general path writes for the line: what the fast path must write, when it takes
 // the line at all.
-std::string GeneralRecord(std::string_view line, std::int64_t ligne, TBatchFormat format)
-{
+std::string GeneralRecord(std::string_view line, std::int64_t ligne, TBatchFormat format) {
     const TBatchRecord parsed = ParseBatchRecord(line);
     if (!parsed.ok)
         return {};
@@ -155,8 +165,7 @@ std::string GeneralRecord(std::string_view line, std::int64_t ligne, TBatchForma
 
 // Runs the fast path on each line, as the batch does, each line followed by padding that must not
 // count.
-void ExpectFastRecordsAgree(const std::vector<std::string>& lines)
-{
+void ExpectFastRecordsAgree(const std::vector<std::string>& lines) {
     for (const TBatchFormat format : {TBatchFormat::JsonLines, TBatchFormat::Tsv}) {
         TFastPath fast(format);
         std::int64_t ligne = 1;
@@ -181,8 +190,7 @@ void ExpectFastRecordsAgree(const std::vector<std::string>& lines)
 
 } // namespace
 
-TEST(TFastPath, WritesExactlyTheGeneralPathsRecordOfEachLineItTakes)
-{
+TEST(TFastPath, WritesExactlyTheGeneralPathsRecordOfEachLineItTakes) {
     std::vector<std::string> lines = {
         "Jean\tDupont",
         "\t",

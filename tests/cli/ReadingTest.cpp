@@ -5,24 +5,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace VelmarinCli;
 
 namespace {
 
-QString FromUtf8(std::string_view text)
-{
+QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
 
-TEST(AppendJsonReading, GivesTheNamesBackAsTypedInValidJson)
-{
+TEST(AppendJsonReading, GivesTheNamesBackAsTypedInValidJson) {
     const std::string prenom = "Jean \"\\\" \x01\tÉ";
     const std::string nom = "Du\rpont 𝄞";
     TReadingScratch scratch;
@@ -30,7 +26,8 @@ TEST(AppendJsonReading, GivesTheNamesBackAsTypedInValidJson)
     std::string json;
     AppendJsonReading(json, reading, 7);
     QJsonParseError error{};
-    const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error).object();
+    const QJsonObject object =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json), &error).object();
     ASSERT_EQ(error.error, QJsonParseError::NoError) << json;
     EXPECT_EQ(object.value("ligne").toInt(), 7);
     EXPECT_EQ(object.value("prenom").toString(), FromUtf8(prenom));
@@ -38,38 +35,34 @@ TEST(AppendJsonReading, GivesTheNamesBackAsTypedInValidJson)
     EXPECT_EQ(object.keys().size(), 9); // ligne and the eight keys of a reading
 }
 
-TEST(RenderReadingText, ShowsTheFieldsUnderTheWindowLabelsWithTheNameInBold)
-{
+TEST(RenderReadingText, ShowsTheFieldsUnderTheWindowLabelsWithTheNameInBold) {
     TReadingScratch scratch;
     const TReading reading = ComputeReading("Bcd", "Fgh", scratch);
-    EXPECT_EQ(RenderReadingText(reading, false),
-              "Dieu Intérieur\n"
-              "  ACHAIAH\n"
-              "\n"
-              "  Dieu bon et patient.\n"
-              "\n"
-              "Guide Intérieur\n"
-              "  Désolé, aucun Dieu ne correspond.\n"
-              "\n"
-              "Voix Intérieure\n"
-              "  ACHAIAH\n"
-              "\n"
-              "  Dieu bon et patient.\n"
-              "\n"
-              "Velmarin\n"
-              "  14\n"
-              "\n"
-              "Essence du Velmarin\n"
-              "  Loyauté\n");
+    EXPECT_EQ(RenderReadingText(reading, false), "Dieu Intérieur\n"
+                                                 "  ACHAIAH\n"
+                                                 "\n"
+                                                 "  Dieu bon et patient.\n"
+                                                 "\n"
+                                                 "Guide Intérieur\n"
+                                                 "  Désolé, aucun Dieu ne correspond.\n"
+                                                 "\n"
+                                                 "Voix Intérieure\n"
+                                                 "  ACHAIAH\n"
+                                                 "\n"
+                                                 "  Dieu bon et patient.\n"
+                                                 "\n"
+                                                 "Velmarin\n"
+                                                 "  14\n"
+                                                 "\n"
+                                                 "Essence du Velmarin\n"
+                                                 "  Loyauté\n");
     const std::string bold = RenderReadingText(reading, true);
     EXPECT_EQ(std::count(bold.begin(), bold.end(), '\x1b'), 4); // two names, on and off
     EXPECT_NE(bold.find("Dieu Intérieur\n  \x1b[1mACHAIAH\x1b[0m\n\n  Dieu bon et patient.\n"),
               std::string::npos);
 }
 
-
-TEST(RecordLayout, EveryFormFollowsTheOneListOfFields)
-{
+TEST(RecordLayout, EveryFormFollowsTheOneListOfFields) {
     TReadingScratch scratch;
     const TReading reading = ComputeReading("Jean", "Dupont", scratch);
     const std::string texts = R"("textes":{"dieu":"NITH-HAIAH\n\nDieu qui donne la sagesse.",)"
@@ -92,17 +85,20 @@ TEST(RecordLayout, EveryFormFollowsTheOneListOfFields)
     const TCase cases[] = {
         {"single JSON", written([&](std::string& o) { AppendJsonReading(o, reading, 0); }),
          R"({"prenom":"Jean","nom":"Dupont","dieu":25,"guide":6,"voix":19,"velmarin":50,)"
-         R"("essence":70,)" + texts + "}"},
+         R"("essence":70,)" +
+             texts + "}"},
         {"batch JSON, explanation to follow",
          written([&](std::string& o) { AppendJsonReading(o, reading, 12, true); }),
          R"({"ligne":12,"prenom":"Jean","nom":"Dupont","dieu":25,"guide":6,"voix":19,)"
-         R"("velmarin":50,"essence":70,)" + texts + R"(,"detail":)"},
+         R"("velmarin":50,"essence":70,)" +
+             texts + R"(,"detail":)"},
         {"JSON error", written([](std::string& o) { AppendJsonError(o, 3, "tab\t\"x\""); }),
          R"({"ligne":3,"erreur":"tab\t\"x\""})"},
         {"TSV header", written([](std::string& o) { AppendTsvHeader(o, false); }),
          "ligne\tprenom\tnom\tdieu\tguide\tvoix\tvelmarin\tessence\ttexte_dieu\ttexte_guide\t"
          "texte_voix\ttexte_essence\terreur\n"},
-        {"TSV header with the explanation", written([](std::string& o) { AppendTsvHeader(o, true); }),
+        {"TSV header with the explanation",
+         written([](std::string& o) { AppendTsvHeader(o, true); }),
          "ligne\tprenom\tnom\tdieu\tguide\tvoix\tvelmarin\tessence\ttexte_dieu\ttexte_guide\t"
          "texte_voix\ttexte_essence\terreur\tdetail\n"},
         {"TSV reading", written([&](std::string& o) { AppendTsvReading(o, reading, 7); }),

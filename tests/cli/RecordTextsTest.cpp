@@ -6,8 +6,7 @@
 
 using namespace VelmarinCli;
 
-TEST(FixedTexts, ArePreparedForEveryNumberAndTheApologies)
-{
+TEST(FixedTexts, ArePreparedForEveryNumberAndTheApologies) {
     EXPECT_EQ(AngelPaneForms(25).utf8, "NITH-HAIAH\n\nDieu qui donne la sagesse.");
     EXPECT_EQ(AngelPaneForms(25).json, R"("NITH-HAIAH\n\nDieu qui donne la sagesse.")");
     EXPECT_EQ(AngelPaneForms(25).tsv, R"(NITH-HAIAH\n\nDieu qui donne la sagesse.)");
