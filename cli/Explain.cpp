@@ -377,8 +377,7 @@ TExplanation::TExplanation(std::string_view prenomUtf8, std::string_view nomUtf8
     dieu = UUtil::PairSteps(prenom.sums.all, nom.sums.all);
     guide = UUtil::PairSteps(prenom.sums.vowels, nom.sums.vowels);
     voix = UUtil::PairSteps(prenom.sums.consonants, nom.sums.consonants);
-    numbers = UUtil::ReadingNumbers(prenom.cp1252, nom.cp1252);
-    essenceSum = prenom.sums.all + nom.sums.all - numbers.dieu - numbers.guide - numbers.voix;
+    essence = UUtil::EssenceSteps(prenom.sums, nom.sums);
 }
 
 TExplanationSink::TExplanationSink(TEmit deliver)
@@ -435,24 +434,25 @@ void WriteExplanationText(const TExplanation& all, TExplanationSink& sink) {
     out.push_back('\n');
     AppendPairText(out, "Voix Intérieure, des consonnes et chiffres", all.voix);
     out.push_back('\n');
+    const UUtil::TEssenceSteps& essence = all.essence;
     out.append("Essence du Velmarin : ");
-    AppendInt(out, all.prenom.sums.all);
+    AppendInt(out, essence.prenom);
     out.append(" + ");
-    AppendInt(out, all.nom.sums.all);
+    AppendInt(out, essence.nom);
     out.append(" − ");
-    AppendInt(out, all.numbers.dieu);
+    AppendInt(out, essence.numbers.dieu);
     out.append(" − ");
-    AppendInt(out, all.numbers.guide);
+    AppendInt(out, essence.numbers.guide);
     out.append(" − ");
-    AppendInt(out, all.numbers.voix);
+    AppendInt(out, essence.numbers.voix);
     out.append(" = ");
-    AppendInt(out, all.essenceSum);
+    AppendInt(out, essence.difference);
     out.push_back('\n');
-    AppendReductionLine(out, all.essenceSum, all.numbers.essence);
+    AppendReductionLine(out, essence.difference, essence.numbers.essence);
     out.append("  résultat : ");
-    AppendInt(out, all.numbers.essence);
+    AppendInt(out, essence.numbers.essence);
     out.append(", ");
-    out.append(EssenceForms(all.numbers.essence).utf8);
+    out.append(EssenceForms(essence.numbers.essence).utf8);
     out.push_back('\n');
     sink.Flush();
 }
@@ -473,19 +473,19 @@ void WriteExplanationJson(const TExplanation& all, TExplanationSink& sink) {
     json.Key("essence");
     json.BeginObject();
     json.Key("valeurPrenom");
-    json.Int(all.prenom.sums.all);
+    json.Int(all.essence.prenom);
     json.Key("valeurNom");
-    json.Int(all.nom.sums.all);
+    json.Int(all.essence.nom);
     json.Key("dieu");
-    json.Int(all.numbers.dieu);
+    json.Int(all.essence.numbers.dieu);
     json.Key("guide");
-    json.Int(all.numbers.guide);
+    json.Int(all.essence.numbers.guide);
     json.Key("voix");
-    json.Int(all.numbers.voix);
+    json.Int(all.essence.numbers.voix);
     json.Key("somme");
-    json.Int(all.essenceSum);
+    json.Int(all.essence.difference);
     json.Key("reduit");
-    json.Int(all.numbers.essence);
+    json.Int(all.essence.numbers.essence);
     json.EndObject();
     json.EndObject();
     sink.Flush();

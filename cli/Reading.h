@@ -30,11 +30,6 @@ struct TReading {
 TReading ComputeReading(std::string_view prenomUtf8, std::string_view nomUtf8,
                         TReadingScratch& scratch);
 
-// The "Velmarin" field: the three numbers added as they came out, whatever their range.
-constexpr std::int64_t VelmarinSum(const UUtil::TReadingNumbers& numbers) {
-    return std::int64_t{numbers.dieu} + numbers.guide + numbers.voix;
-}
-
 // The fields of the companion's record. A new field is one row of kRecordFields below, with its
 // value given where the writers (Reading.cpp, FastPath.cpp) switch on TValue.
 enum class TField {
@@ -123,7 +118,7 @@ constexpr std::int64_t NumberOf(const UUtil::TReadingNumbers& numbers, TField fi
     case TField::Voix:
         return numbers.voix;
     case TField::Velmarin:
-        return VelmarinSum(numbers);
+        return numbers.sum;
     default:
         return numbers.essence;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The types of the npm module velmarin: the result sheet that lecture() returns, and the link to a
-// reading.
+// The types of the npm module velmarin: the reading that lecture() returns, and the link to a
+// reading. The reading's keys and their meanings are those of velmarin-cli --json;
+// docs/reading.schema.json in the program's source describes both.
 
 /** One run of an angel's text: its characters, bold or not, and its size in half points. */
 export interface Segment {
@@ -25,19 +26,48 @@ export interface Volet {
     paragraphes: Paragraphe[];
 }
 
-export interface Feuille {
-    /** The four numbers (0 to 72; 0 when a name gives nothing to count). */
-    nombres: {dieu: number; guide : number; voix : number; essence : number};
-    dieu: Volet;
-    guide: Volet;
-    voix: Volet;
-    /** The sum of the three angel numbers, in decimal. */
-    velmarin: string;
+/** What each field shows, as plain text. */
+export interface Textes {
+    /** The angel's name, an empty line and its attribute (joined by "\n"), or the apology. */
+    dieu: string;
+    guide: string;
+    voix: string;
     /** The essence phrase, or its apology. */
     essence: string;
 }
 
-/** The reading of a first name and a last name. Never throws for text that fits in memory. */
+/** What each pane draws. */
+export interface Volets {
+    dieu: Volet;
+    guide: Volet;
+    voix: Volet;
+}
+
+/** A reading: the keys of velmarin-cli --json, then the panes' runs under volets. */
+export interface Feuille {
+    /** The first name as given. */
+    prenom: string;
+    /** The last name as given. */
+    nom: string;
+    /** The angel row of "Dieu Intérieur" (1 to 72; 0 when a name gives nothing to count). */
+    dieu: number;
+    /** The angel row of "Guide Intérieur", from the vowels. */
+    guide: number;
+    /** The angel row of "Voix Intérieure", from the consonants and digits. */
+    voix: number;
+    /** "Velmarin": dieu + guide + voix (0 to 216). */
+    velmarin: number;
+    /** The essence row (1 to 72; 0 when there is none). */
+    essence: number;
+    textes: Textes;
+    volets: Volets;
+}
+
+/**
+ * The reading of a first name and a last name.
+ * @throws {TypeError} when either argument is not a string
+ * @throws {RangeError} when the memory runs out
+ */
 export function lecture(prenom: string, nom: string): Feuille;
 export default lecture;
 
