@@ -202,6 +202,12 @@ public:
     }
     void Commit(const char* end) { used_ = static_cast<std::size_t>(end - data_.get()); }
     void Append(std::string_view bytes) {
+        if (bytes.size() > kSpare) { // a huge line's record goes out without one more copy
+            Flush();
+            if (!failed_ && !write_(bytes))
+                failed_ = true;
+            return;
+        }
         char* const at = Reserve(bytes.size());
         if (!bytes.empty())
             std::memcpy(at, bytes.data(), bytes.size());
