@@ -188,25 +188,6 @@ int CheckStandardStreams() {
     return 0;
 }
 
-// The options, long and short names alike: "--h" is -h, as "--help" is. Only --format takes a
-// value, given as the next argument or after "=".
-struct TOptionName {
-    std::string_view name;
-    bool takesValue;
-};
-
-constexpr TOptionName kOptionNames[] = {
-    {"json", false}, {"explain", false}, {"batch", false}, {"format", true},
-    {"h", false},    {"help", false},    {"v", false},     {"version", false},
-};
-
-const TOptionName* FindOption(std::string_view name) {
-    for (const TOptionName& option : kOptionNames)
-        if (option.name == name)
-            return &option;
-    return nullptr;
-}
-
 // What the command line asks for. The arguments stay the bytes given: a batch file's name may be
 // any, and names are checked as UTF-8 only once it is known that they are names.
 struct TArguments {
@@ -220,17 +201,24 @@ struct TArguments {
     std::vector<int> positional; // indices into argv
 };
 
-void SetOption(TArguments& arguments, std::string_view name) {
-    if (name == "json")
-        arguments.json = true;
-    else if (name == "explain")
-        arguments.explain = true;
-    else if (name == "batch")
-        arguments.batch = true;
-    else if (name == "h" || name == "help")
-        arguments.help = true;
-    else if (name == "v" || name == "version")
-        arguments.version = true;
+// The options, long and short names alike: "--h" is -h, as "--help" is. Each sets its flag but
+// --format, the one that takes a value (the next argument, or after "=").
+struct TOptionName {
+    std::string_view name;
+    bool TArguments::*flag;
+};
+
+constexpr TOptionName kOptionNames[] = {
+    {"json", &TArguments::json}, {"explain", &TArguments::explain}, {"batch", &TArguments::batch},
+    {"format", nullptr},         {"h", &TArguments::help},          {"help", &TArguments::help},
+    {"v", &TArguments::version}, {"version", &TArguments::version},
+};
+
+const TOptionName* FindOption(std::string_view name) {
+    for (const TOptionName& option : kOptionNames)
+        if (option.name == name)
+            return &option;
+    return nullptr;
 }
 
 // Reads every argument; returns the French message of what is wrong, or nothing. An unknown
@@ -260,11 +248,11 @@ std::optional<std::string> ReadArguments(int argc, char** argv, TArguments& argu
                     unknown = "--" + std::string(name);
                 continue;
             }
-            if (!option->takesValue) {
+            if (option->flag != nullptr) {
                 if (equals != std::string_view::npos)
                     valueError = "l'option " + Quoted(argument.substr(0, equals)) +
                                  " ne prend pas de valeur";
-                SetOption(arguments, name);
+                arguments.*option->flag = true;
             } else if (equals != std::string_view::npos) {
                 arguments.format = argument.substr(equals + 1);
                 arguments.formatIndex = i;
@@ -285,7 +273,8 @@ std::optional<std::string> ReadArguments(int argc, char** argv, TArguments& argu
                     unknown = argument;
                 continue;
             }
-            SetOption(arguments, option->name);
+            if (option->flag != nullptr)
+                arguments.*option->flag = true;
             if (at + 1 < argument.size() && argument[at + 1] == '=') {
                 valueError =
                     "l'option " + Quoted(argument.substr(0, at + 1)) + " ne prend pas de valeur";
