@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Escaping of odd names in JSON and TSV, and the numbers' decimal text.
 #include "cli/Format.h"
+
 #include "cli/NameEdge.h"
 #include "core/Cp1252.h"
 
@@ -9,17 +10,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace VelmarinCli;
 
 namespace {
 
-std::string Utf8Of(char32_t cp)
-{
+std::string Utf8Of(char32_t cp) {
     std::string text; // not through QString::fromUcs4, which drops a U+FEFF as a byte order mark
     UUtil::AppendUtf8(text, cp);
     return text;
@@ -27,8 +25,7 @@ std::string Utf8Of(char32_t cp)
 
 } // namespace
 
-TEST(AppendJsonString, EscapesWhatJsonRequiresAndRoundTrips)
-{
+TEST(AppendJsonString, EscapesWhatJsonRequiresAndRoundTrips) {
     struct TCase {
         std::string name;
         std::string json;
@@ -66,8 +63,7 @@ TEST(AppendJsonString, EscapesWhatJsonRequiresAndRoundTrips)
 namespace {
 
 // A TSV reader's unescaping, written from the format's description.
-std::string UnescapeTsv(std::string_view field)
-{
+std::string UnescapeTsv(std::string_view field) {
     std::string text;
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] != '\\') {
@@ -90,8 +86,7 @@ std::string UnescapeTsv(std::string_view field)
 
 } // namespace
 
-TEST(AppendTsvField, KeepsEveryValueInOneFieldWithNothingRawAndUnescapesExactly)
-{
+TEST(AppendTsvField, KeepsEveryValueInOneFieldWithNothingRawAndUnescapesExactly) {
     const std::pair<std::string, std::string> cases[] = {
         {"Jean Dupont", "Jean Dupont"},
         {"a\\b\tc\nd\re", R"(a\\b\tc\nd\re)"},
@@ -110,8 +105,7 @@ TEST(AppendTsvField, KeepsEveryValueInOneFieldWithNothingRawAndUnescapesExactly)
     }
 }
 
-TEST(IsHiddenCharacter, EscapesEveryControlFormatAndSeparatorCharacterInBothFormats)
-{
+TEST(IsHiddenCharacter, EscapesEveryControlFormatAndSeparatorCharacterInBothFormats) {
     // Every code point: the writers escape exactly the characters of these categories, as Qt's
     // tables give them, and never leave one of their bytes raw.
     for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
@@ -135,11 +129,17 @@ TEST(IsHiddenCharacter, EscapesEveryControlFormatAndSeparatorCharacterInBothForm
     }
 }
 
-TEST(AppendInt, WritesEveryRangeOfNumber)
-{
+TEST(AppendInt, WritesEveryRangeOfNumber) {
     const std::pair<std::int64_t, std::string> cases[] = {
-        {0, "0"}, {9, "9"}, {10, "10"}, {216, "216"}, {999, "999"}, {1000, "1000"}, {-1, "-1"},
-        {INT64_MAX, "9223372036854775807"}, {INT64_MIN, "-9223372036854775808"},
+        {0, "0"},
+        {9, "9"},
+        {10, "10"},
+        {216, "216"},
+        {999, "999"},
+        {1000, "1000"},
+        {-1, "-1"},
+        {INT64_MAX, "9223372036854775807"},
+        {INT64_MIN, "-9223372036854775808"},
     };
     for (const auto& [n, text] : cases) {
         std::string out = "x";
@@ -147,4 +147,3 @@ TEST(AppendInt, WritesEveryRangeOfNumber)
         EXPECT_EQ(out, "x" + text);
     }
 }
-
