@@ -41,9 +41,10 @@ int Check() {
     int failures = 0;
     const auto compare = [&failures](std::string_view prenom, std::string_view nom) {
         const UUtil::TReadingNumbers core = UUtil::ReadingNumbers(prenom, nom);
-        const UUtil::TReadingNumbers four{
+        UUtil::TReadingNumbers four{
             UUtil::DieuNumber(prenom, nom), UUtil::GuideNumber(prenom, nom),
             UUtil::VoixNumber(prenom, nom), UUtil::EssenceNumber(prenom, nom)};
+        four.sum = four.dieu + four.guide + four.voix;
         const UUtil::TReadingNumbers floor = FloorReading(prenom, nom);
         if (!(floor == core) || !(four == core)) {
             ++failures;

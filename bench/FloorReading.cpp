@@ -94,8 +94,9 @@ UUtil::TReadingNumbers FloorReading(std::string_view prenom, std::string_view no
     numbers.dieu = static_cast<int>(Pair(firstAll, lastAll));
     numbers.guide = static_cast<int>(Pair(firstVowels, lastVowels));
     numbers.voix = static_cast<int>(Pair(firstConsonants, lastConsonants));
-    numbers.essence = static_cast<int>(Reduce(static_cast<std::int64_t>(firstAll + lastAll) -
-                                              numbers.dieu - numbers.guide - numbers.voix));
+    numbers.sum = numbers.dieu + numbers.guide + numbers.voix;
+    numbers.essence =
+        static_cast<int>(Reduce(static_cast<std::int64_t>(firstAll + lastAll) - numbers.sum));
     return numbers;
 }
 

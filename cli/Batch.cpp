@@ -89,6 +89,21 @@ bool TLineReader::Next(std::string_view& line) {
     return true;
 }
 
+namespace {
+
+// Whether every byte is a character of Windows-1252: none of the five it leaves undefined, which
+// the core's table keeps as C1 controls.
+bool IsWindows1252(std::string_view bytes) {
+    for (const char c : bytes) {
+        const char32_t cp = UUtil::CodePointFromCp1252(static_cast<unsigned char>(c));
+        if (cp >= 0x80 && cp <= 0x9F)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 TBatchRecord ParseBatchRecord(std::string_view line) {
     TBatchRecord record;
     const std::size_t tab = line.find('\t');
@@ -104,12 +119,13 @@ TBatchRecord ParseBatchRecord(std::string_view line) {
     const std::string_view nom = line.substr(tab + 1);
     // A tab byte never occurs inside a multi-byte sequence, so each side is checked on its own.
     if (!IsAscii(line)) {
-        if (!UUtil::IsValidUtf8(prenom)) {
-            record.error = kErrorPrenomUtf8;
-            return record;
-        }
-        if (!UUtil::IsValidUtf8(nom)) {
-            record.error = kErrorNomUtf8;
+        const bool prenomValid = UUtil::IsValidUtf8(prenom);
+        if (!prenomValid || !UUtil::IsValidUtf8(nom)) {
+            record.windows1252 = IsWindows1252(line);
+            record.shortError = prenomValid ? kErrorNomUtf8 : kErrorPrenomUtf8;
+            record.error = !record.windows1252 ? record.shortError
+                           : prenomValid       ? kErrorNomCp1252
+                                               : kErrorPrenomCp1252;
             return record;
         }
     }
@@ -117,6 +133,22 @@ TBatchRecord ParseBatchRecord(std::string_view line) {
     record.prenom = prenom;
     record.nom = nom;
     return record;
+}
+
+std::string_view Utf16Encoding(std::string_view firstLine) {
+    if (firstLine.starts_with("\xFF\xFE") || firstLine.starts_with("\xFE\xFF"))
+        return "UTF-16";
+    // The NULs of UTF-16: in at least half of the even or of the odd positions, and more there
+    // than in the others. A UTF-8 name may hold a NUL or two, but not in such a pattern.
+    std::size_t nuls[2] = {0, 0};
+    for (std::size_t i = 0; i < firstLine.size(); ++i)
+        nuls[i % 2] += firstLine[i] == '\0' ? 1 : 0;
+    const std::size_t odd = nuls[1] > nuls[0] ? 1 : 0;
+    const std::size_t positions = (firstLine.size() + 1 - odd) / 2;
+    if (nuls[odd] < 2 || nuls[odd] == nuls[1 - odd] || 2 * nuls[odd] < positions)
+        return {};
+    // In little-endian order the high byte, NUL for Latin characters, comes second.
+    return odd == 1 ? "UTF-16LE" : "UTF-16BE";
 }
 
 namespace {
@@ -180,6 +212,7 @@ public:
             failed_ = true;
         used_ = 0;
     }
+    void Discard() { used_ = 0; }
     bool Failed() const { return failed_; }
 
 private:
@@ -296,6 +329,24 @@ std::string SummaryText(const TBatchResult& result) {
     return text;
 }
 
+std::string SignalName(int signal) {
+    switch (signal) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    default:
+        return "le signal " + std::to_string(signal);
+    }
+}
+
+// "interrompu par SIGINT : 10 lignes lues", with the failures where there are any.
+std::string StopText(const TBatchResult& result) {
+    return "interrompu par " + SignalName(result.stoppedBy) + " : " +
+           (result.AnyLineFailed() ? SummaryText(result)
+                                   : Count(result.lines, "ligne lue", "lignes lues"));
+}
+
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 } // namespace
@@ -312,9 +363,14 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         output.Append(header);
     }
 
+    // Nothing is written before the first line that is not empty has been seen, so that an input
+    // refused whole (UTF-16) leaves no output, not even the TSV header.
+    bool firstLineSeen = false;
     TLineReader lines(
         read,
         [&] {
+            if (!firstLineSeen)
+                return;
             output.Flush();
             errors.Flush();
         },
@@ -332,7 +388,8 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         return !output.Failed();
     });
 
-    const auto writeError = [&](std::string_view message) {
+    // message goes into the record, errMessage (the same, or a shorter one) onto err.
+    const auto writeError = [&](std::string_view message, std::string_view errMessage) {
         char* const at = output.Reserve(ErrorRecordBound(ligne.Text(), message));
         output.Commit(tsv ? WriteTsvError(at, ligne.Text(), message, options.explain)
                           : WriteLineBreak(WriteJsonError(at, ligne.Text(), message)));
@@ -343,26 +400,48 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         text.append(", ligne ");
         text.append(ligne.Text());
         text.append(" : ");
-        text.append(message);
+        text.append(errMessage);
         text.push_back('\n');
         errors.FlushIfFull();
         output.FlushIfFull();
     };
+    bool windows1252Said = false;
 
+    // Read before each line, and once more after it: a line read whole while the signal came is
+    // dropped, and so is the part of a line that a read cut short.
+    const auto stopped = [&options] {
+        return options.stopSignal != nullptr && *options.stopSignal != 0;
+    };
     std::string_view line;
-    while (!output.Failed() && !errors.Failed() && lines.Next(line)) {
+    while (!output.Failed() && !errors.Failed() && !stopped() && lines.Next(line) && !stopped()) {
         ++result.lines;
         ligne.Next();
         if (result.lines == 1 && line.starts_with(kByteOrderMark))
             line.remove_prefix(kByteOrderMark.size());
         if (lines.LineLost()) {
+            firstLineSeen = true;
             ++result.outOfMemory;
-            writeError(kErrorMemory);
+            writeError(kErrorMemory, kErrorMemory);
             continue;
         }
         if (line.empty()) {
             ++result.empty;
             continue;
+        }
+        if (!firstLineSeen) {
+            firstLineSeen = true;
+            if (const std::string_view encoding = Utf16Encoding(line); !encoding.empty()) {
+                result.utf16 = true;
+                output.Discard();
+                std::string& text = errors.Buffer();
+                text.append(options.programName);
+                text.append(" : ");
+                text.append(options.sourceName);
+                text.append(" : texte en UTF-16, et non en UTF-8 : convertissez-le avec iconv -f ");
+                text.append(encoding);
+                text.append(" -t UTF-8\n");
+                break;
+            }
         }
         // Everything that needs memory in proportion to the line (its conversion, the
         // explanation's preparation, room for the record) comes before the record's first byte,
@@ -376,7 +455,11 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                 const TBatchRecord parsed = ParseBatchRecord(line);
                 if (!parsed.ok) {
                     ++result.malformed;
-                    writeError(parsed.error);
+                    // The advice to convert the file is given once on err, and in every record.
+                    const bool sayAdvice = parsed.windows1252 && !windows1252Said;
+                    windows1252Said |= parsed.windows1252;
+                    writeError(parsed.error,
+                               parsed.windows1252 && !sayAdvice ? parsed.shortError : parsed.error);
                     continue;
                 }
                 // Not reached while ReadLine and ParseBatchRecord agree.
@@ -417,23 +500,25 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             if (started)
                 output.Append("\n");
             ++result.outOfMemory;
-            writeError(kErrorMemory);
+            writeError(kErrorMemory, kErrorMemory);
             continue;
         }
         output.FlushIfFull();
     }
-    if (result.AnyLineFailed() && !errors.Failed()) {
+    if (stopped() && !result.utf16)
+        result.stoppedBy = *options.stopSignal;
+    if ((result.AnyLineFailed() || result.stoppedBy != 0) && !errors.Failed()) {
         std::string& text = errors.Buffer();
         text.append(options.programName);
         text.append(" : ");
         text.append(options.sourceName);
         text.append(" : ");
-        text.append(SummaryText(result));
+        text.append(result.stoppedBy != 0 ? StopText(result) : SummaryText(result));
         text.push_back('\n');
     }
     output.Flush();
     errors.Flush();
-    result.readFailed = lines.Failed();
+    result.readFailed = lines.Failed() && result.stoppedBy == 0; // a read cut short by the stop
     result.writeFailed = output.Failed() || errors.Failed();
     return result;
 }

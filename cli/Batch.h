@@ -15,6 +15,7 @@
 // lines without a record; every line, empty or not, keeps its number.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -73,16 +74,31 @@ struct TBatchRecord {
     std::string_view prenom; // valid UTF-8 when ok; views into the line
     std::string_view nom;
     std::string_view error; // French, when not ok (a constant text)
+    // Not UTF-8, but every byte is a Windows-1252 character: the error says how to convert the
+    // file, and shortError is the same error without that advice.
+    bool windows1252 = false;
+    std::string_view shortError;
 };
 
 // "prénom<TAB>nom": exactly one tab, both sides valid UTF-8 (either may be empty).
 TBatchRecord ParseBatchRecord(std::string_view line);
+
+// Whether the first line of an input shows UTF-16 text: a UTF-16 byte order mark, or the NUL
+// bytes that Latin characters have in every other position. Gives "UTF-16" (the byte order mark
+// tells the order), "UTF-16LE" or "UTF-16BE", the name iconv knows it by; empty for other text.
+std::string_view Utf16Encoding(std::string_view firstLine);
 
 inline constexpr std::string_view kErrorNoTab = "aucune tabulation : attendu « prénom<TAB>nom »";
 inline constexpr std::string_view kErrorManyTabs =
     "plus d'une tabulation : attendu « prénom<TAB>nom »";
 inline constexpr std::string_view kErrorPrenomUtf8 = "le prénom n'est pas du texte UTF-8 valide";
 inline constexpr std::string_view kErrorNomUtf8 = "le nom n'est pas du texte UTF-8 valide";
+inline constexpr std::string_view kErrorPrenomCp1252 =
+    "le prénom n'est pas du texte UTF-8 valide ; le fichier semble en Windows-1252 : "
+    "convertissez-le avec iconv -f WINDOWS-1252 -t UTF-8";
+inline constexpr std::string_view kErrorNomCp1252 =
+    "le nom n'est pas du texte UTF-8 valide ; le fichier semble en Windows-1252 : "
+    "convertissez-le avec iconv -f WINDOWS-1252 -t UTF-8";
 // A line that the memory left does not suffice to read or to compute.
 inline constexpr std::string_view kErrorMemory = "mémoire insuffisante pour cette ligne";
 
@@ -97,6 +113,9 @@ struct TBatchOptions {
     // Runs for each line that holds a record, before its reading is computed. Only tests set it:
     // throwing std::bad_alloc from it stands for an allocation that fails in that record.
     std::function<void(std::int64_t ligne)> beforeRecord;
+    // Set by a signal handler to the number of the signal that asks the batch to stop: the batch
+    // then ends after the record it is writing, before the next line.
+    const volatile std::sig_atomic_t* stopSignal = nullptr;
 };
 
 struct TBatchResult {
@@ -106,6 +125,8 @@ struct TBatchResult {
     std::int64_t outOfMemory = 0; // likewise, for lack of memory
     bool readFailed = false;      // the input broke off: the records before it were written
     bool writeFailed = false;     // output or error stream refused bytes: the run stopped there
+    bool utf16 = false;           // the input is UTF-16: refused whole, nothing written to out
+    int stoppedBy = 0;            // the stop signal that ended the batch early, if any
 
     bool AnyLineFailed() const { return malformed > 0 || outOfMemory > 0; }
 };
@@ -115,6 +136,10 @@ struct TBatchResult {
 // gets an error record in its place and "<program> : <source>, ligne N : <error>" on err; the batch
 // goes on. After such lines, one summary line on err says how many failed out of how many were
 // read. Both outputs are buffered in large blocks and flushed before each read and at the end.
+// Only the first of the lines that look like Windows-1252 gets the advice to convert the file on
+// err; every one of them has it in its record. An input whose first line that is not empty looks
+// like UTF-16 is refused with one message on err and no output at all. A stop signal ends the
+// batch between two records, with a summary of what was read.
 TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& err,
                       const TBatchOptions& options);
 

@@ -3,6 +3,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Explain.h"
+#include "cli/NameEdge.h"
 #include "cli/Platform.h"
 #include "cli/Reading.h"
 #include "core/Cp1252.h"
@@ -10,7 +11,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +29,7 @@ namespace {
 constexpr std::string_view kProgram = "velmarin-cli";
 constexpr int kExitMalformed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitSignalBase = 128;
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -64,13 +65,27 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
+// The argument as typed that the parser took the unknown one-letter option from: "-json" is read
+// as -j -s -o -n, and « -j » alone would puzzle its author.
+QString ShortOptionArgument(const QStringList& arguments, const QString& letter) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QStringLiteral("--"))
+            break;
+        if (argument.size() > 1 && argument[0] == u'-' && argument[1] != u'-' &&
+            argument.indexOf(letter, 1) > 0)
+            return argument;
+    }
+    return QStringLiteral("-") + letter;
+}
+
 // QCommandLineParser's messages are English; the three it can give for our options, in French.
-std::string FrenchParseError(const QCommandLineParser& parser) {
+std::string FrenchParseError(const QCommandLineParser& parser, const QStringList& arguments) {
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty()) {
         const QString& name = unknown.first();
         const QString shown =
-            (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+            name.size() == 1 ? ShortOptionArgument(arguments, name) : QStringLiteral("--") + name;
         return "option inconnue " + Quoted(shown.toStdString()) +
                " (un nom qui commence par « - » se place après « -- »)";
     }
@@ -164,17 +179,24 @@ int RunBatchCommand(const std::string& path, TBatchOptions options) {
             return false;
         });
     };
+    // Ctrl-C or a polite kill ends the batch at a whole record, with a summary of what was read.
+    Platform::CatchStopSignals();
+    options.stopSignal = &Platform::StopSignal();
     const TBatchResult result =
         RunBatch(read, writer(Platform::kStdout), writer(Platform::kStderr), options);
     if (fromFile)
         Platform::Close(fd);
     if (result.writeFailed)
         return ReportWriteError(writeError);
+    if (result.utf16)
+        return kExitUsage;
     if (result.readFailed) {
         Complain("lecture interrompue de « " + options.sourceName + " » après " +
                  std::to_string(result.lines) + " ligne(s) : " + FrenchError(readError));
         return kExitUsage;
     }
+    if (result.stoppedBy != 0)
+        return kExitSignalBase + result.stoppedBy; // as a shell reports a program its signal ended
     return result.AnyLineFailed() ? kExitMalformed : 0;
 }
 
@@ -213,11 +235,7 @@ QString ArgumentText(const char* bytes, int index) {
     const std::string_view view(bytes);
     if (!UUtil::IsValidUtf8(view))
         return QChar(kStandIn) + QString::number(index);
-    // Stateless and with the initial U+FEFF kept: a name comes back exactly as given, where
-    // QString::fromUtf8 would take a leading U+FEFF for a byte order mark and drop it.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                       QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(view.data(), static_cast<qsizetype>(view.size())));
+    return NameText(view); // a leading U+FEFF kept: a name comes back exactly as given
 }
 
 // The index of the argument a stand-in holds the place of, or 0 for text.
@@ -353,17 +371,23 @@ En TSV, une ligne d'en-tête puis les colonnes :
   ligne prenom nom dieu guide voix velmarin essence texte_dieu texte_guide
   texte_voix texte_essence erreur [detail, avec --explain]
 où, dans chaque champ, une barre oblique inverse s'écrit \\, une tabulation
-\t, un saut de ligne \n et un retour chariot \r.
+\t, un saut de ligne \n, un retour chariot \r, et tout autre caractère de
+contrôle, de format ou de séparation de lignes \uXXXX (\UXXXXXXXX au-delà de
+U+FFFF) ; en JSON, ces caractères s'écrivent \uXXXX.
 Le nom du FICHIER est pris tel quel, octet par octet ; les noms à lire, eux,
-doivent être de l'UTF-8 valide.
+doivent être de l'UTF-8 valide. Un lot en UTF-16 est refusé en entier (code
+2) ; une ligne qui semble en Windows-1252 dit comment convertir le fichier
+avec iconv. Ctrl-C (SIGINT) ou SIGTERM arrête le lot après l'enregistrement
+en cours, avec le compte des lignes lues (codes 130 et 143).
 
 Codes de sortie :
   0  tout s'est bien passé
   1  le lot contenait au moins une ligne mal formée ou trop longue pour la
      mémoire disponible
   2  erreur d'utilisation (option inconnue, nom manquant, argument qui n'est
-     pas de l'UTF-8 valide, fichier de lot illisible, entrée ou sortie
-     standard fermée), d'entrée-sortie, ou mémoire insuffisante
+     pas de l'UTF-8 valide, fichier de lot illisible ou en UTF-16, entrée ou
+     sortie standard fermée), d'entrée-sortie, ou mémoire insuffisante
+  130, 143  lot interrompu par SIGINT (Ctrl-C) ou par SIGTERM
 
 Sur un terminal qui sait l'afficher (variable TERM définie et autre que
 « dumb »), le nom de l'ange s'écrit en gras, sauf si la variable
@@ -417,7 +441,7 @@ int RunArguments(int argc, char** argv) {
     parser.addOptions(
         {jsonOption, explainOption, batchOption, formatOption, helpOption, versionOption});
     if (!parser.parse(arguments))
-        return UsageError(FrenchParseError(parser));
+        return UsageError(FrenchParseError(parser, arguments));
 
     if (parser.isSet(helpOption)) {
         if (!WriteAll(Platform::kStdout, HelpText()))

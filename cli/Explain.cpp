@@ -70,8 +70,7 @@ void PrepareName(TExplanation::TName& name, std::string_view utf8) {
     name.utf8 = utf8;
     // The composition the edge applies before it maps characters to Windows-1252, so that each
     // step is one character exactly as the name arithmetic received it.
-    name.composed =
-        UUtil::Composed(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    name.composed = UUtil::Composed(NameText(utf8));
     name.cp1252 = CoreName(utf8, name.scratch);
     name.sums = UUtil::NameSums(name.cp1252);
     name.letters = CountLetters(name.cp1252, TSelection::All);
@@ -87,24 +86,11 @@ void AppendCodePointName(std::string& out, char32_t cp) {
         out.push_back(kHex[(cp >> (4 * digits)) & 0xF]);
 }
 
-// Characters a terminal acts on or that hide from the reader: C0 and C1 controls, DEL, format
-// characters (bidirectional overrides, zero-width joiners, U+FEFF) and the line and paragraph
-// separators.
-bool IsHidden(char32_t cp) {
-    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
-        return true;
-    if (cp < 0xA0)
-        return false;
-    const QChar::Category category = QChar::category(cp);
-    return category == QChar::Other_Format || category == QChar::Separator_Line ||
-           category == QChar::Separator_Paragraph;
-}
-
 // "« é » U+00E9": the character itself where it can be seen, its code point where it is not
 // plain ASCII (a Cyrillic а looks like a Latin a but is dropped) or cannot be seen (spaces,
 // controls).
 void AppendCharacterLabel(std::string& out, char32_t cp) {
-    const bool visible = QChar::isPrint(cp) && !QChar::isSpace(cp) && !IsHidden(cp);
+    const bool visible = QChar::isPrint(cp) && !QChar::isSpace(cp) && !IsHiddenCharacter(cp);
     if (visible) {
         out.append("« ");
         UUtil::AppendUtf8(out, cp);
@@ -391,8 +377,7 @@ TExplanation::TExplanation(std::string_view prenomUtf8, std::string_view nomUtf8
     dieu = UUtil::PairSteps(prenom.sums.all, nom.sums.all);
     guide = UUtil::PairSteps(prenom.sums.vowels, nom.sums.vowels);
     voix = UUtil::PairSteps(prenom.sums.consonants, nom.sums.consonants);
-    numbers = UUtil::ReadingNumbers(prenom.cp1252, nom.cp1252);
-    essenceSum = prenom.sums.all + nom.sums.all - numbers.dieu - numbers.guide - numbers.voix;
+    essence = UUtil::EssenceSteps(prenom.sums, nom.sums);
 }
 
 TExplanationSink::TExplanationSink(TEmit deliver)
@@ -426,7 +411,7 @@ void AppendShownName(std::string& out, std::string_view utf8) {
         char32_t cp = length == 1 ? lead : lead & (0xFFu >> (length + 1));
         for (std::size_t k = 1; k < length; ++k)
             cp = (cp << 6) | (byteAt(i + k) & 0x3Fu);
-        if (IsHidden(cp)) {
+        if (IsHiddenCharacter(cp)) {
             out.push_back('<');
             AppendCodePointName(out, cp);
             out.push_back('>');
@@ -449,24 +434,25 @@ void WriteExplanationText(const TExplanation& all, TExplanationSink& sink) {
     out.push_back('\n');
     AppendPairText(out, "Voix Intérieure, des consonnes et chiffres", all.voix);
     out.push_back('\n');
+    const UUtil::TEssenceSteps& essence = all.essence;
     out.append("Essence du Velmarin : ");
-    AppendInt(out, all.prenom.sums.all);
+    AppendInt(out, essence.prenom);
     out.append(" + ");
-    AppendInt(out, all.nom.sums.all);
+    AppendInt(out, essence.nom);
     out.append(" − ");
-    AppendInt(out, all.numbers.dieu);
+    AppendInt(out, essence.numbers.dieu);
     out.append(" − ");
-    AppendInt(out, all.numbers.guide);
+    AppendInt(out, essence.numbers.guide);
     out.append(" − ");
-    AppendInt(out, all.numbers.voix);
+    AppendInt(out, essence.numbers.voix);
     out.append(" = ");
-    AppendInt(out, all.essenceSum);
+    AppendInt(out, essence.difference);
     out.push_back('\n');
-    AppendReductionLine(out, all.essenceSum, all.numbers.essence);
+    AppendReductionLine(out, essence.difference, essence.numbers.essence);
     out.append("  résultat : ");
-    AppendInt(out, all.numbers.essence);
+    AppendInt(out, essence.numbers.essence);
     out.append(", ");
-    out.append(EssenceForms(all.numbers.essence).utf8);
+    out.append(EssenceForms(essence.numbers.essence).utf8);
     out.push_back('\n');
     sink.Flush();
 }
@@ -487,19 +473,19 @@ void WriteExplanationJson(const TExplanation& all, TExplanationSink& sink) {
     json.Key("essence");
     json.BeginObject();
     json.Key("valeurPrenom");
-    json.Int(all.prenom.sums.all);
+    json.Int(all.essence.prenom);
     json.Key("valeurNom");
-    json.Int(all.nom.sums.all);
+    json.Int(all.essence.nom);
     json.Key("dieu");
-    json.Int(all.numbers.dieu);
+    json.Int(all.essence.numbers.dieu);
     json.Key("guide");
-    json.Int(all.numbers.guide);
+    json.Int(all.essence.numbers.guide);
     json.Key("voix");
-    json.Int(all.numbers.voix);
+    json.Int(all.essence.numbers.voix);
     json.Key("somme");
-    json.Int(all.essenceSum);
+    json.Int(all.essence.difference);
     json.Key("reduit");
-    json.Int(all.numbers.essence);
+    json.Int(all.essence.numbers.essence);
     json.EndObject();
     json.EndObject();
     sink.Flush();

@@ -2,7 +2,7 @@
 // The --explain report: how every number of a reading comes about, from each typed character to
 // the essence, as French text or as a JSON "detail" object.
 //
-// The numbers are the core's own steps (UUtil::NameSums, UUtil::PairSteps, UUtil::ReadingNumbers);
+// The numbers are the core's own steps (UUtil::NameSums, UUtil::PairSteps, UUtil::EssenceSteps);
 // this file only shows them. A name can be millions of characters long, so the report is never
 // held whole: everything that needs memory in proportion to the names is prepared first
 // (TExplanation), and the writing then hands the report on in small blocks (TExplanationSink).
@@ -63,8 +63,7 @@ public:
     UUtil::TPairSteps dieu;
     UUtil::TPairSteps guide;
     UUtil::TPairSteps voix;
-    UUtil::TReadingNumbers numbers; // the reading's own results, which the steps must end at
-    std::int64_t essenceSum = 0;    // the two name values less the three numbers, as shown
+    UUtil::TEssenceSteps essence; // its numbers are the reading's own, which the steps end at
 };
 
 // Gathers the report and hands it on in blocks of about kBlock bytes. After a refused block it

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Format.h"
 
+#include <QChar>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -9,75 +10,146 @@ namespace VelmarinCli {
 
 namespace {
 
-// For each byte, the character that follows the backslash of its escape, or 0 when the byte is
-// copied as it is. JSON writes the controls without a short form as \u00XX ('u' here).
-constexpr std::array<char, 256> MakeJsonEscapes() {
+// For each byte, what a writer does with it: 0 copies it as it is; kUnicodeEscape writes the
+// format's escape of its code point; kLook marks a lead byte whose character may be hidden,
+// which is decoded to tell; any other value is the character that follows the backslash of a
+// short escape. No hidden character lies in U+00C0..U+02FF, so the lead bytes 0xC3..0xCB of
+// accented Latin letters are copied at once, like continuation bytes.
+constexpr char kUnicodeEscape = 'u';
+constexpr char kLook = 1;
+
+constexpr std::array<char, 256> MakeEscapes(bool json) {
     std::array<char, 256> escapes{};
     for (int c = 0; c < 0x20; ++c)
-        escapes[static_cast<std::size_t>(c)] = 'u';
-    escapes['"'] = '"';
-    escapes['\\'] = '\\';
-    escapes['\b'] = 'b';
-    escapes['\f'] = 'f';
-    escapes['\n'] = 'n';
-    escapes['\r'] = 'r';
-    escapes['\t'] = 't';
-    return escapes;
-}
-
-constexpr std::array<char, 256> MakeTsvEscapes() {
-    std::array<char, 256> escapes{};
+        escapes[static_cast<std::size_t>(c)] = kUnicodeEscape;
+    escapes[0x7F] = kUnicodeEscape;
+    escapes[0xC2] = kLook;
+    for (int c = 0xCC; c < 0x100; ++c)
+        escapes[static_cast<std::size_t>(c)] = kLook;
     escapes['\\'] = '\\';
     escapes['\t'] = 't';
     escapes['\n'] = 'n';
     escapes['\r'] = 'r';
+    if (json) {
+        escapes['"'] = '"';
+        escapes['\b'] = 'b';
+        escapes['\f'] = 'f';
+    }
     return escapes;
 }
 
-constexpr std::array<char, 256> kJsonEscapes = MakeJsonEscapes();
-constexpr std::array<char, 256> kTsvEscapes = MakeTsvEscapes();
+constexpr std::array<char, 256> kJsonEscapes = MakeEscapes(true);
+constexpr std::array<char, 256> kTsvEscapes = MakeEscapes(false);
 
-// Writes the text with an escape for each byte that needs one; the runs between are copied whole.
+// The next character from p on that the table escapes, or end. escape and cp say how, and length
+// how many bytes it takes. A sequence cut short (not UTF-8, outside the writers' contract) is
+// copied as it is.
+const char* NextEscape(const char* p, const char* end, const std::array<char, 256>& escapes,
+                       char& escape, char32_t& cp, std::size_t& length) {
+    while (p != end) {
+        const auto lead = static_cast<unsigned char>(*p);
+        escape = escapes[lead];
+        if (escape == 0) {
+            ++p;
+            continue;
+        }
+        cp = lead;
+        length = 1;
+        if (escape != kLook)
+            return p;
+        length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (static_cast<std::size_t>(end - p) < length) {
+            ++p;
+            continue;
+        }
+        cp = lead & (0xFFu >> (length + 1));
+        for (std::size_t k = 1; k < length; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(p[k]) & 0x3Fu);
+        if (cp <= 0x10FFFF && IsHiddenCharacter(cp)) {
+            escape = kUnicodeEscape;
+            return p;
+        }
+        p += length;
+    }
+    return end;
+}
+
+// Writes the text with an escape for each character that needs one; the runs between are copied
+// whole.
 template <typename TWriteEscape>
 char* WriteEscaped(char* out, std::string_view text, const std::array<char, 256>& escapes,
                    TWriteEscape writeEscape) {
     const char* run = text.data();
     const char* const end = run + text.size();
-    for (const char* p = run; p != end; ++p) {
-        const char escape = escapes[static_cast<unsigned char>(*p)];
-        if (escape == 0)
-            continue;
+    char escape = 0;
+    char32_t cp = 0;
+    std::size_t length = 0;
+    for (const char* p = run; (p = NextEscape(p, end, escapes, escape, cp, length)) != end;) {
         out = WriteRaw(out, std::string_view(run, static_cast<std::size_t>(p - run)));
-        out = writeEscape(out, static_cast<unsigned char>(*p), escape);
-        run = p + 1;
+        if (escape == kUnicodeEscape) {
+            out = writeEscape(out, cp);
+        } else {
+            *out++ = '\\';
+            *out++ = escape;
+        }
+        p += length;
+        run = p;
     }
     return WriteRaw(out, std::string_view(run, static_cast<std::size_t>(end - run)));
 }
 
+constexpr char kHex[] = "0123456789abcdef";
+
+// A backslash, "u" and four hexadecimal digits.
+char* WriteU4(char* out, char32_t unit) {
+    *out++ = '\\';
+    *out++ = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4)
+        *out++ = kHex[(unit >> shift) & 0xF];
+    return out;
+}
+
 } // namespace
 
+bool IsHiddenCharacter(char32_t cp) {
+    // Below the combining marks the answer is fixed: the controls and the soft hyphen, the one
+    // format character there. This keeps Latin text away from the Unicode tables.
+    if (cp < 0x300)
+        return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xAD;
+    const QChar::Category category = QChar::category(cp);
+    return category == QChar::Other_Format || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
+}
+
+bool IsPlainText(std::string_view text) {
+    char escape = 0;
+    char32_t cp = 0;
+    std::size_t length = 0;
+    const char* const end = text.data() + text.size();
+    return NextEscape(text.data(), end, kJsonEscapes, escape, cp, length) == end;
+}
+
 char* WriteJsonString(char* out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
     *out++ = '"';
-    out = WriteEscaped(out, text, kJsonEscapes, [](char* at, unsigned char c, char escape) {
-        *at++ = '\\';
-        *at++ = escape;
-        if (escape == 'u') {
-            *at++ = '0';
-            *at++ = '0';
-            *at++ = kHex[c >> 4];
-            *at++ = kHex[c & 0xF];
-        }
-        return at;
+    out = WriteEscaped(out, text, kJsonEscapes, [](char* at, char32_t cp) {
+        if (cp <= 0xFFFF)
+            return WriteU4(at, cp);
+        const char32_t offset = cp - 0x10000;
+        at = WriteU4(at, 0xD800 + (offset >> 10));
+        return WriteU4(at, 0xDC00 + (offset & 0x3FF));
     });
     *out++ = '"';
     return out;
 }
 
 char* WriteTsvField(char* out, std::string_view text) {
-    return WriteEscaped(out, text, kTsvEscapes, [](char* at, unsigned char, char escape) {
+    return WriteEscaped(out, text, kTsvEscapes, [](char* at, char32_t cp) {
+        if (cp <= 0xFFFF)
+            return WriteU4(at, cp);
         *at++ = '\\';
-        *at++ = escape;
+        *at++ = 'U';
+        for (int shift = 28; shift >= 0; shift -= 4)
+            *at++ = kHex[(cp >> shift) & 0xF];
         return at;
     });
 }

@@ -13,14 +13,25 @@
 
 namespace VelmarinCli {
 
+// Characters that could drive a terminal or hide from a reader: the C0 and C1 controls, DEL,
+// the format characters (bidirectional overrides, zero-width joiners, U+FEFF, the soft hyphen)
+// and the line and paragraph separators. No output of the companion writes them as they are.
+bool IsHiddenCharacter(char32_t cp);
+
 // Appends text as a JSON string literal, quotes included. The bytes are copied unchanged apart
-// from the escapes JSON requires: quote, backslash and the controls below U+0020. The caller
-// passes valid UTF-8, so the result is valid JSON text.
+// from the escapes JSON requires (quote, backslash, the controls below U+0020) and the hidden
+// characters, written as \uXXXX (a surrogate pair above U+FFFF). The caller passes valid UTF-8,
+// so the result is valid JSON text that reads back as exactly that text.
 void AppendJsonString(std::string& out, std::string_view text);
 
 // Appends text as one TSV field: backslash as \\, tab as \t, line feed as \n, carriage return as
-// \r, so that a field never splits a row or a column.
+// \r, and every other hidden character as \uXXXX, or \UXXXXXXXX above U+FFFF (hexadecimal, as in
+// C), so that a field never splits a row or a column, never drives a terminal, and unescapes to
+// exactly the text given.
 void AppendTsvField(std::string& out, std::string_view text);
+
+// Whether the valid UTF-8 text holds nothing that JSON or TSV escapes: both may copy it whole.
+bool IsPlainText(std::string_view text);
 
 // Appends the decimal text of n.
 void AppendInt(std::string& out, std::int64_t n);
@@ -32,13 +43,14 @@ char* WriteJsonString(char* out, std::string_view text);
 char* WriteTsvField(char* out, std::string_view text);
 inline char* WriteInt(char* out, std::int64_t n);
 
-// The most bytes each writer can produce: a control character becomes six ("\u0001"), a TSV
-// escape two, and a 64-bit number takes at most 20.
+// The most bytes each writer can produce: each byte of a hidden character becomes at most six
+// ("\u0001"; "\u202e" for three bytes, two escapes or "\U000e0001" for four), and a 64-bit number
+// takes at most 20.
 constexpr std::size_t JsonStringBound(std::size_t size) {
     return 6 * size + 2;
 }
 constexpr std::size_t TsvFieldBound(std::size_t size) {
-    return 2 * size;
+    return 6 * size;
 }
 inline constexpr std::size_t kIntBound = 20;
 

@@ -93,7 +93,8 @@ bool ScanLatinLineInWords(std::string_view line, char* out, TLatinLine& result) 
             static_cast<std::size_t>(std::countr_zero(tabMarks | std::uint64_t{1} << 63) / 8);
         tab = tabMarks != 0 ? at + tabByte : tab;
         const std::uint64_t noTab = word ^ ((tabMarks >> 7) * ('\t' ^ 'a'));
-        escaped |= AnyBelow(noTab, 0x20) | AnyEqual(noTab, '"') | AnyEqual(noTab, '\\');
+        escaped |= AnyBelow(noTab, 0x20) | AnyEqual(noTab, '"') | AnyEqual(noTab, '\\') |
+                   AnyEqual(noTab, 0x7F) | (afterC2 & BytesEqual(word, 0xAD));
 
         // A lead byte becomes a space (0x80 >> 2); 0x40 is added after 0xC3.
         const std::uint64_t value = (word & ~((lead >> 7) * 0xFF)) | (lead >> 2) | (afterC3 >> 1);
@@ -159,9 +160,14 @@ bool ScanLatinLineInBlocks(std::string_view line, char* out, TLatinLine& result)
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)))) &
             ~high;
         const auto quotes = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')))));
-        escaped |= (controls & ~tabs) | quotes;
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)))));
+        const auto softHyphens =
+            static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xAD))))) &
+            afterC2;
+        escaped |= (controls & ~tabs) | quotes | softHyphens;
 
         // U+00C0..U+00FF, 0xC3 then 0x80..0xBF, is the byte 0xC0..0xFF; U+00A0..U+00BF is its
         // own continuation byte; a lead byte becomes a space.

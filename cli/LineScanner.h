@@ -18,7 +18,8 @@ namespace VelmarinCli {
 // padding), and out must have room for line.size() + 16 bytes.
 struct TLatinLine {
     std::size_t tab = 0; // where the tab is, in the line and in out
-    bool plain = false;  // no byte that JSON or TSV escapes, apart from that tab
+    bool plain = false;  // nothing that JSON or TSV escapes (a control, quote, backslash, DEL or
+                         // soft hyphen), apart from that tab
 };
 bool ScanLatinLine(std::string_view line, char* out, TLatinLine& result);
 // The same eight bytes at a time in plain integers: what ScanLatinLine runs where the processor

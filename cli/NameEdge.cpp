@@ -3,10 +3,12 @@
 // edge's general conversion for the rest.
 #include "cli/NameEdge.h"
 
+#include "cli/Format.h"
 #include "core/Cp1252.h"
 #include "core/Edge.h"
 
 #include <QString>
+#include <QStringDecoder>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -38,9 +40,9 @@ constexpr bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// The bytes JSON or TSV write as escapes: controls, quote, backslash.
+// The ASCII bytes JSON or TSV write as escapes: controls, quote, backslash, DEL.
 constexpr bool IsEscaped(unsigned char byte) {
-    return byte < 0x20 || byte == '"' || byte == '\\';
+    return byte < 0x20 || byte == '"' || byte == '\\' || byte == 0x7F;
 }
 
 // The Windows-1252 byte of each code point below U+0300, or -1 where it has none: the core's own
@@ -58,8 +60,7 @@ const TLatinTable& LatinBytes() {
 }
 
 std::string GeneralConversion(std::string_view utf8) {
-    return UUtil::ToWindows1252(
-        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    return UUtil::ToWindows1252(NameText(utf8));
 }
 
 } // namespace
@@ -101,14 +102,16 @@ TNameScan ScanName(std::string_view bytes, std::string& scratch) {
             ++i;
         } else if (byte >= kFirstLatinLead && byte <= kLastLatinLead && i + 1 < size &&
                    IsContinuation(in[i + 1])) {
-            const std::int16_t mapped = latin[((byte & 0x1Fu) << 6) | (in[i + 1] & 0x3Fu)];
+            const char32_t cp = ((byte & 0x1Fu) << 6) | (in[i + 1] & 0x3Fu);
+            escaped |= cp <= 0x9F || cp == 0xAD; // the hidden ones here: C1 controls, soft hyphen
+            const std::int16_t mapped = latin[cp];
             if (mapped >= 0)
                 *out++ = static_cast<char>(mapped);
             i += 2;
         } else {
             for (; i < size; ++i)
                 note(in[i]);
-            scan.plain = !escaped;
+            scan.plain = IsPlainText(bytes);
             scan.valid = UUtil::IsValidUtf8(bytes);
             if (scan.valid) {
                 scratch = GeneralConversion(bytes);
@@ -130,6 +133,12 @@ std::string_view CoreName(std::string_view utf8, std::string& scratch) {
     // Outside the contract; Qt's decoder drops what is not UTF-8, as it did for the window.
     scratch = GeneralConversion(utf8);
     return scratch;
+}
+
+QString NameText(std::string_view utf8) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 std::string Utf8(std::string_view cp1252) {

@@ -2,6 +2,7 @@
 // The companion's bridge between typed UTF-8 and the core's Windows-1252 text.
 #pragma once
 
+#include <QString>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,7 @@ std::string_view CoreName(std::string_view utf8, std::string& scratch);
 struct TNameScan {
     bool valid = false;      // the bytes are valid UTF-8
     bool hasTab = false;     // a tab byte occurs
-    bool plain = false;      // no byte that JSON or TSV escapes (controls, quote, backslash)
+    bool plain = false;      // nothing that JSON or TSV escapes (see IsPlainText)
     std::string_view cp1252; // when valid: CoreName of the name, into the name or scratch
 };
 
@@ -29,6 +30,10 @@ struct TNameScan {
 // in one pass. Only a name holding a character at or above U+0300, the first that can take part
 // in a composition, goes through the general NFC conversion.
 TNameScan ScanName(std::string_view bytes, std::string& scratch);
+
+// The valid UTF-8 name as Qt text, character for character: unlike QString::fromUtf8, which takes
+// a leading U+FEFF for a byte order mark, it drops nothing.
+QString NameText(std::string_view utf8);
 
 // The UTF-8 of Windows-1252 text.
 std::string Utf8(std::string_view cp1252);

@@ -12,10 +12,38 @@
 #include <cstdio>
 #include <io.h>
 #else
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
 namespace VelmarinCli::Platform {
+
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+// Where the stop handler also writes a byte, so that a wait for input that begins just after the
+// signal still ends at once; -1 until CatchStopSignals.
+int stopPipeRead = -1;
+int stopPipeWrite = -1;
+
+extern "C" void NoteStopSignal(int signal) {
+    stopSignal = signal;
+#ifndef _WIN32
+    if (stopPipeWrite >= 0) {
+        const int saved = errno;
+        const char byte = 0;
+        [[maybe_unused]] const auto written = ::write(stopPipeWrite, &byte, 1);
+        errno = saved;
+    }
+#endif
+}
+
+} // namespace
+
+const volatile std::sig_atomic_t& StopSignal() {
+    return stopSignal;
+}
 
 #ifdef _WIN32
 
@@ -58,6 +86,12 @@ bool IsTerminal(int fd) {
     return _isatty(fd) != 0;
 }
 
+void CatchStopSignals() {
+    // The C runtime puts the default action back before it calls the handler.
+    std::signal(SIGINT, NoteStopSignal);
+    std::signal(SIGTERM, NoteStopSignal);
+}
+
 #else
 
 bool IsOpen(int fd) {
@@ -81,24 +115,83 @@ void Close(int fd) {
     ::close(fd);
 }
 
+namespace {
+
+bool WouldBlock(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// Waits until fd is ready for events, or, while stop signals are caught, until one comes (then
+// false). Any failure of the wait itself is left to the next read or write to report.
+bool WaitUntilReady(int fd, short events) {
+    pollfd ready[2] = {{fd, events, 0}, {stopPipeRead, POLLIN, 0}};
+    const nfds_t count = stopPipeRead >= 0 ? 2 : 1;
+    for (;;) {
+        if (stopSignal != 0)
+            return false;
+        if (::poll(ready, count, -1) >= 0)
+            return stopSignal == 0;
+        if (errno != EINTR)
+            return true;
+    }
+}
+
+} // namespace
+
 std::ptrdiff_t ReadSome(int fd, char* buffer, std::size_t size) {
     for (;;) {
+        // While stop signals are caught, the wait comes before the read, so that a signal at any
+        // moment, even just before the read would block, ends it.
+        if (stopPipeRead >= 0 && !WaitUntilReady(fd, POLLIN)) {
+            errno = EINTR;
+            return -1;
+        }
         const ssize_t count = ::read(fd, buffer, size);
-        if (count >= 0 || errno != EINTR)
+        if (count >= 0)
             return count;
+        if (errno == EINTR && stopSignal == 0)
+            continue;
+        if (!WouldBlock(errno))
+            return -1;
+        if (stopPipeRead < 0)
+            WaitUntilReady(fd, POLLIN);
     }
 }
 
 std::ptrdiff_t WriteSome(int fd, const char* bytes, std::size_t size) {
     for (;;) {
         const ssize_t count = ::write(fd, bytes, size);
-        if (count >= 0 || errno != EINTR)
+        if (count >= 0)
             return count;
+        if (WouldBlock(errno)) {
+            // Whether or not a stop signal came: what was begun is written whole.
+            pollfd ready{fd, POLLOUT, 0};
+            while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+            }
+        } else if (errno != EINTR) {
+            return -1;
+        }
     }
 }
 
 bool IsTerminal(int fd) {
     return ::isatty(fd) == 1;
+}
+
+void CatchStopSignals() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        stopPipeRead = ends[0];
+        stopPipeWrite = ends[1];
+    }
+    // SA_RESETHAND: a second signal ends the program at once, for a user who does not want to
+    // wait for the record being written.
+    struct sigaction action {};
+    action.sa_handler = NoteStopSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 #endif

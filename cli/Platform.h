@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The few operating-system calls the companion makes: unbuffered reads and writes of standard
-// streams and of a batch file, and whether standard output is a terminal.
+// streams and of a batch file, whether standard output is a terminal, and the stop signals.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <string>
 
@@ -21,9 +22,18 @@ void UseBinaryStreams();
 // passed to the system as the bytes it was given.
 int OpenForReading(const std::string& path);
 void Close(int fd);
-// Like read(2) and write(2), retried on EINTR: the count, or -1 with errno set.
+// Like read(2) and write(2), retried on EINTR: the count, or -1 with errno set. A descriptor in
+// non-blocking mode (a terminal or a pipe that another program set so) is waited on until it is
+// ready, as a blocking one would be. Once a stop signal has come, a read that it interrupts
+// returns -1 with errno EINTR; a write still goes on, so that what was begun ends whole.
 std::ptrdiff_t ReadSome(int fd, char* buffer, std::size_t size);
 std::ptrdiff_t WriteSome(int fd, const char* bytes, std::size_t size);
+
+// From now on, the first SIGINT or SIGTERM only sets StopSignal(), for the program to stop at a
+// point of its choosing; the next one acts as usual (it ends the program at once).
+void CatchStopSignals();
+// The signal that asked the program to stop, or 0 while none has come.
+const volatile std::sig_atomic_t& StopSignal();
 bool IsTerminal(int fd);
 
 } // namespace VelmarinCli::Platform

@@ -163,8 +163,7 @@ char* WriteJsonReading(char* out, const TRecord& record) {
     out = WriteRaw(out, kJsonVoix);
     out = WriteInt(out, numbers.voix);
     out = WriteRaw(out, kJsonVelmarin);
-    // The window's sum: the three numbers as they came out, whatever their range.
-    out = WriteInt(out, std::int64_t{numbers.dieu} + numbers.guide + numbers.voix);
+    out = WriteInt(out, numbers.sum);
     out = WriteRaw(out, kJsonEssence);
     out = WriteInt(out, numbers.essence);
     out = WriteRaw(out, kJsonTextesDieu);
@@ -199,7 +198,7 @@ char* WriteTsvReading(char* out, const TRecord& record) {
     out = WriteTabInt(out, numbers.dieu);
     out = WriteTabInt(out, numbers.guide);
     out = WriteTabInt(out, numbers.voix);
-    out = WriteTabInt(out, std::int64_t{numbers.dieu} + numbers.guide + numbers.voix);
+    out = WriteTabInt(out, numbers.sum);
     out = WriteTabInt(out, numbers.essence);
     *out++ = '\t';
     const TRecordTextTable& texts = RecordTexts();

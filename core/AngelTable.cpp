@@ -3,10 +3,11 @@
 //
 // The attribute phrases follow the list of the 72 genii with their divine attributes as it has been
 // commonly published in French since the early nineteenth century (the cabalistic tradition of the
-// Shem ha-Mephorash). Rows 1, 2, 3, 11, 17, 24, 25, 33, 39, 42, 48, 62 and 72 carry the program's
-// established wording verbatim. Where the published list repeats an attribute beyond the five pairs
-// the program has always shared (rows 4/26, 6/57, 8/36, 33/59, 44/55), the later row is worded
-// apart so that no other attribute repeats.
+// Shem ha-Mephorash). Rows 1, 2, 3, 11, 17, 24, 25, 33, 39, 42, 48, 62 and 72 keep the wording the
+// program has shown from its first version on, even where the published list words them otherwise.
+// Where the published list repeats an attribute beyond the five pairs the program has always shared
+// (rows 4/26, 6/57, 8/36, 33/59, 44/55), the later row is worded apart so that no other attribute
+// repeats.
 //
 // Fragment shape, relied on by the rich-text reader and checked by the tests: "{\rtf1\b\f0\fs20 ",
 // the name, "\b0\par\par ", the phrase ending with a full stop, "\par}". Only ASCII: accented

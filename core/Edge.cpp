@@ -136,8 +136,18 @@ QString ComposePiece(std::u16string_view piece) {
                          [&](char32_t a, char32_t b) { return markClass(a) < markClass(b); });
         run = end;
     }
-    return QString::fromUcs4(cps.data(), static_cast<qsizetype>(cps.size()))
-        .normalized(QString::NormalizationForm_C);
+    // Built unit by unit: QString::fromUcs4 would take a leading U+FEFF for a byte order mark.
+    QString sorted;
+    sorted.reserve(static_cast<qsizetype>(piece.size()));
+    for (const char32_t cp : cps) {
+        if (QChar::requiresSurrogates(cp)) {
+            sorted.append(QChar(QChar::highSurrogate(cp)));
+            sorted.append(QChar(QChar::lowSurrogate(cp)));
+        } else {
+            sorted.append(QChar(static_cast<char16_t>(cp)));
+        }
+    }
+    return sorted.normalized(QString::NormalizationForm_C);
 }
 
 void AppendComposed(std::string& out, std::u16string_view piece) {

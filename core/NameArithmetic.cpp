@@ -268,16 +268,35 @@ TPairSteps PairSteps(std::int64_t x, std::int64_t y) {
     return steps;
 }
 
-TReadingNumbers ReadingNumbers(std::string_view prenom, std::string_view nom) {
-    const TNameSums first = NameSums(prenom);
-    const TNameSums last = NameSums(nom);
+namespace {
+
+// The numbers of two names from their sums; the essence's difference before its reduction goes to
+// *difference. The one place where the sum and the essence are worked out.
+TReadingNumbers NumbersOfSums(const TNameSums& first, const TNameSums& last,
+                              std::int64_t* difference) {
     TReadingNumbers numbers;
     numbers.dieu = static_cast<int>(PairNumber(first.all, last.all));
     numbers.guide = static_cast<int>(PairNumber(first.vowels, last.vowels));
     numbers.voix = static_cast<int>(PairNumber(first.consonants, last.consonants));
-    numbers.essence = static_cast<int>(
-        Reduce72(first.all + last.all - numbers.dieu - numbers.guide - numbers.voix));
+    numbers.sum = numbers.dieu + numbers.guide + numbers.voix;
+    *difference = first.all + last.all - numbers.sum;
+    numbers.essence = static_cast<int>(Reduce72(*difference));
     return numbers;
+}
+
+} // namespace
+
+TReadingNumbers ReadingNumbers(std::string_view prenom, std::string_view nom) {
+    std::int64_t difference = 0;
+    return NumbersOfSums(NameSums(prenom), NameSums(nom), &difference);
+}
+
+TEssenceSteps EssenceSteps(const TNameSums& prenom, const TNameSums& nom) {
+    TEssenceSteps steps;
+    steps.prenom = prenom.all;
+    steps.nom = nom.all;
+    steps.numbers = NumbersOfSums(prenom, nom, &steps.difference);
+    return steps;
 }
 
 int DieuNumber(std::string_view prenom, std::string_view nom) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One reading without a window: the same computations and range tests as the button's handler.
+// One reading without a window: the numbers, and what each field shows for them. The window's
+// button, the companion and the web binding all take their reading from here.
 #include "core/UUtil.h"
 
 namespace UUtil {
@@ -20,8 +21,7 @@ TResultSheet ComputeResultSheet(std::string_view prenom, std::string_view nom) {
     sheet.dieu = AngelContent(sheet.numbers.dieu);
     sheet.guide = AngelContent(sheet.numbers.guide);
     sheet.voix = AngelContent(sheet.numbers.voix);
-    // Out-of-range numbers count as they came out (a 0 counts 0): the sum lies in 0..216.
-    sheet.sum = std::to_string(sheet.numbers.dieu + sheet.numbers.guide + sheet.numbers.voix);
+    sheet.sum = std::to_string(sheet.numbers.sum);
     sheet.essence = EssenceContent(sheet.numbers.essence);
     return sheet;
 }

@@ -71,16 +71,27 @@ struct TNameSums {
 };
 TNameSums NameSums(std::string_view text);
 
-// All four numbers at once, each name read once.
+// All the numbers of a reading at once, each name read once.
 struct TReadingNumbers {
     int dieu = 0;
     int guide = 0;
     int voix = 0;
     int essence = 0;
+    int sum = 0; // dieu + guide + voix as they came out (a 0 counts 0): the "Velmarin", 0..216
 
     friend bool operator==(const TReadingNumbers&, const TReadingNumbers&) = default;
 };
 TReadingNumbers ReadingNumbers(std::string_view prenom, std::string_view nom);
+
+// The steps of the essence number, for callers that show how it comes about: the two name values
+// less the three pair numbers, then reduced. `numbers` are the very numbers ReadingNumbers gives.
+struct TEssenceSteps {
+    std::int64_t prenom = 0;     // the first name's value
+    std::int64_t nom = 0;        // the last name's value
+    std::int64_t difference = 0; // prenom + nom - dieu - guide - voix, before the reduction
+    TReadingNumbers numbers;     // numbers.essence is Reduce72(difference)
+};
+TEssenceSteps EssenceSteps(const TNameSums& prenom, const TNameSums& nom);
 
 // ---------------------------------------------------------------------------------------------
 // Reference texts
@@ -127,13 +138,14 @@ TPaneContent AngelContent(std::int64_t n);
 // The essence phrase of n when 1..72, else the essence apology.
 std::string_view EssenceContent(std::int64_t n);
 
-// The five contents of one calculation, in the order the window fills them, plus the numbers they
-// came from (for callers that show or explain them).
+// Everything one reading shows: the five contents in the order the window fills them, and the
+// numbers they came from, the sum included. Every front end (the window, the companion, the web
+// binding) shows a reading from one such sheet.
 struct TResultSheet {
     TPaneContent dieu;
     TPaneContent guide;
     TPaneContent voix;
-    std::string sum;          // decimal text of dieu + guide + voix, "0" when all are 0
+    std::string sum;          // decimal text of numbers.sum, "0" when all three are 0
     std::string_view essence; // the phrase or the essence apology
     TReadingNumbers numbers;
 };

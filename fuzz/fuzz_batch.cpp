@@ -10,13 +10,19 @@
 // explanation, read in small uneven pieces through a tiny buffer so that lines straddle reads and
 // the buffer must grow. Every JSON line must parse with Qt's JSON reader, and its names, unescaped
 // here byte for byte, must be exactly the bytes that were read; every TSV row must have exactly the
-// header's columns and hold the names, unescaped, byte for byte.
+// header's columns and hold the names, unescaped, byte for byte. Neither holds a raw control,
+// format or line-separator character (by Qt's character categories). An input whose first line
+// that is not empty starts with a UTF-16 byte order mark, or has NULs in at least half of its
+// even or odd positions (at least two, and more than in the others), must be refused whole.
 #include "cli/Batch.h"
+#include "core/Cp1252.h"
 
 #include <QByteArray>
+#include <QChar>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QList>
 #include <QString>
 #include <QStringDecoder>
 
@@ -48,7 +54,30 @@ struct TExpected {
     std::vector<TExpectedRecord> records;
     std::int64_t lines = 0;
     std::int64_t empty = 0;
+    bool utf16 = false;
 };
+
+bool LooksLikeUtf16(std::string_view line) {
+    if (line.substr(0, 2) == "\xFF\xFE" || line.substr(0, 2) == "\xFE\xFF")
+        return true;
+    for (std::size_t parity = 0; parity < 2; ++parity) {
+        std::size_t here = 0;
+        std::size_t there = 0;
+        std::size_t positions = 0;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const bool nul = line[i] == '\0';
+            if (i % 2 == parity) {
+                ++positions;
+                here += nul ? 1 : 0;
+            } else {
+                there += nul ? 1 : 0;
+            }
+        }
+        if (here >= 2 && here > there && 2 * here >= positions)
+            return true;
+    }
+    return false;
+}
 
 bool ValidUtf8(std::string_view bytes) {
     // A leading U+FEFF is a character of the name here, not a byte order mark to skip.
@@ -82,6 +111,10 @@ TExpected ExpectedRecords(std::string_view input) {
             ++expected.empty;
             continue;
         }
+        if (expected.records.empty() && LooksLikeUtf16(line)) {
+            expected.utf16 = true;
+            return expected;
+        }
 
         TExpectedRecord record;
         record.ligne = expected.lines;
@@ -96,8 +129,24 @@ TExpected ExpectedRecords(std::string_view input) {
     return expected;
 }
 
+// The number that digits hexadecimal digits at text[at] write; false where they are not all there.
+bool ReadHex(std::string_view text, std::size_t at, std::size_t digits, char32_t& value) {
+    if (at + digits > text.size())
+        return false;
+    value = 0;
+    for (std::size_t k = 0; k < digits; ++k) {
+        const char c = text[at + k];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return false;
+        value = value * 16 + static_cast<char32_t>(digit);
+    }
+    return true;
+}
+
 // The bytes of the JSON string that follows "key": in line, unescaped here rather than by Qt's
-// reader, which drops a leading U+FEFF; the escapes are the ones JSON defines, \u00XX included.
+// reader, which drops a leading U+FEFF; the escapes are the ones JSON defines, \uXXXX and
+// surrogate pairs included.
 bool JsonStringBytes(std::string_view line, std::string_view key, std::string& bytes) {
     const std::string opening = "\"" + std::string(key) + "\":\"";
     std::size_t i = line.find(opening);
@@ -124,14 +173,19 @@ bool JsonStringBytes(std::string_view line, std::string_view key, std::string& b
         case 'r': bytes.push_back('\r'); break;
         case 't': bytes.push_back('\t'); break;
         case 'u': {
-            if (i + 4 >= line.size())
+            char32_t code = 0;
+            if (!ReadHex(line, i + 1, 4, code))
                 return false;
-            const std::string hex(line.substr(i + 1, 4));
-            const unsigned long code = std::strtoul(hex.c_str(), nullptr, 16);
-            if (code >= 0x80) // the companion escapes only controls
-                return false;
-            bytes.push_back(static_cast<char>(code));
             i += 4;
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                char32_t low = 0;
+                if (line.substr(i + 1, 2) != "\\u" || !ReadHex(line, i + 3, 4, low) ||
+                    low < 0xDC00 || low > 0xDFFF)
+                    return false;
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                i += 6;
+            }
+            UUtil::AppendUtf8(bytes, code);
             break;
         }
         default: return false;
@@ -140,7 +194,7 @@ bool JsonStringBytes(std::string_view line, std::string_view key, std::string& b
     return false;
 }
 
-// One TSV field unescaped: \\, \t, \n and \r.
+// One TSV field unescaped: \\, \t, \n, \r, \uXXXX and \UXXXXXXXX.
 std::string TsvFieldBytes(std::string_view field) {
     std::string bytes;
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -149,9 +203,30 @@ std::string TsvFieldBytes(std::string_view field) {
             continue;
         }
         const char c = field[++i];
+        char32_t code = 0;
+        if ((c == 'u' || c == 'U') && ReadHex(field, i + 1, c == 'u' ? 4 : 8, code)) {
+            UUtil::AppendUtf8(bytes, code);
+            i += c == 'u' ? 4 : 8;
+            continue;
+        }
         bytes.push_back(c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c);
     }
     return bytes;
+}
+
+// Whether the UTF-8 text holds a raw control, format or line or paragraph separator, tabs apart
+// where they separate columns.
+bool HasHiddenCharacter(std::string_view text, bool tabsAllowed) {
+    const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    for (const char32_t cp : decoded.toUcs4()) {
+        if (cp == '\t' && tabsAllowed)
+            continue;
+        const QChar::Category category = QChar::category(cp);
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            return true;
+    }
+    return false;
 }
 
 struct TRun {
@@ -201,6 +276,17 @@ std::vector<std::string_view> SplitLines(std::string_view text, std::int64_t lin
     return lines;
 }
 
+// A UTF-16 input: nothing written, one message.
+bool CheckRefused(const TRun& run, const TExpected& expected) {
+    if (run.result.utf16 != expected.utf16)
+        Fail("UTF-16 input told from other text", 0);
+    if (!expected.utf16)
+        return false;
+    if (!run.out.empty() || SplitLines(run.err, 0).size() != 1)
+        Fail("UTF-16 input refused with one message and no output", 0);
+    return true;
+}
+
 void CheckCounts(const TRun& run, const TExpected& expected) {
     const auto malformed = static_cast<std::int64_t>(std::count_if(
         expected.records.begin(), expected.records.end(), [](const auto& r) { return !r.ok; }));
@@ -219,6 +305,8 @@ void CheckCounts(const TRun& run, const TExpected& expected) {
 }
 
 void CheckJson(const TRun& run, const TExpected& expected) {
+    if (CheckRefused(run, expected))
+        return;
     CheckCounts(run, expected);
     const std::vector<std::string_view> lines = SplitLines(run.out, 0);
     if (lines.size() != expected.records.size())
@@ -231,9 +319,8 @@ void CheckJson(const TRun& run, const TExpected& expected) {
         const std::string_view line = lines[i];
         if (!ValidUtf8(line))
             Fail("JSON line is not UTF-8", number);
-        for (const char c : line)
-            if (static_cast<unsigned char>(c) < 0x20)
-                Fail("raw control character in a JSON line", number);
+        if (HasHiddenCharacter(line, false))
+            Fail("raw control or format character in a JSON line", number);
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(
             QByteArray(line.data(), static_cast<qsizetype>(line.size())), &error);
@@ -253,6 +340,8 @@ void CheckJson(const TRun& run, const TExpected& expected) {
 }
 
 void CheckTsv(const TRun& run, const TExpected& expected) {
+    if (CheckRefused(run, expected))
+        return;
     CheckCounts(run, expected);
     const std::vector<std::string_view> lines = SplitLines(run.out, 0);
     if (lines.size() != expected.records.size() + 1)
@@ -264,8 +353,8 @@ void CheckTsv(const TRun& run, const TExpected& expected) {
         const std::string_view line = lines[i];
         if (std::count(line.begin(), line.end(), '\t') != columns)
             Fail("TSV row has another number of columns than the header", number);
-        if (line.find('\r') != std::string_view::npos)
-            Fail("raw carriage return in a TSV row", number);
+        if (HasHiddenCharacter(line, true))
+            Fail("raw control or format character in a TSV row", number);
         const std::string ligne = std::to_string(number) + '\t';
         if (line.substr(0, ligne.size()) != ligne)
             Fail("TSV line number", number);

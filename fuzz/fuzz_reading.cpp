@@ -32,8 +32,6 @@
 
 namespace {
 
-using TWide = unsigned __int128;
-
 [[noreturn]] void Fail(const char* what, long long got, long long expected) {
     std::fprintf(stderr, "fuzz_reading: %s: got %lld, expected %lld\n", what, got, expected);
     std::abort();
@@ -90,21 +88,62 @@ TModelSums ModelSums(std::string_view cp1252) {
     return sums;
 }
 
+// x^2 + y^2 needs up to 126 bits: the model keeps it as two 64-bit halves and multiplies through
+// 32-bit quarters, in plain portable integer arithmetic.
+struct TModelWide {
+    std::uint64_t hi = 0;
+    std::uint64_t lo = 0;
+};
+
+TModelWide ModelSquare(std::uint64_t a) {
+    const std::uint64_t aHi = a >> 32;
+    const std::uint64_t aLo = a & 0xFFFFFFFFu;
+    const std::uint64_t low = aLo * aLo;
+    const std::uint64_t middle = aHi * aLo; // counted twice
+    const std::uint64_t high = aHi * aHi;
+    // low + 2 * (middle << 32), with its carries into the high half.
+    TModelWide r{high + (middle >> 31), low};
+    const std::uint64_t shifted = middle << 33;
+    r.lo += shifted;
+    if (r.lo < shifted)
+        ++r.hi;
+    return r;
+}
+
+TModelWide ModelAdd(TModelWide a, TModelWide b) {
+    TModelWide r{a.hi + b.hi, a.lo + b.lo};
+    if (r.lo < a.lo)
+        ++r.hi;
+    return r;
+}
+
+TModelWide ModelSubtract(TModelWide a, TModelWide b) {
+    TModelWide r{a.hi - b.hi, a.lo - b.lo};
+    if (a.lo < b.lo)
+        --r.hi;
+    return r;
+}
+
+bool ModelAtMost(TModelWide a, TModelWide b) {
+    return a.hi != b.hi ? a.hi < b.hi : a.lo <= b.lo;
+}
+
 // The largest r with r * r <= n, bit by bit.
-std::uint64_t ISqrt(TWide n) {
+std::uint64_t ISqrt(TModelWide n) {
     std::uint64_t r = 0;
     for (int bit = 63; bit >= 0; --bit) {
         const std::uint64_t candidate = r | (std::uint64_t{1} << bit);
-        if (TWide{candidate} * candidate <= n)
+        if (ModelAtMost(ModelSquare(candidate), n))
             r = candidate;
     }
     return r;
 }
 
-std::int64_t ModelReduce72(TWide n) {
-    // The repeated subtraction itself, in 72^k steps so that 64-bit inputs finish: subtracting a
-    // multiple of 72 while the value stays above 72 is the same as subtracting 72 that many times.
-    for (TWide step = TWide{72} << 64; step >= 72; step /= 2)
+std::int64_t ModelReduce72(std::uint64_t n) {
+    // The repeated subtraction itself, in 72 * 2^k steps so that 64-bit inputs finish: subtracting
+    // a multiple of 72 while the value stays above 72 is the same as subtracting 72 that many
+    // times.
+    for (std::uint64_t step = std::uint64_t{72} << 56; step >= 72; step /= 2)
         while (n > step && n - step > 72)
             n -= step;
     while (n > 72)
@@ -112,19 +151,23 @@ std::int64_t ModelReduce72(TWide n) {
     return static_cast<std::int64_t>(n);
 }
 
-// Reduce72(x + y - round(sqrt(x^2 + y^2))) for x, y >= 0. With r = isqrt(n), the root rounds up
-// exactly when sqrt(n) >= r + 1/2, that is n >= r^2 + r + 1/4, that is n - r^2 > r for integers.
+// Reduce72(x + y - round(sqrt(x^2 + y^2))) for 0 <= x, y < 2^63. With r = isqrt(n), the root rounds
+// up exactly when sqrt(n) >= r + 1/2, that is n >= r^2 + r + 1/4, that is n - r^2 > r for
+// integers. x + y stays below 2^64, and so does the rounded length, which is at most x + y.
 std::int64_t ModelPair(std::uint64_t x, std::uint64_t y) {
-    const TWide n = TWide{x} * x + TWide{y} * y;
+    const TModelWide n = ModelAdd(ModelSquare(x), ModelSquare(y));
     const std::uint64_t r = ISqrt(n);
-    const TWide rounded = n - TWide{r} * r > r ? TWide{r} + 1 : TWide{r};
-    if (rounded > TWide{x} + y) // a triangle's side is never longer than the other two together
+    const TModelWide rest = ModelSubtract(n, ModelSquare(r));
+    const std::uint64_t rounded = rest.hi != 0 || rest.lo > r ? r + 1 : r;
+    if (rounded > x + y) // a triangle's side is never longer than the other two together
         Fail("rounded hypotenuse above x + y", static_cast<long long>(rounded),
              static_cast<long long>(x + y));
-    return ModelReduce72(TWide{x} + y - rounded);
+    return ModelReduce72(x + y - rounded);
 }
 
-std::int64_t ModelReduce72Signed(std::int64_t n) { return n > 72 ? ModelReduce72(TWide(n)) : n; }
+std::int64_t ModelReduce72Signed(std::int64_t n) {
+    return n > 72 ? ModelReduce72(static_cast<std::uint64_t>(n)) : n;
+}
 
 UUtil::TReadingNumbers ModelReading(std::string_view prenom, std::string_view nom) {
     const TModelSums first = ModelSums(prenom);
@@ -133,6 +176,7 @@ UUtil::TReadingNumbers ModelReading(std::string_view prenom, std::string_view no
     numbers.dieu = static_cast<int>(ModelPair(first.all, last.all));
     numbers.guide = static_cast<int>(ModelPair(first.vowels, last.vowels));
     numbers.voix = static_cast<int>(ModelPair(first.consonants, last.consonants));
+    numbers.sum = numbers.dieu + numbers.guide + numbers.voix;
     numbers.essence = static_cast<int>(ModelReduce72Signed(first.all + last.all - numbers.dieu -
                                                            numbers.guide - numbers.voix));
     return numbers;
@@ -142,9 +186,9 @@ void CheckNumbers(const char* what, const UUtil::TReadingNumbers& got,
                   const UUtil::TReadingNumbers& expected) {
     if (got == expected)
         return;
-    std::fprintf(stderr, "fuzz_reading: %s: got %d %d %d %d, expected %d %d %d %d\n", what,
-                 got.dieu, got.guide, got.voix, got.essence, expected.dieu, expected.guide,
-                 expected.voix, expected.essence);
+    std::fprintf(stderr, "fuzz_reading: %s: got %d %d %d %d %d, expected %d %d %d %d %d\n", what,
+                 got.dieu, got.guide, got.voix, got.essence, got.sum, expected.dieu, expected.guide,
+                 expected.voix, expected.essence, expected.sum);
     std::abort();
 }
 
@@ -171,7 +215,8 @@ void CheckReading(std::string_view prenom, std::string_view nom) {
     CheckNumbers("names swapped", UUtil::ReadingNumbers(nom, prenom), numbers);
     CheckNumbers("the four functions",
                  {UUtil::DieuNumber(prenom, nom), UUtil::GuideNumber(prenom, nom),
-                  UUtil::VoixNumber(prenom, nom), UUtil::EssenceNumber(prenom, nom)},
+                  UUtil::VoixNumber(prenom, nom), UUtil::EssenceNumber(prenom, nom),
+                  numbers.dieu + numbers.guide + numbers.voix},
                  numbers);
 
     // A pair number is 0 exactly when one of the two names counts nothing.
@@ -186,8 +231,8 @@ void CheckReading(std::string_view prenom, std::string_view nom) {
     CheckPane("dieu pane", sheet.dieu, numbers.dieu);
     CheckPane("guide pane", sheet.guide, numbers.guide);
     CheckPane("voix pane", sheet.voix, numbers.voix);
-    if (sheet.sum != std::to_string(numbers.dieu + numbers.guide + numbers.voix))
-        Fail("sum", std::atoll(sheet.sum.c_str()), numbers.dieu + numbers.guide + numbers.voix);
+    if (sheet.sum != std::to_string(numbers.sum))
+        Fail("sum", std::atoll(sheet.sum.c_str()), numbers.sum);
     const bool essenceRow = numbers.essence >= 1 && numbers.essence <= 72;
     if (sheet.essence != (essenceRow ? UUtil::EssenceText(numbers.essence) : UUtil::kNoEssence))
         Fail("essence phrase", numbers.essence, numbers.essence);

@@ -70,17 +70,10 @@ void PinFontToPixels(QWidget& control) {
     }
 }
 
-// Both names as the boxes hold them at this moment, in the core's Windows-1252 text.
-struct TNames {
-    std::string prenom;
-    std::string nom;
-};
-
-TNames ReadNames(const Ui::Form1& form) {
-    TNames names;
-    names.nom = UUtil::ToWindows1252(form.edtNom->text());
-    names.prenom = UUtil::ToWindows1252(form.edtPrenom->text());
-    return names;
+// The reading of both names as the boxes hold them at this moment.
+UUtil::TResultSheet ReadAndCompute(const Ui::Form1& form) {
+    return UUtil::ComputeResultSheet(UUtil::ToWindows1252(form.edtPrenom->text()),
+                                     UUtil::ToWindows1252(form.edtNom->text()));
 }
 
 // The fragments name no font of their own (their \f0 has no font table), so the text keeps the
@@ -125,9 +118,8 @@ void AddLine(QTextEdit& pane, std::string_view line) {
     cursor.endEditBlock();
 }
 
-// Fills a cleared pane with what an angel number selects: the row's fragment, or the apology.
-void ShowAngel(QTextEdit& pane, int number) {
-    const UUtil::TPaneContent content = UUtil::AngelContent(number);
+// Fills a cleared pane with an angel's fragment or the apology line.
+void ShowPane(QTextEdit& pane, const UUtil::TPaneContent& content) {
     if (content.kind == UUtil::TContentKind::RichText)
         ShowRichText(pane, content.text);
     else
@@ -145,7 +137,7 @@ TForm1::TForm1(QWidget* parent)
     // which follow the screen's density; its labels, edit boxes and button store only face and
     // weight and take their size from it. While it is being built, a QLineEdit lays its empty
     // text out in the application's font, then in its parent's, before setupUi gives it its own;
-    // either would load a face that nothing shows (2 to 4 % of a start's instructions each). So
+    // either would load a face that nothing shows (bench/RESULTS.md gives what that costs). So
     // until the controls exist both are the bold face the boxes load anyway, and the window takes
     // its regular font afterwards (every control names its weight, so none of them changes).
     const QFont applicationFont = QApplication::font();
@@ -213,26 +205,18 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::btChercherClick() {
-    // Each step reads both names afresh, as the boxes hold them when it runs.
+    // The first pane is cleared before the names are read, so that a failure while reading or
+    // computing (a paste too large for memory) leaves it empty, as when each field reads the names
+    // on its own. The names are then read once for all five fields: reading them afresh before each
+    // field would give the same texts, since the handler runs on the window's one thread and writes
+    // only to the result fields, so nothing can change the two name boxes meanwhile.
     ui->redtDieu->clear();
-    TNames names = ReadNames(*ui);
-    const int dieu = UUtil::DieuNumber(names.prenom, names.nom);
-    ShowAngel(*ui->redtDieu, dieu);
-
+    const UUtil::TResultSheet sheet = ReadAndCompute(*ui);
+    ShowPane(*ui->redtDieu, sheet.dieu);
     ui->redtGuide->clear();
-    names = ReadNames(*ui);
-    const int guide = UUtil::GuideNumber(names.prenom, names.nom);
-    ShowAngel(*ui->redtGuide, guide);
-
+    ShowPane(*ui->redtGuide, sheet.guide);
     ui->redtVoix->clear();
-    names = ReadNames(*ui);
-    const int voix = UUtil::VoixNumber(names.prenom, names.nom);
-    ShowAngel(*ui->redtVoix, voix);
-
-    // Out-of-range numbers count as they are (a 0 counts 0).
-    ui->edtVelmarin->setText(QString::number(dieu + guide + voix));
-
-    names = ReadNames(*ui);
-    const int essence = UUtil::EssenceNumber(names.prenom, names.nom);
-    ui->edtEssence->setText(UUtil::FromWindows1252(UUtil::EssenceContent(essence)));
+    ShowPane(*ui->redtVoix, sheet.voix);
+    ui->edtVelmarin->setText(QString::number(sheet.numbers.sum));
+    ui->edtEssence->setText(UUtil::FromWindows1252(sheet.essence));
 }

@@ -5,7 +5,7 @@
 // The controls, their places, captions, fonts, tab order and properties are the stored layout in
 // UVelmarin.ui; this class adds what a Designer form cannot hold (the window's frame and position,
 // fonts pinned in pixels, the start-up focus) and the click handler, which reads the two names,
-// asks the core (core/UUtil.h) for the four numbers and writes the five results.
+// asks the core (core/UUtil.h) for the reading's result sheet and writes its five results.
 #pragma once
 
 #include <QPoint>

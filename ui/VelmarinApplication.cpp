@@ -22,7 +22,7 @@ VelmarinApplication::VelmarinApplication(int& argc, char** argv)
 
 QImage VelmarinApplication::IconImage() {
     // Built from the arrays rather than read from a PNG: an image reader first looks through every
-    // image format plugin, and with the decoding that was about 3 % of a start's instructions.
+    // image format plugin before it decodes, at every start (bench/RESULTS.md has the figures).
     QImage image(kIconPixels, kIconSize, kIconSize, kIconSize, QImage::Format_Indexed8);
     image.setColorTable(QList<QRgb>(std::begin(kIconColours), std::end(kIconColours)));
     return image;

@@ -7,6 +7,10 @@
 // the Windows-1252 table drops every character without a code, ComputeResultSheet computes the
 // reading and ReadRichText splits each angel fragment into runs. The sheet goes back as one JSON
 // text in UTF-8, so that JavaScript needs no table of its own to read it.
+//
+// The object has the keys and meanings of velmarin-cli --json (docs/reading.schema.json describes
+// both): the five numbers, "textes" with the plain text of each field, and "volets" with the runs
+// the page draws. The loader (web/loader.js) puts the names as given in front.
 #include "core/Cp1252.h"
 #include "core/RichText.h"
 #include "core/UUtil.h"
@@ -46,6 +50,13 @@ void AppendText(std::string& out, std::string_view cp1252) {
 
 void AppendBool(std::string& out, bool b) {
     out += b ? "true" : "false";
+}
+
+// What a pane shows as plain text: the fragment's paragraphs joined by line breaks, or the apology.
+std::string PaneText(const UUtil::TPaneContent& content) {
+    if (content.kind != UUtil::TContentKind::RichText)
+        return std::string(content.text);
+    return UUtil::PlainText(UUtil::ReadRichText(content.text));
 }
 
 // {"genre":"riche","texte":...,"paragraphes":[{"gras":...,"demiPoints":...,"segments":[...]}]}
@@ -106,24 +117,31 @@ __attribute__((used, visibility("default"))) const char* velmarin_lecture(const 
 
     std::string& out = gSheet;
     out.clear();
-    out += R"({"nombres":{"dieu":)";
+    out += R"({"dieu":)";
     AppendNumber(out, sheet.numbers.dieu);
     out += R"(,"guide":)";
     AppendNumber(out, sheet.numbers.guide);
     out += R"(,"voix":)";
     AppendNumber(out, sheet.numbers.voix);
+    out += R"(,"velmarin":)";
+    AppendNumber(out, sheet.numbers.sum);
     out += R"(,"essence":)";
     AppendNumber(out, sheet.numbers.essence);
-    out += R"(},"dieu":)";
+    out += R"(,"textes":{"dieu":)";
+    AppendText(out, PaneText(sheet.dieu));
+    out += R"(,"guide":)";
+    AppendText(out, PaneText(sheet.guide));
+    out += R"(,"voix":)";
+    AppendText(out, PaneText(sheet.voix));
+    out += R"(,"essence":)";
+    AppendText(out, sheet.essence);
+    out += R"(},"volets":{"dieu":)";
     AppendPane(out, sheet.dieu);
     out += R"(,"guide":)";
     AppendPane(out, sheet.guide);
     out += R"(,"voix":)";
     AppendPane(out, sheet.voix);
-    out += R"(,"velmarin":)";
-    AppendText(out, sheet.sum);
-    out += R"(,"essence":)";
-    AppendText(out, sheet.essence);
+    out.push_back('}');
     out.push_back('}');
     return out.data();
 }

@@ -32,8 +32,10 @@ function creerLecture(base64) {
     return function lecture(prenom, nom) {
         // The browser's own composition; then UTF-8, where a lone surrogate becomes U+FFFD, which
         // has no Windows-1252 code and is dropped by the core like every such character.
-        const a = String(prenom == null ? "" : prenom).normalize("NFC");
-        const b = String(nom == null ? "" : nom).normalize("NFC");
+        const donneA = String(prenom == null ? "" : prenom);
+        const donneB = String(nom == null ? "" : nom);
+        const a = donneA.normalize("NFC");
+        const b = donneB.normalize("NFC");
         const tailleA = 3 * a.length;
         const tailleB = 3 * b.length;
         const p = c.malloc(tailleA + tailleB + 1);
@@ -46,9 +48,14 @@ function creerLecture(base64) {
                 encodeur.encodeInto(b, new Uint8Array(c.memory.buffer, p + tailleA, tailleB))
                     .written;
             const r = c.velmarin_lecture(p, ecritA, p + tailleA, ecritB);
-            // Read after the call: a memory that grew during it has a new buffer.
-            return JSON.parse(
-                decodeur.decode(new Uint8Array(c.memory.buffer, r, c.velmarin_longueur())));
+            // Read after the call: a memory that grew during it has a new buffer. The names come
+            // first, as given, like the companion's "prenom" and "nom".
+            return {
+                prenom : donneA,
+                nom : donneB,
+                ...JSON.parse(
+                    decodeur.decode(new Uint8Array(c.memory.buffer, r, c.velmarin_longueur())))
+            };
         } finally {
             c.free(p);
         }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,21 +75,58 @@ TEST(ParseBatchRecord, SplitsOnExactlyOneTabAndChecksUtf8)
         {"only tabs", "\t\t", kErrorManyTabs, "", ""},
         {"stray byte in first name", "J\xff"
                                      "an\tDupont",
-         kErrorPrenomUtf8, "", ""},
-        {"cut sequence in last name", "Jean\tDupont\xc3", kErrorNomUtf8, "", ""},
-        {"overlong slash", "\xc0\xaf\tx", kErrorPrenomUtf8, "", ""},
-        {"encoded surrogate", "x\t\xed\xa0\x80", kErrorNomUtf8, "", ""},
+         kErrorPrenomCp1252, "", ""},
+        {"cut sequence in last name", "Jean\tDupont\xc3", kErrorNomCp1252, "", ""},
+        {"overlong slash", "\xc0\xaf\tx", kErrorPrenomCp1252, "", ""},
+        {"encoded surrogate", "x\t\xed\xa0\x80", kErrorNomCp1252, "", ""},
         {"tabs counted before UTF-8", "\xff\t\xff\t", kErrorManyTabs, "", ""},
+        // Not UTF-8, but Windows-1252 throughout: the error says how to convert the file.
+        {"Windows-1252 first name", "H\xe9l\xe8ne\tDupont", kErrorPrenomCp1252, "", ""},
+        {"Windows-1252 last name, UTF-8 first name", "Élodie\tLef\xe8vre", kErrorNomCp1252, "", ""},
+        {"Windows-1252 quote marks", "\x93Jo\x94\tx", kErrorPrenomCp1252, "", ""},
+        {"a byte Windows-1252 leaves undefined", "\xe9\x81\tx", kErrorPrenomUtf8, "", ""},
+        {"undefined byte on the other side", "\xe9\tx\x9d", kErrorPrenomUtf8, "", ""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.label);
         const TBatchRecord record = ParseBatchRecord(c.line);
         EXPECT_EQ(record.ok, c.error.empty());
         EXPECT_EQ(record.error, c.error);
+        EXPECT_EQ(record.windows1252, c.error == kErrorPrenomCp1252 || c.error == kErrorNomCp1252);
         if (record.ok) {
             EXPECT_EQ(record.prenom, c.prenom);
             EXPECT_EQ(record.nom, c.nom);
         }
+    }
+}
+
+TEST(Utf16Encoding, TellsUtf16FromUtf8ByTheMarkOrTheNuls)
+{
+    using namespace std::string_literals;
+    struct TCase {
+        const char* label;
+        std::string firstLine;
+        std::string_view encoding;
+    };
+    const TCase cases[] = {
+        {"little-endian mark", "\xff\xfeJ\0e\0"s, "UTF-16"},
+        {"big-endian mark", "\xfe\xff\0J\0e"s, "UTF-16"},
+        {"mark alone", "\xff\xfe", "UTF-16"},
+        {"little-endian, no mark", "J\0e\0a\0n\0\t\0D\0u\0"s, "UTF-16LE"},
+        {"little-endian, accents", "H\0\xe9\0l\0\xe8\0n\0e\0"s, "UTF-16LE"},
+        {"big-endian, no mark (its line starts after the NUL of the break)",
+         "\0J\0e\0a\0n\0\t\0D\0"s, "UTF-16BE"},
+        {"mostly Cyrillic little-endian", "\x16\x04\x30\x04n\0a\0"s, "UTF-16LE"},
+        {"UTF-8", "Jean\tDupont", ""},
+        {"UTF-8 mark", "\xef\xbb\xbfJean\tDupont", ""},
+        {"one NUL in a name", "Je\0an\tDupont"s, ""},
+        {"two NULs, too few for UTF-16", "J\0ean\tDu\0pont"s, ""},
+        {"NULs on both sides alike", "\0\0\0\0\tx"s, ""},
+        {"empty", "", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Utf16Encoding(c.firstLine), c.encoding);
     }
 }
 
@@ -157,10 +195,10 @@ struct TBatchRun {
     std::string err;
 };
 
-TBatchRun RunInMemory(const std::string& input, TBatchFormat format, std::size_t step = 7)
+TBatchRun RunInMemory(const std::string& input, TBatchFormat format, std::size_t step = 7,
+                      TBatchOptions options = {})
 {
     TBatchRun run;
-    TBatchOptions options;
     options.format = format;
     options.sourceName = "noms.tsv";
     run.result = RunBatch(
@@ -213,7 +251,7 @@ TEST(RunBatch, WritesTsvWithAHeaderAndTheErrorInTheRecordsPlace)
     EXPECT_EQ(lines[1], "1\tJean\tDupont\t25\t6\t19\t50\t70\tNITH-HAIAH\\n\\nDieu qui donne la "
                         "sagesse.\tLELAEL\\n\\nDieu louable.\tLEUVIAH\\n\\nDieu qui exauce les "
                         "pécheurs.\tAlchimie\t");
-    EXPECT_EQ(lines[2], "2\t\t\t\t\t\t\t\t\t\t\t\tle prénom n'est pas du texte UTF-8 valide");
+    EXPECT_EQ(lines[2], "2\t\t\t\t\t\t\t\t\t\t\t\t" + std::string(kErrorPrenomCp1252));
     EXPECT_EQ(lines[3].rfind("3\tBcd\tFgh\t7\t0\t7\t14\t16\tACHAIAH\\n", 0), 0u);
     for (const std::string& line : lines)
         EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 12) << line;
@@ -329,8 +367,8 @@ TEST(RunBatch, DropsOneByteOrderMarkAtTheStartAndSkipsEmptyLinesKeepingTheNumber
     const TCase cases[] = {
         {"mark at the start", bom + "Jean\tDupont\n", {"1:Jean"}, 0},
         {"mark on a later line is a character", "a\tb\n" + bom + "Jean\tx\n",
-         {"1:a", "2:\uFEFFJean"}, 0},
-        {"only one mark dropped", bom + bom + "Jean\tx", {"1:\uFEFFJean"}, 0},
+         {"1:a", "2:\\ufeffJean"}, 0},
+        {"only one mark dropped", bom + bom + "Jean\tx", {"1:\\ufeffJean"}, 0},
         {"mark then an empty line", bom + "\n\tx\n", {"2:"}, 1},
         {"empty lines around and between", "\n\r\nJean\tDupont\n\n\nno tab\n\n",
          {"3:Jean", "6!"}, 5},
@@ -344,7 +382,7 @@ TEST(RunBatch, DropsOneByteOrderMarkAtTheStartAndSkipsEmptyLinesKeepingTheNumber
         for (const std::string& line : Lines(run.out)) {
             const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
             const std::string ligne = std::to_string(object.value("ligne").toInt());
-            // The name's bytes as written: Qt's JSON reader drops a leading U+FEFF from a string.
+            // The name as written, its U+FEFF escaped.
             const std::size_t from = line.find(R"("prenom":")") + 10;
             records.push_back(object.contains("erreur")
                                   ? ligne + "!"
@@ -398,4 +436,94 @@ TEST(RunBatch, AnswersARecordThatRunsOutOfMemoryWithAnErrorRecordAndGoesOn)
                        "velmarin-cli : noms.tsv : 1 ligne mal formée et 2 lignes non calculées "
                        "faute de mémoire, sur 5 lues\n");
     }
+}
+
+TEST(RunBatch, AdvisesConvertingAWindows1252FileOnceOnErrorAndInEveryRecord)
+{
+    const TBatchRun run = RunInMemory("H\xe9l\xe8ne\tDupont\nJean\tDupont\nZo\xe9\tx\na\tL\xe9"
+                                      "a\n",
+                                      TBatchFormat::JsonLines);
+    EXPECT_EQ(run.result.malformed, 3);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 4u);
+    for (const std::size_t i : {0u, 2u, 3u})
+        EXPECT_NE(lines[i].find("convertissez-le avec iconv -f WINDOWS-1252 -t UTF-8"),
+                  std::string::npos)
+            << lines[i];
+    EXPECT_EQ(run.err,
+              "velmarin-cli : noms.tsv, ligne 1 : " + std::string(kErrorPrenomCp1252) +
+                  "\n"
+                  "velmarin-cli : noms.tsv, ligne 3 : le prénom n'est pas du texte UTF-8 valide\n"
+                  "velmarin-cli : noms.tsv, ligne 4 : le nom n'est pas du texte UTF-8 valide\n"
+                  "velmarin-cli : noms.tsv : 3 lignes mal formées sur 4 lues\n");
+}
+
+TEST(RunBatch, RefusesUtf16InputWholeWithoutWritingAnything)
+{
+    using namespace std::string_literals;
+    struct TCase {
+        const char* label;
+        std::string input;
+        std::string encoding;
+    };
+    const TCase cases[] = {
+        {"little-endian mark", "\xff\xfeJ\0e\0a\0n\0\t\0D\0u\0\n\0"s, "UTF-16"},
+        {"big-endian mark", "\xfe\xff\0J\0e\0a\0n\0\t\0D\0u\0\n"s, "UTF-16"},
+        {"little-endian after empty lines", "\n\nJ\0e\0a\0n\0\t\0D\0u\0\r\0\n\0"s, "UTF-16LE"},
+    };
+    for (const TBatchFormat format : {TBatchFormat::JsonLines, TBatchFormat::Tsv}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.label);
+            const TBatchRun run = RunInMemory(c.input, format, 3);
+            EXPECT_TRUE(run.result.utf16);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "velmarin-cli : noms.tsv : texte en UTF-16, et non en UTF-8 : "
+                               "convertissez-le avec iconv -f " +
+                                   c.encoding + " -t UTF-8\n");
+        }
+    }
+    // Only the first line that is not empty is looked at: later NULs are names' own.
+    const TBatchRun later = RunInMemory("a\tb\nJ\0e\0a\0n\0\tx\n"s, TBatchFormat::JsonLines);
+    EXPECT_FALSE(later.result.utf16);
+    EXPECT_EQ(Lines(later.out).size(), 2u);
+}
+
+TEST(RunBatch, StopsAtAWholeRecordWhenAStopSignalComes)
+{
+    std::string input;
+    for (int i = 0; i < 5000; ++i)
+        input += i % 100 == 7 ? "sans tabulation\n" : "Jean\tDupont\n";
+    for (const TBatchFormat format : {TBatchFormat::JsonLines, TBatchFormat::Tsv}) {
+        for (const bool explain : {false, true}) {
+            const bool tsv = format == TBatchFormat::Tsv;
+            SCOPED_TRACE(std::string(tsv ? "tsv" : "json") + (explain ? ", explained" : ""));
+            volatile std::sig_atomic_t signal = 0;
+            TBatchOptions options;
+            options.explain = explain;
+            options.stopSignal = &signal;
+            options.beforeRecord = [&signal](std::int64_t ligne) {
+                if (ligne == 3210)
+                    signal = SIGINT; // while the record of line 3210 is being computed
+            };
+            const TBatchRun run = RunInMemory(input, format, 4096, options);
+            EXPECT_EQ(run.result.stoppedBy, SIGINT);
+            EXPECT_EQ(run.result.lines, 3210);
+            EXPECT_FALSE(run.result.readFailed);
+            const std::vector<std::string> lines = Lines(run.out);
+            ASSERT_EQ(lines.size(), tsv ? 3211u : 3210u);
+            EXPECT_EQ(
+                lines.back().rfind(tsv ? "3210\tJean\t" : R"({"ligne":3210,"prenom":"Jean")", 0),
+                0u);
+            EXPECT_EQ(run.err.substr(run.err.rfind("velmarin-cli : noms.tsv : ")),
+                      "velmarin-cli : noms.tsv : interrompu par SIGINT : 33 lignes mal formées sur "
+                      "3210 lues\n");
+        }
+    }
+    // Without failures the summary counts what was read.
+    volatile std::sig_atomic_t signal = SIGTERM;
+    TBatchOptions options;
+    options.stopSignal = &signal;
+    const TBatchRun run = RunInMemory("a\tb\n", TBatchFormat::JsonLines, 7, options);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "velmarin-cli : noms.tsv : interrompu par SIGTERM : 0 lignes lues\n");
 }

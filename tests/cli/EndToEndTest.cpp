@@ -1,10 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built velmarin-cli as a user would and checks its exact output, messages and exit
 // codes.
+#include <QChar>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QTemporaryDir>
-
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -201,15 +216,14 @@ TEST(VelmarinCli, EchoesArgumentsExactlyAsGivenAndDropsAByteOrderMarkOnlyAtABatc
     const TRun single = RunCli({"--json", mark + QStringLiteral("Jean"),
                                 QStringLiteral("Du") + mark + QStringLiteral("pont")});
     EXPECT_EQ(single.exitCode, 0);
-    EXPECT_EQ(single.out.rfind("{\"prenom\":\"\xEF\xBB\xBFJean\",\"nom\":\"Du\xEF\xBB\xBFpont\",", 0),
-              0u);
+    EXPECT_EQ(single.out.rfind(R"({"prenom":"\ufeffJean","nom":"Du\ufeffpont",)", 0), 0u);
 
     const TRun batch = RunCli({"--batch"}, "\xEF\xBB\xBFJean\tDupont\n\n\xEF\xBB\xBF\tx\n");
     EXPECT_EQ(batch.exitCode, 0);
     EXPECT_EQ(batch.err, "");
     const std::size_t second = batch.out.find('\n') + 1;
     EXPECT_EQ(batch.out.rfind(R"({"ligne":1,"prenom":"Jean","nom":"Dupont",)", 0), 0u);
-    EXPECT_EQ(batch.out.substr(second, 35), "{\"ligne\":3,\"prenom\":\"\xEF\xBB\xBF\",\"nom\":\"x\"");
+    EXPECT_EQ(batch.out.substr(second, 38), R"({"ligne":3,"prenom":"\ufeff","nom":"x")");
 }
 
 TEST(VelmarinCli, AnswersALineTooLargeForTheMemoryWithAnErrorRecordAndGoesOn)
@@ -233,4 +247,367 @@ TEST(VelmarinCli, AnswersALineTooLargeForTheMemoryWithAnErrorRecordAndGoesOn)
               R"({"ligne":2,"erreur":"mémoire insuffisante pour cette ligne"})");
     EXPECT_NE(run.out.find("\n{\"ligne\":3,\"prenom\":\"Bcd\","), std::string::npos);
 #endif
+}
+
+TEST(VelmarinCli, NamesAnUnknownSingleDashOptionAsTyped)
+{
+    const TRun run = RunCli({"-json", "Jean", "Dupont"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err.rfind("velmarin-cli : option inconnue « -json »", 0), 0u) << run.err;
+}
+
+namespace {
+
+QString FromUtf8Exactly(const std::string& text)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+// Whether the UTF-8 output holds a raw control, format, or line or paragraph separator, apart
+// from the line breaks (and the column tabs of TSV) that are the format's own.
+bool HasRawHiddenCharacter(const std::string& out, bool tabsAllowed)
+{
+    for (const char32_t cp : FromUtf8Exactly(out).toUcs4()) {
+        if (cp == '\n' || (cp == '\t' && tabsAllowed))
+            continue;
+        const QChar::Category category = QChar::category(cp);
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            return true;
+    }
+    return false;
+}
+
+// A TSV field unescaped as the manual page describes it.
+std::string UnescapeTsv(std::string_view field)
+{
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\') {
+            text.push_back(field[i]);
+            continue;
+        }
+        const char c = field.at(++i);
+        if (c == 'u' || c == 'U') {
+            const std::size_t digits = c == 'u' ? 4 : 8;
+            const auto cp = static_cast<char32_t>(
+                std::stoul(std::string(field.substr(i + 1, digits)), nullptr, 16));
+            // Not through QString::fromUcs4, which drops a U+FEFF as a byte order mark.
+            const QString one =
+                QChar::requiresSurrogates(cp)
+                    ? QString(QChar(QChar::highSurrogate(cp))) + QChar(QChar::lowSurrogate(cp))
+                    : QString(QChar(static_cast<char16_t>(cp)));
+            text += one.toStdString();
+            i += digits;
+            continue;
+        }
+        text.push_back(c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c);
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(VelmarinCli, NeverWritesAControlOrFormatCharacterOfANameRawInAnyFormat)
+{
+    const std::string cases[] = {
+        "A\x1b]0;pwned\x07\x1b[2J\x1b[31mB", // terminal title, clear screen, colour
+        "a\u009b2Jb",                        // the one-character CSI
+        "Jean\u202eedcba",                   // right-to-left override
+        "\uFEFFJean\u200b\u2028\u2029",      // byte order mark, zero-width space, separators
+        "Ma\u00adrie\x7f\x01",               // soft hyphen, DEL, a C0 control
+        "tag\U000E0041",                     // a tag character, above U+FFFF
+    };
+    for (const std::string& name : cases) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        // The name second: a UTF-8 byte order mark at the very start of a batch is dropped.
+        const std::string input = "Du\x1b[0mpont\t" + name + "\n";
+        const TRun json = RunCli({"--batch"}, QByteArray::fromStdString(input));
+        EXPECT_EQ(json.exitCode, 0) << json.err;
+        EXPECT_FALSE(HasRawHiddenCharacter(json.out, false)) << json.out;
+        // A JSON reader gets the name back exactly.
+        const QJsonObject object =
+            QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+        EXPECT_EQ(object.value("prenom").toString(), QStringLiteral("Du\x1b[0mpont"));
+        EXPECT_EQ(object.value("nom").toString(), FromUtf8Exactly(name));
+
+        const TRun tsv =
+            RunCli({"--batch", "--format", "tsv", "--explain"}, QByteArray::fromStdString(input));
+        EXPECT_EQ(tsv.exitCode, 0) << tsv.err;
+        EXPECT_FALSE(HasRawHiddenCharacter(tsv.out, true)) << tsv.out;
+        const std::size_t row = tsv.out.find('\n') + 1;
+        const std::size_t prenom = tsv.out.find('\t', row) + 1;
+        const std::size_t nom = tsv.out.find('\t', prenom) + 1;
+        EXPECT_EQ(UnescapeTsv(std::string_view(tsv.out).substr(prenom, nom - 1 - prenom)),
+                  "Du\x1b[0mpont");
+        EXPECT_EQ(UnescapeTsv(std::string_view(tsv.out).substr(nom, tsv.out.find('\t', nom) - nom)),
+                  name);
+
+        for (const QStringList& arguments :
+             {QStringList{"--", FromUtf8Exactly(name), "x"},
+              QStringList{"--json", "--explain", "--", FromUtf8Exactly(name), "x"}}) {
+            const TRun single = RunCli(arguments);
+            EXPECT_EQ(single.exitCode, 0) << single.err;
+            EXPECT_FALSE(HasRawHiddenCharacter(single.out, false)) << single.out;
+        }
+    }
+}
+
+TEST(VelmarinCli, RefusesAUtf16BatchAndSaysHowToConvertIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString text = QStringLiteral("Hélène\tDupont\r\nJean\tDupont\r\n");
+    struct TCase {
+        const char* label;
+        QByteArray bytes;
+        std::string encoding;
+    };
+    const auto withoutMark = [&text](bool littleEndian) {
+        QByteArray bytes;
+        for (const QChar c : text) {
+            const auto low = static_cast<char>(c.unicode() & 0xFF);
+            const auto high = static_cast<char>(c.unicode() >> 8);
+            bytes.append(littleEndian ? low : high);
+            bytes.append(littleEndian ? high : low);
+        }
+        return bytes;
+    };
+    const TCase cases[] = {
+        {"little-endian with its mark", "\xff\xfe" + withoutMark(true), "UTF-16"},
+        {"big-endian with its mark", "\xfe\xff" + withoutMark(false), "UTF-16"},
+        {"little-endian without a mark", withoutMark(true), "UTF-16LE"},
+        {"big-endian without a mark", withoutMark(false), "UTF-16BE"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = dir.filePath(QStringLiteral("noms.tsv"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        for (const char* format : {"json", "tsv"}) {
+            const TRun run = RunCli({"--batch", "--format", format, path});
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "velmarin-cli : " + path.toStdString() +
+                                   " : texte en UTF-16, et non en UTF-8 : convertissez-le avec "
+                                   "iconv -f " +
+                                   c.encoding + " -t UTF-8\n");
+        }
+        // The advice works.
+        const TRun converted =
+            RunShell(QStringLiteral("iconv -f %1 -t UTF-8 \"%2\" | \"$0\" --batch --format tsv")
+                         .arg(QString::fromStdString(c.encoding), path));
+        EXPECT_EQ(converted.exitCode, 0) << converted.err;
+        EXPECT_NE(converted.out.find("\n1\tHélène\tDupont\t"), std::string::npos);
+        EXPECT_NE(converted.out.find("\n2\tJean\tDupont\t25\t"), std::string::npos);
+    }
+}
+
+TEST(VelmarinCli, NamesWindows1252InTheErrorsOfSuchLinesOnceOnStandardError)
+{
+    const TRun run = RunCli({"--batch"}, "H\xe9l\xe8ne\tDupont\r\nJean\tDupont\r\nL\xe9"
+                                         "a\tFran\xe7ois\r\n");
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string advice = " ; le fichier semble en Windows-1252 : convertissez-le avec iconv "
+                               "-f WINDOWS-1252 -t UTF-8";
+    EXPECT_EQ(run.err, "velmarin-cli : entrée standard, ligne 1 : le prénom n'est pas du texte "
+                       "UTF-8 valide" +
+                           advice +
+                           "\n"
+                           "velmarin-cli : entrée standard, ligne 3 : le prénom n'est pas du texte "
+                           "UTF-8 valide\n"
+                           "velmarin-cli : entrée standard : 2 lignes mal formées sur 3 lues\n");
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);
+    const std::size_t third = run.out.rfind("{\"ligne\":3");
+    EXPECT_EQ(run.out.substr(third), "{\"ligne\":3,\"erreur\":\"le prénom n'est pas du texte UTF-8 "
+                                     "valide" +
+                                         advice + "\"}\n");
+}
+
+namespace {
+
+// The companion started with its standard input from inputFd, its standard output into a pipe
+// that the test reads (non-blocking on the companion's side if asked), and its standard error
+// into a file.
+struct TChild {
+    pid_t pid = -1;
+    int out = -1;
+};
+
+TChild Spawn(const std::vector<std::string>& arguments, int inputFd, const std::string& errPath,
+             bool nonBlockingOutput = false) {
+    int ends[2];
+    EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    if (nonBlockingOutput) {
+        EXPECT_EQ(::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<char*> argv;
+    std::string program = VELMARIN_CLI_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    TChild child;
+    EXPECT_EQ(posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    child.out = ends[0];
+    return child;
+}
+
+// Appends what one read of the pipe gives; false at the end of the output.
+bool ReadSome(int fd, std::string& out)
+{
+    char buffer[65536];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count <= 0)
+        return false;
+    out.append(buffer, static_cast<std::size_t>(count));
+    return true;
+}
+
+int Finish(TChild& child, std::string& out)
+{
+    while (ReadSome(child.out, out)) {
+    }
+    ::close(child.out);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child.pid, &status, 0), child.pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll().toStdString();
+}
+
+// Checks that out is whole records of lines 1, 2, ... n, and gives n.
+std::int64_t CountWholeRecords(const std::string& out, bool tsv)
+{
+    EXPECT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), '\n') << "the output ends inside a record";
+    std::int64_t records = 0;
+    std::size_t from = tsv ? out.find('\n') + 1 : 0;
+    for (std::size_t end; (end = out.find('\n', from)) != std::string::npos; from = end + 1) {
+        const std::string_view line = std::string_view(out).substr(from, end - from);
+        ++records;
+        if (tsv) {
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 12);
+            EXPECT_EQ(line.substr(0, line.find('\t')), std::to_string(records));
+        } else {
+            const QJsonObject object =
+                QJsonDocument::fromJson(
+                    QByteArray(line.data(), static_cast<qsizetype>(line.size())))
+                    .object();
+            EXPECT_EQ(object.value("ligne").toInteger(), records);
+            EXPECT_EQ(object.value("textes").toObject().size(), 4);
+        }
+        if (testing::Test::HasFailure())
+            break;
+    }
+    return records;
+}
+
+} // namespace
+
+TEST(VelmarinCli, EndsABatchAtAWholeRecordOnSigintOrSigterm)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string input = dir.filePath(QStringLiteral("noms.tsv")).toStdString();
+    const std::string errPath = dir.filePath(QStringLiteral("err")).toStdString();
+    {
+        QFile file(QString::fromStdString(input));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray lines = QByteArray("Jean\tDupont\nÉlodie\tLefèvre\n").repeated(100000);
+        file.write(lines);
+    }
+    struct TCase {
+        int signal;
+        const char* name;
+        int exitCode;
+    };
+    for (const TCase c : {TCase{SIGINT, "SIGINT", 130}, TCase{SIGTERM, "SIGTERM", 143}}) {
+        for (const bool tsv : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (tsv ? ", tsv" : ", json"));
+            // In the middle of the output: the test reads nothing more until the signal is sent,
+            // so the companion is blocked in a write, or computing the next block.
+            const int inputFd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(inputFd, 0);
+            TChild child = Spawn(tsv ? std::vector<std::string>{"--batch", "--format", "tsv"}
+                                     : std::vector<std::string>{"--batch"},
+                                 inputFd, errPath);
+            ::close(inputFd);
+            std::string out;
+            ASSERT_TRUE(ReadSome(child.out, out));
+            ::kill(child.pid, c.signal);
+            EXPECT_EQ(Finish(child, out), c.exitCode);
+            const std::int64_t records = CountWholeRecords(out, tsv);
+            EXPECT_LT(records, 200000);
+            EXPECT_EQ(ReadFile(errPath), "velmarin-cli : entrée standard : interrompu par " +
+                                             std::string(c.name) + " : " + std::to_string(records) +
+                                             " lignes lues\n");
+        }
+    }
+
+    // Waiting for input at a pipe, with half a line typed: the line is dropped.
+    int inputEnds[2];
+    ASSERT_EQ(::pipe2(inputEnds, O_CLOEXEC), 0);
+    TChild child = Spawn({"--batch"}, inputEnds[0], errPath);
+    ::close(inputEnds[0]);
+    const std::string typed = "Jean\tDupont\nMarie\tCu";
+    ASSERT_EQ(::write(inputEnds[1], typed.data(), typed.size()),
+              static_cast<ssize_t>(typed.size()));
+    std::string out;
+    ASSERT_TRUE(ReadSome(child.out, out));
+    ::kill(child.pid, SIGINT);
+    EXPECT_EQ(Finish(child, out), 130);
+    ::close(inputEnds[1]);
+    EXPECT_EQ(CountWholeRecords(out, false), 1);
+    EXPECT_EQ(ReadFile(errPath),
+              "velmarin-cli : entrée standard : interrompu par SIGINT : 1 ligne lue\n");
+}
+
+TEST(VelmarinCli, WaitsOnANonBlockingStandardOutputUntilASlowReaderTakesEveryRecord)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string input = dir.filePath(QStringLiteral("noms.tsv")).toStdString();
+    const std::string errPath = dir.filePath(QStringLiteral("err")).toStdString();
+    {
+        QFile file(QString::fromStdString(input));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("Jean\tDupont\nÉlodie\tLefèvre\n").repeated(1500));
+    }
+    for (const bool tsv : {false, true}) {
+        SCOPED_TRACE(tsv ? "tsv" : "json");
+        const int inputFd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(inputFd, 0);
+        TChild child = Spawn(tsv ? std::vector<std::string>{"--batch", "--format", "tsv"}
+                                 : std::vector<std::string>{"--batch"},
+                             inputFd, errPath, true);
+        ::close(inputFd);
+        // A reader slower than the writer: the pipe is full most of the time.
+        std::string out;
+        for (int reads = 0; ReadSome(child.out, out); ++reads)
+            if (reads % 8 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(Finish(child, out), 0);
+        EXPECT_EQ(ReadFile(errPath), "");
+        EXPECT_EQ(CountWholeRecords(out, tsv), 3000);
+    }
 }

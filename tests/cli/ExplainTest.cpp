@@ -151,6 +151,46 @@ TEST(AppendShownName, ShowsWhatATerminalWouldActOnAsCodePoints)
     EXPECT_EQ(text.rfind("Prénom « A<U+001B>[31mB »\n", 0), 0u);
 }
 
+TEST(AppendExplanation, ListsEveryCharacterAsTypedALeadingByteOrderMarkIncluded)
+{
+    struct TCase {
+        std::string name;
+        std::vector<std::string> codes; // the "unicode" of each character, in order
+    };
+    const TCase cases[] = {
+        {"\uFEFFJean", {"U+FEFF", "U+004A", "U+0065", "U+0061", "U+006E"}},
+        {"\uFEFF", {"U+FEFF"}},
+        {"\uFEFF\uFEFFé", {"U+FEFF", "U+FEFF", "U+00E9"}},
+        {"J\uFEFF", {"U+004A", "U+FEFF"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.codes.front());
+        std::string json;
+        AppendExplanationJson(json, c.name, "x");
+        const QJsonArray characters = QJsonDocument::fromJson(QByteArray::fromStdString(json))
+                                          .object()
+                                          .value("prenom")
+                                          .toObject()
+                                          .value("caracteres")
+                                          .toArray();
+        std::vector<std::string> codes;
+        for (const QJsonValue character : characters)
+            codes.push_back(character.toObject().value("unicode").toString().toStdString());
+        EXPECT_EQ(codes, c.codes);
+
+        std::string text;
+        AppendExplanationText(text, c.name, "x");
+        const std::size_t list = text.find("»\n") + 3;
+        const std::size_t end = text.find("  forme normalisée");
+        EXPECT_EQ(std::count(text.begin() + static_cast<std::ptrdiff_t>(list),
+                             text.begin() + static_cast<std::ptrdiff_t>(end), '\n'),
+                  static_cast<std::ptrdiff_t>(c.codes.size()));
+        if (c.codes.front() == "U+FEFF") {
+            EXPECT_EQ(text.substr(list, 45), "  U+FEFF : ignoré (aucun code Windows-1252)\n");
+        }
+    }
+}
+
 TEST(TExplanationSink, HandsALongNamesReportOnInSmallBlocks)
 {
     // Every character gives a line of its own: the report is many times the name, yet no block

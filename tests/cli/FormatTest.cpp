@@ -5,8 +5,10 @@
 #include "cli/Reading.h"
 #include "cli/NameEdge.h"
 #include "cli/RecordTexts.h"
+#include "core/Cp1252.h"
 #include "core/Edge.h"
 
+#include <QChar>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,7 +29,9 @@ QString FromUtf8(std::string_view text)
 
 std::string Utf8Of(char32_t cp)
 {
-    return QString::fromUcs4(&cp, 1).toStdString();
+    std::string text; // not through QString::fromUcs4, which drops a U+FEFF as a byte order mark
+    UUtil::AppendUtf8(text, cp);
+    return text;
 }
 
 // The first code points of each kind the fast path must tell apart: ASCII, C1 controls, Latin-1,
@@ -51,8 +55,16 @@ TEST(AppendJsonString, EscapesWhatJsonRequiresAndRoundTrips)
         {R"(C:\noms)", R"("C:\\noms")"},
         {"a\tb\rc\nd\be\ff", R"("a\tb\rc\nd\be\ff")"},
         {std::string("nul\0un\x01us\x1f", 10), R"("nul\u0000un\u0001us\u001f")"},
-        {"suppr\x7f", "\"suppr\x7f\""},
-        {"Élodie 𝄞 \u2028", "\"Élodie 𝄞 \u2028\""},
+        // What could drive a terminal or hide: DEL, C1 controls (U+009B is CSI), format
+        // characters (bidirectional override, zero-width joiner, U+FEFF, soft hyphen, a tag
+        // above U+FFFF as a surrogate pair), line and paragraph separators.
+        {"suppr\x7f", R"("suppr\u007f")"},
+        {"A\x1b]0;pwned\x07\x1b[2J", R"("A\u001b]0;pwned\u0007\u001b[2J")"},
+        {"a\u009b31mb\u0085", R"("a\u009b31mb\u0085")"},
+        {"abc\u202efed\u200d", R"("abc\u202efed\u200d")"},
+        {"\ufeffJean Ma\u00adrie", R"("\ufeffJean Ma\u00adrie")"},
+        {"drapeau\U000E0001", R"("drapeau\udb40\udc01")"},
+        {"Élodie 𝄞 \u2028\u2029", R"("Élodie 𝄞 \u2028\u2029")"},
         {"</script>", R"("</script>")"},
     };
     for (const TCase& c : cases) {
@@ -62,15 +74,81 @@ TEST(AppendJsonString, EscapesWhatJsonRequiresAndRoundTrips)
         EXPECT_EQ(json, c.json);
         const QJsonDocument document = QJsonDocument::fromJson(("[" + json + "]").c_str());
         ASSERT_TRUE(document.isArray());
-        EXPECT_EQ(document.array().at(0).toString(), FromUtf8(c.name));
+        EXPECT_EQ(document.array().at(0).toString(), NameText(c.name));
     }
 }
 
-TEST(AppendTsvField, KeepsEveryValueInOneField)
+namespace {
+
+// A TSV reader's unescaping, written from the format's description.
+std::string UnescapeTsv(std::string_view field)
 {
-    std::string field;
-    AppendTsvField(field, "a\\b\tc\nd\re");
-    EXPECT_EQ(field, R"(a\\b\tc\nd\re)");
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\') {
+            text.push_back(field[i]);
+            continue;
+        }
+        const char c = field.at(++i);
+        if (c == 'u' || c == 'U') {
+            const std::size_t digits = c == 'u' ? 4 : 8;
+            const auto cp = static_cast<char32_t>(
+                std::stoul(std::string(field.substr(i + 1, digits)), nullptr, 16));
+            text += Utf8Of(cp);
+            i += digits;
+            continue;
+        }
+        text.push_back(c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c);
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(AppendTsvField, KeepsEveryValueInOneFieldWithNothingRawAndUnescapesExactly)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Jean Dupont", "Jean Dupont"},
+        {"a\\b\tc\nd\re", R"(a\\b\tc\nd\re)"},
+        {"A\x1b]0;pwned\x07\x1b[2J\x7f", R"(A\u001b]0;pwned\u0007\u001b[2J\u007f)"},
+        {"a\u009bb\u202ec\ufeffd\u00ade\u2028", R"(a\u009bb\u202ec\ufeffd\u00ade\u2028)"},
+        {"tag\U000E007F", R"(tag\U000e007f)"},
+        {R"(\u0041 stays text)", R"(\\u0041 stays text)"},
+        {"Élodie \"𝄞\"", "Élodie \"𝄞\""},
+    };
+    for (const auto& [text, field] : cases) {
+        SCOPED_TRACE(field);
+        std::string written;
+        AppendTsvField(written, text);
+        EXPECT_EQ(written, field);
+        EXPECT_EQ(UnescapeTsv(written), text);
+    }
+}
+
+TEST(IsHiddenCharacter, EscapesEveryControlFormatAndSeparatorCharacterInBothFormats)
+{
+    // Every code point: the writers escape exactly the characters of these categories, as Qt's
+    // tables give them, and never leave one of their bytes raw.
+    for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            continue;
+        const QChar::Category category = QChar::category(cp);
+        const bool hidden = category == QChar::Other_Control || category == QChar::Other_Format ||
+                            category == QChar::Separator_Line ||
+                            category == QChar::Separator_Paragraph;
+        ASSERT_EQ(IsHiddenCharacter(cp), hidden) << std::hex << static_cast<unsigned>(cp);
+        const std::string text = Utf8Of(cp);
+        ASSERT_EQ(IsPlainText(text), !hidden && cp != '"' && cp != '\\');
+        if (!hidden)
+            continue;
+        std::string json;
+        std::string tsv;
+        AppendJsonString(json, text);
+        AppendTsvField(tsv, text);
+        ASSERT_EQ(json.find(text), std::string::npos) << json;
+        ASSERT_EQ(tsv.find(text), std::string::npos) << tsv;
+        ASSERT_EQ(UnescapeTsv(tsv), text);
+    }
 }
 
 TEST(AppendInt, WritesEveryRangeOfNumber)

@@ -10,6 +10,7 @@
 #include "core/UUtil.h"
 
 #include <QChar>
+#include <QList>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -22,11 +23,15 @@ using namespace VelmarinCli;
 
 namespace {
 
-bool HasEscapedByte(std::string_view text)
+// Whether JSON or TSV escapes something in the valid UTF-8 text: a quote, a backslash, or a
+// control, format or line-separator character by Qt's categories.
+bool NeedsEscape(std::string_view text)
 {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == '"' || byte == '\\')
+    for (const char32_t cp : NameText(text).toUcs4()) {
+        const QChar::Category category = QChar::category(cp);
+        if (cp == '"' || cp == '\\' || category == QChar::Other_Control ||
+            category == QChar::Other_Format || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
             return true;
     }
     return false;
@@ -45,8 +50,8 @@ void ExpectScanAgrees(const std::string& bytes)
     const TNameScan scan = ScanName(bytes, scratch);
     ASSERT_EQ(scan.valid, UUtil::IsValidUtf8(bytes));
     EXPECT_EQ(scan.hasTab, bytes.find('\t') != std::string::npos);
-    EXPECT_EQ(scan.plain, !HasEscapedByte(bytes));
     if (scan.valid) {
+        EXPECT_EQ(scan.plain, !NeedsEscape(bytes));
         EXPECT_EQ(scan.cp1252, EdgeConversion(bytes));
     }
 }
@@ -56,9 +61,29 @@ void ExpectScanAgrees(const std::string& bytes)
 TEST(ScanName, ChecksConvertsAndFlagsLikeTheGeneralRules)
 {
     const std::string names[] = {
-        "", "Jean", "Élodie", "Zoë \"la Belle\"", "C:\\noms", "Jean\tPierre", "\x01\x1f\x7f",
-        "Œdipe", "Ÿves", "ƒ ˆ ˜", "\u00a0\u0081\u0080\u009f", "Ærø", "e\u0301lodie", "Nguyễn",
-        "D\u2019Aubigné", "😀", "\u02ff\u0300",
+        "",
+        "Jean",
+        "Élodie",
+        "Zoë \"la Belle\"",
+        "C:\\noms",
+        "Jean\tPierre",
+        "\x01\x1f\x7f",
+        "Œdipe",
+        "Ÿves",
+        "ƒ ˆ ˜",
+        "\u00a0\u0081\u0080\u009f",
+        "Ærø",
+        "e\u0301lodie",
+        "Nguyễn",
+        "D\u2019Aubigné",
+        "😀",
+        "\u02ff\u0300",
+        "Ma\u00adrie",
+        "é\u202eabc",
+        "\ufeffJean",
+        "Ζωή\u2028",
+        "Ζωή",
+        "x\U000E0001",
         // Not UTF-8: stray and missing continuation bytes, overlong forms, surrogates, too high.
         "\xff", "J\xc3", "\xc3(", "\x80", "\xc0\xaf", "\xc1\xbf", "\xed\xa0\x80",
         "\xf4\x90\x80\x80", "é\xff\t\"", "Élo\xcc", "\xe2\x82",
@@ -105,7 +130,7 @@ void ExpectLatinLineAgrees(const std::string& line)
             const std::string_view prenom = std::string_view(line).substr(0, line.find('\t'));
             const std::string_view nom = std::string_view(line).substr(prenom.size() + 1);
             ASSERT_EQ(result.tab, prenom.size());
-            EXPECT_EQ(result.plain, !HasEscapedByte(prenom) && !HasEscapedByte(nom));
+            EXPECT_EQ(result.plain, !NeedsEscape(prenom) && !NeedsEscape(nom));
             std::string scratchPrenom;
             std::string scratchNom;
             const std::string_view written(out);
@@ -122,8 +147,20 @@ void ExpectLatinLineAgrees(const std::string& line)
 TEST(ScanLatinLine, TakesExactlyTheLatinLinesAndReadsThemAsTheGeneralPathDoes)
 {
     const std::string lines[] = {
-        "Jean\tDupont", "\t", "Jean\t", "\tDupont", "Élodie\tLefèvre", "ÀÉÎÕÜàéîõüÿ\tÇç",
-        "\u00a0«»¿\tµ", "Zoë \"la Belle\"\tDu\\pont", "Je\ran\tDupont\x7f", "\x01\t\x1f",
+        "Jean\tDupont",
+        "\t",
+        "Jean\t",
+        "\tDupont",
+        "Élodie\tLefèvre",
+        "ÀÉÎÕÜàéîõüÿ\tÇç",
+        "\u00a0«»¿\tµ",
+        "Zoë \"la Belle\"\tDu\\pont",
+        "Je\ran\tDupont\x7f",
+        "\x01\t\x1f",
+        "Ma\u00adrie\tx",
+        "x\t\u00ad",
+        "\x7f\tx",
+        "123456789012345\u00ad\tx",
         // Accents across the 8- and 16-byte blocks: a lead as the last byte of one block.
         "1234567é\tx", "123456789012345é\tx", "x\t12345678901234é", "123456789012345\té",
         "12345678901234567890123456789012345678901234567é\tabcdefghijklmnopqrstuvwxyz0123456789",
@@ -137,8 +174,8 @@ TEST(ScanLatinLine, TakesExactlyTheLatinLinesAndReadsThemAsTheGeneralPathDoes)
 
     // Random lines from pieces that meet at every position of a block; now and then a piece that
     // sends the line to the general path.
-    const std::string pieces[] = {"a", "Z", "0", "é", "É", "ÿ", "\u00a0", "¿", " ", "-", "\"",
-                                  "\\", "\r", "\x01"};
+    const std::string pieces[] = {"a", "Z", "0",  "é",  "É",  "ÿ",    "\u00a0", "¿",
+                                  " ", "-", "\"", "\\", "\r", "\x01", "\x7f",   "\u00ad"};
     const std::string rare[] = {"\t", "Œ", "e\u0301", "\u0085", "\xc3", "\xa9", "\xff"};
     std::mt19937 random(20240601u);
     const auto part = [&] {

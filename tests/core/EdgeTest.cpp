@@ -50,6 +50,15 @@ TEST(Edge, TableTextsComeBackAsUnicode) {
     EXPECT_EQ(ToWindows1252(FromWindows1252(all)), all);
 }
 
+TEST(Edge, ComposedKeepsALeadingZeroWidthNoBreakSpace) {
+    // U+FEFF is a character of a name here, not a byte order mark, even where it opens a piece.
+    for (const char16_t* text : {u"\uFEFF", u"\uFEFFJean", u"\uFEFFe\u0301", u"\uFEFF\U0001F600"}) {
+        const QString name = QStringView(text).toString(); // fromUtf16 drops a leading U+FEFF
+        ASSERT_EQ(name.front(), QChar(0xFEFF));
+        EXPECT_EQ(Composed(name), name.normalized(QString::NormalizationForm_C));
+    }
+}
+
 TEST(Edge, LongTextsComposeLikeOneWholeNormalization) {
     // The edge composes long texts piece by piece; pieces must never split what composes, whatever
     // the mix of bases, marks, surrogate pairs and long runs of marks across the cut points.

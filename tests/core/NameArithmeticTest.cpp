@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Name normalization, letter values and the four numbers of a reading.
+#include "core/Cp1252.h"
 #include "core/Cp1252Literal.h"
 #include "core/UUtil.h"
-
-#include <gtest/gtest.h>
+#include "tests/ReadingTable.h"
 
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <string>
@@ -116,40 +117,33 @@ TEST(NameArithmetic, Reduce72IsTheRepeatedSubtraction) {
     }
 }
 
-struct TReadingCase {
-    const char* label;
-    std::string_view prenom;
-    std::string_view nom;
-    int dieu, guide, voix, essence;
-};
-
-const TReadingCase kReadingCases[] = {
-    {"worked example", "Jean", "Dupont", 25, 6, 19, 70},
-    {"both empty", "", "", 0, 0, 0, 0},
-    {"empty first name", "", "Dupont", 0, 0, 0, 18},
-    {"empty last name", "Jean", "", 0, 0, 0, 30},
-    {"single vowels", "a", "a", 1, 1, 0, 0},
-    {"no vowels", "Bcd", "Fgh", 7, 0, 7, 16},
-    {"reduced several times", "zzzzzzzzzz", "zzzzzzzzzz", 8, 0, 8, 72},
-    {"hypotenuse rounds up", "Alexandre-Emmanuel", "Montmorency-Laval", 35, 30, 5, 13},
-    {"both names 1 from a digit", "1", "1", 1, 0, 1, 0},
-};
-
-TEST(NameArithmetic, FourNumbersOfAReadingAreSymmetric) {
-    for (const TReadingCase& c : kReadingCases) {
-        SCOPED_TRACE(c.label);
+// The readings every edition must give (tests/readings.tsv), with the names swapped too: the
+// numbers do not depend on which name comes first. The essence's steps end at the same numbers.
+TEST(NameArithmetic, NumbersOfTheReadingTableAreSymmetric) {
+    for (const VelmarinTests::TReadingRow& row :
+         VelmarinTests::ReadReadingTable(VELMARIN_READINGS)) {
+        SCOPED_TRACE(row.tag);
+        const std::string prenom = Cp1252FromUtf8(row.prenom);
+        const std::string nom = Cp1252FromUtf8(row.nom);
         for (const bool swapped : {false, true}) {
-            const std::string_view first = swapped ? c.nom : c.prenom;
-            const std::string_view last = swapped ? c.prenom : c.nom;
-            EXPECT_EQ(DieuNumber(first, last), c.dieu);
-            EXPECT_EQ(GuideNumber(first, last), c.guide);
-            EXPECT_EQ(VoixNumber(first, last), c.voix);
-            EXPECT_EQ(EssenceNumber(first, last), c.essence);
+            const std::string_view first = swapped ? nom : prenom;
+            const std::string_view last = swapped ? prenom : nom;
+            EXPECT_EQ(DieuNumber(first, last), row.dieu);
+            EXPECT_EQ(GuideNumber(first, last), row.guide);
+            EXPECT_EQ(VoixNumber(first, last), row.voix);
+            EXPECT_EQ(EssenceNumber(first, last), row.essence);
             const TReadingNumbers all = ReadingNumbers(first, last);
-            EXPECT_EQ(all.dieu, c.dieu);
-            EXPECT_EQ(all.guide, c.guide);
-            EXPECT_EQ(all.voix, c.voix);
-            EXPECT_EQ(all.essence, c.essence);
+            EXPECT_EQ(all.dieu, row.dieu);
+            EXPECT_EQ(all.guide, row.guide);
+            EXPECT_EQ(all.voix, row.voix);
+            EXPECT_EQ(all.essence, row.essence);
+            EXPECT_EQ(all.sum, row.velmarin);
+
+            const TEssenceSteps steps = EssenceSteps(NameSums(first), NameSums(last));
+            EXPECT_EQ(steps.numbers, all);
+            EXPECT_EQ(steps.prenom, NameValue(first));
+            EXPECT_EQ(steps.nom, NameValue(last));
+            EXPECT_EQ(steps.difference, steps.prenom + steps.nom - row.velmarin);
         }
     }
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One reading without a window: the five contents of the result sheet.
+#include "core/Cp1252.h"
+#include "core/RichText.h"
 #include "core/UUtil.h"
+#include "tests/ReadingTable.h"
 
 #include <gtest/gtest.h>
 
@@ -11,37 +14,34 @@ namespace {
 constexpr auto kRich = TContentKind::RichText;
 constexpr auto kLine = TContentKind::PlainLine;
 
-struct TPaneExpectation {
-    TContentKind kind;
-    int row; // the angel row shown, for a rich-text fragment
-};
-
-TEST(ResultSheet, FillsTheFiveContentsInOrder) {
-    const struct {
-        const char* label;
-        std::string_view prenom, nom;
-        TPaneExpectation dieu, guide, voix;
-        std::string_view sum;
-        std::string_view essence;
-    } kCases[] = {
-        {"Jean Dupont", "Jean", "Dupont", {kRich, 25}, {kRich, 6}, {kRich, 19}, "50", "Alchimie"},
-        {"both empty", "", "", {kLine, 0}, {kLine, 0}, {kLine, 0}, "0", kNoEssence},
-        {"empty first name", "", "Dupont", {kLine, 0}, {kLine, 0}, {kLine, 0}, "0", "Justice"},
-        {"no vowels", "Bcd", "Fgh", {kRich, 7}, {kLine, 0}, {kRich, 7}, "14", "Loyaut\xE9"},
-        {"single vowels", "a", "a", {kRich, 1}, {kRich, 1}, {kLine, 0}, "2", kNoEssence},
-    };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.label);
-        const TResultSheet sheet = ComputeResultSheet(c.prenom, c.nom);
-        const std::pair<const TPaneContent*, TPaneExpectation> panes[] = {
-            {&sheet.dieu, c.dieu}, {&sheet.guide, c.guide}, {&sheet.voix, c.voix}};
-        for (const auto& [content, expected] : panes) {
-            EXPECT_EQ(content->kind, expected.kind);
-            EXPECT_EQ(content->text, expected.kind == kRich ? AngelText(expected.row) : kNoAngel);
+// The readings every edition must give (tests/readings.tsv): each pane's kind and content, the
+// plain text it shows, the sum as a number and as text, and the essence.
+TEST(ResultSheet, FillsTheFiveContentsOfTheReadingTable) {
+    for (const VelmarinTests::TReadingRow& row :
+         VelmarinTests::ReadReadingTable(VELMARIN_READINGS)) {
+        SCOPED_TRACE(row.tag);
+        const std::string prenom = Cp1252FromUtf8(row.prenom);
+        const std::string nom = Cp1252FromUtf8(row.nom);
+        const TResultSheet sheet = ComputeResultSheet(prenom, nom);
+        const struct {
+            const TPaneContent& content;
+            int row;
+            const std::string& shown;
+        } panes[] = {{sheet.dieu, row.dieu, row.texteDieu},
+                     {sheet.guide, row.guide, row.texteGuide},
+                     {sheet.voix, row.voix, row.texteVoix}};
+        for (const auto& pane : panes) {
+            const bool angel = IsRow(pane.row);
+            EXPECT_EQ(pane.content.kind, angel ? kRich : kLine);
+            EXPECT_EQ(pane.content.text, angel ? AngelText(pane.row) : kNoAngel);
+            const std::string plain =
+                angel ? PlainText(ReadRichText(pane.content.text)) : std::string(pane.content.text);
+            EXPECT_EQ(Utf8FromCp1252(plain), pane.shown);
         }
-        EXPECT_EQ(sheet.sum, c.sum);
-        EXPECT_EQ(sheet.essence, c.essence);
-        EXPECT_EQ(sheet.numbers, ReadingNumbers(c.prenom, c.nom));
+        EXPECT_EQ(sheet.numbers.sum, row.velmarin);
+        EXPECT_EQ(sheet.sum, std::to_string(row.velmarin));
+        EXPECT_EQ(Utf8FromCp1252(sheet.essence), row.texteEssence);
+        EXPECT_EQ(sheet.numbers, ReadingNumbers(prenom, nom));
     }
 }
 

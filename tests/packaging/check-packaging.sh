@@ -27,6 +27,7 @@ expected=(
   share/man/man1/velmarin-cli.1.gz
   share/doc/velmarin/copyright
   share/doc/velmarin/changelog.Debian.gz
+  share/doc/velmarin/reading.schema.json
 )
 # Each installed man page and the source it is compressed from.
 manPages=(velmarin:ui/velmarin.1 velmarin-cli:cli/velmarin-cli.1)

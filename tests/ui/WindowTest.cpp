@@ -5,6 +5,7 @@
 #include "core/Edge.h"
 #include "core/RichText.h"
 #include "core/UUtil.h"
+#include "tests/ReadingTable.h"
 #include "ui/UVelmarin.h"
 #include "ui/VelmarinApplication.h"
 
@@ -33,7 +34,7 @@ const QString kNoAngel = QStringLiteral("Désolé, aucun Dieu ne correspond.\n")
 const QString kNoEssence = QStringLiteral("Désolé, aucune Essence ne correspond.");
 const QString kSkipped; // a field the calculation never reached
 
-// The names of the 15 controls, in the table order of the layout.
+// The names of the 15 controls, in the order ui/UVelmarin.ui lists (and so creates) them.
 const QStringList kControls = {"Label2",   "edtPrenom", "Label1",      "edtNom",    "btChercher",
                                "Label3",   "redtDieu",  "Label4",      "redtGuide", "Label6",
                                "redtVoix", "Label5",    "edtVelmarin", "Label7",    "edtEssence"};
@@ -158,38 +159,16 @@ void WindowTest::readings_data() {
     QTest::addColumn<QString>("sum");
     QTest::addColumn<QString>("essence");
 
-    struct TRow {
-        const char* tag;
-        const char* prenom;
-        const char* nom;
-        QString dieu;
-        QString guide;
-        QString voix;
-        const char* sum;
-        QString essence;
-    };
-    const QString nithHaiah = "NITH-HAIAH\n\nDieu qui donne la sagesse.\n";
-    const QString lelael = "LELAEL\n\nDieu louable.\n";
-    const QString leuviah = "LEUVIAH\n\nDieu qui exauce les pécheurs.\n";
-    const QString achaiah = "ACHAIAH\n\nDieu bon et patient.\n";
-    const QString vehuiah = "VEHUIAH\n\nDieu élevé et exalté au-dessus de toute chose.\n";
-    const QString yeiayel = "YEIAYEL\n\nLa droite de Dieu.\n";
-    const QString hakamiah = "HAKAMIAH\n\nDieu qui érige l’univers.\n";
-    const TRow rows[] = {
-        {"Jean Dupont: three angels", "Jean", "Dupont", nithHaiah, lelael, leuviah, "50",
-         "Alchimie"},
-        {"both names empty", "", "", kNoAngel, kNoAngel, kNoAngel, "0", kNoEssence},
-        {"empty first name still has an essence", "", "Dupont", kNoAngel, kNoAngel, kNoAngel, "0",
-         "Justice"},
-        {"no vowels: the Guide pane apologizes", "Bcd", "Fgh", achaiah, kNoAngel, achaiah, "14",
-         "Loyauté"},
-        {"a a: no consonant, no essence", "a", "a", vehuiah, vehuiah, kNoAngel, "2", kNoEssence},
-        {"typed accent, elision apostrophe in a fragment", "Gaël", "Dupont", yeiayel, lelael,
-         hakamiah, "44", "Armes pour le combat"},
-    };
-    for (const TRow& row : rows) {
-        QTest::newRow(row.tag) << QString(row.prenom) << QString(row.nom) << row.dieu << row.guide
-                               << row.voix << QString(row.sum) << row.essence;
+    // The readings every edition must give (tests/readings.tsv). A pane's plain text ends with
+    // the line break of its last paragraph.
+    for (const VelmarinTests::TReadingRow& row :
+         VelmarinTests::ReadReadingTable(VELMARIN_READINGS)) {
+        const auto text = [](const std::string& utf8) { return QString::fromStdString(utf8); };
+        QTest::newRow(row.tag.c_str())
+            << text(row.prenom) << text(row.nom) << text(row.texteDieu) + "\n"
+            << text(row.texteGuide) + "\n"
+            << text(row.texteVoix) + "\n"
+            << QString::number(row.velmarin) << text(row.texteEssence);
     }
 }
 

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The types of the npm module velmarin: the result sheet that lecture() returns.
+// The types of the npm module velmarin: the reading that lecture() returns, and the link to a
+// reading. The reading's keys and their meanings are those of velmarin-cli --json;
+// docs/reading.schema.json in the program's source describes both.
 
 /** One run of an angel's text: its characters, bold or not, and its size in half points. */
 export interface Segment {
@@ -24,18 +26,64 @@ export interface Volet {
     paragraphes: Paragraphe[];
 }
 
-export interface Feuille {
-    /** The four numbers (0 to 72; 0 when a name gives nothing to count). */
-    nombres: {dieu: number; guide : number; voix : number; essence : number};
+/** What each field shows, as plain text. */
+export interface Textes {
+    /** The angel's name, an empty line and its attribute (joined by "\n"), or the apology. */
+    dieu: string;
+    guide: string;
+    voix: string;
+    /** The essence phrase, or its apology. */
+    essence: string;
+}
+
+/** What each pane draws. */
+export interface Volets {
     dieu: Volet;
     guide: Volet;
     voix: Volet;
-    /** The sum of the three angel numbers, in decimal. */
-    velmarin: string;
-    /** The essence phrase, or its apology. */
-    essence: string;
+}
+
+/** A reading: the keys of velmarin-cli --json, then the panes' runs under volets. */
+export interface Feuille {
+    /** The first name as given. */
+    prenom: string;
+    /** The last name as given. */
+    nom: string;
+    /** The angel row of "Dieu Intérieur" (1 to 72; 0 when a name gives nothing to count). */
+    dieu: number;
+    /** The angel row of "Guide Intérieur", from the vowels. */
+    guide: number;
+    /** The angel row of "Voix Intérieure", from the consonants and digits. */
+    voix: number;
+    /** "Velmarin": dieu + guide + voix (0 to 216). */
+    velmarin: number;
+    /** The essence row (1 to 72; 0 when there is none). */
+    essence: number;
+    textes: Textes;
+    volets: Volets;
 }
 
 /** The reading of a first name and a last name. Never throws for text that fits in memory. */
 export function lecture(prenom: string, nom: string): Feuille;
 export default lecture;
+
+/** The two names a link carries. */
+export interface Noms {
+    prenom: string;
+    nom: string;
+}
+
+/**
+ * The link that opens the page at `adresse` on the reading of these names:
+ * `adresse#prenom=…&nom=…`, the names percent-encoded as UTF-8 the way URLSearchParams writes
+ * them (a space as "+"). A fragment already in `adresse` is replaced; without `adresse`, the
+ * fragment alone ("#prenom=…&nom=…").
+ */
+export function lien(prenom: string, nom: string, adresse?: string|URL): string;
+
+/**
+ * The names of a link (a whole address or its fragment alone), or null when its fragment names
+ * neither. A name missing from the fragment is empty; of a name given twice the first counts;
+ * other keys are ignored. Never throws: a malformed escape stays as written.
+ */
+export function lireLien(adresse: string|URL): Noms|null;

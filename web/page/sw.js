@@ -4,8 +4,8 @@
 "use strict";
 const CACHE = "@CACHE@";
 const FILES = [
-    "./", "index.html", "velmarin.css", "velmarin.js", "manifest.webmanifest", "velmarin-48.png",
-    "velmarin-256.png"
+    "./", "index.html", "velmarin.css", "impression.css", "velmarin.js", "manifest.webmanifest",
+    "velmarin-48.png", "velmarin-256.png"
 ];
 
 self.addEventListener("install", (event) => {

@@ -43,13 +43,13 @@ function remplirVolet(volet, contenu) {
 function btChercherClick() {
     redtDieu.replaceChildren();
     const feuille = VelmarinCore.lecture(edtPrenom.value, edtNom.value);
-    remplirVolet(redtDieu, feuille.dieu);
+    remplirVolet(redtDieu, feuille.volets.dieu);
     redtGuide.replaceChildren();
-    remplirVolet(redtGuide, feuille.guide);
+    remplirVolet(redtGuide, feuille.volets.guide);
     redtVoix.replaceChildren();
-    remplirVolet(redtVoix, feuille.voix);
-    edtVelmarin.value = feuille.velmarin;
-    edtEssence.value = feuille.essence;
+    remplirVolet(redtVoix, feuille.volets.voix);
+    edtVelmarin.value = String(feuille.velmarin);
+    edtEssence.value = feuille.textes.essence;
 }
 
 champ("btChercher").addEventListener("click", btChercherClick);

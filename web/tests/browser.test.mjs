@@ -341,7 +341,7 @@ describe("no network", () => {
                 const urls =
                     await browser.execute(`return [...document.querySelectorAll("[src], [href]")]
         .map((e) => new URL(e.getAttribute("src") || e.getAttribute("href"), document.baseURI).href)`);
-                assert.equal(urls.length, 4);
+                assert.equal(urls.length, 5);
                 for (const url of urls)
                     assert.ok(url.startsWith(pathToFileURL(pageDir).href + "/"), url);
             } finally {
@@ -389,8 +389,8 @@ describe("no network", () => {
           .then((names) => caches.open(names[0]).then((c) => c.keys()))
           .then((keys) => done(keys.map((k) => new URL(k.url).pathname).sort()), (e) => done(String(e)));`);
                 assert.deepEqual(kept, [
-                    "/", "/index.html", "/manifest.webmanifest", "/velmarin-256.png",
-                    "/velmarin-48.png", "/velmarin.css", "/velmarin.js"
+                    "/", "/impression.css", "/index.html", "/manifest.webmanifest",
+                    "/velmarin-256.png", "/velmarin-48.png", "/velmarin.css", "/velmarin.js"
                 ]);
                 // Installable as an app: Chromium finds nothing missing (manifest, icon, service
                 // worker).

@@ -1,91 +1,57 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tables of cases shared by the browser test and the module test: the window's readings and the
 // hard names.
+import {readFileSync} from "node:fs";
 
 export const kNoAngel = "Désolé, aucun Dieu ne correspond.";
 export const kNoEssence = "Désolé, aucune Essence ne correspond.";
 
-const nithHaiah = "NITH-HAIAH\n\nDieu qui donne la sagesse.";
-const lelael = "LELAEL\n\nDieu louable.";
-const leuviah = "LEUVIAH\n\nDieu qui exauce les pécheurs.";
-const achaiah = "ACHAIAH\n\nDieu bon et patient.";
-const vehuiah = "VEHUIAH\n\nDieu élevé et exalté au-dessus de toute chose.";
-const yeiayel = "YEIAYEL\n\nLa droite de Dieu.";
-const hakamiah = "HAKAMIAH\n\nDieu qui érige l’univers.";
+// The readings every edition must give, from the table the C++ tests read too (tests/readings.tsv:
+// tab-separated, a header line, # comments; in a field \n, \t, \\ and \uXXXX are escapes). Each
+// pane's text and the sum are what the page's fields show.
+function readingTable() {
+    const unescape = (field) => field.replace(/\\(u[0-9A-Fa-f]{4}|.)/g, (escape, what) => {
+        if (what[0] === "u" && what.length === 5)
+            return String.fromCharCode(parseInt(what.slice(1), 16));
+        const simple = {n : "\n", t : "\t", "\\" : "\\"}[what];
+        if (simple === undefined)
+            throw new Error(`readings.tsv: unknown escape ${escape}`);
+        return simple;
+    });
+    const lines = readFileSync(new URL("../../tests/readings.tsv", import.meta.url), "utf8")
+                      .split("\n")
+                      .filter((line) => line !== "" && !line.startsWith("#"));
+    const columns = lines[0].split("\t");
+    return lines.slice(1).map((line) => {
+        const fields = line.split("\t");
+        if (fields.length !== columns.length)
+            throw new Error(`readings.tsv: a line without ${columns.length} columns: ${line}`);
+        const row = Object.fromEntries(columns.map((name, i) => [name, fields[i]]));
+        return {
+            tag : row.tag,
+            prenom : unescape(row.prenom),
+            nom : unescape(row.nom),
+            dieu : unescape(row.texte_dieu),
+            guide : unescape(row.texte_guide),
+            voix : unescape(row.texte_voix),
+            velmarin : row.velmarin,
+            essence : unescape(row.texte_essence),
+            // The companion's numbers, as velmarin-cli --json gives them.
+            nombres : {
+                dieu : Number(row.dieu),
+                guide : Number(row.guide),
+                voix : Number(row.voix),
+                velmarin : Number(row.velmarin),
+                essence : Number(row.essence)
+            },
+        };
+    });
+}
 
-// The telling readings of the window (empty names, no vowels, no essence), and accented names typed
-// precomposed and decomposed.
+// The table's readings, then accented names typed precomposed and decomposed, which must read as
+// their plain letters do.
 export const readings = [
-    {
-        tag : "Jean Dupont: three angels",
-        prenom : "Jean",
-        nom : "Dupont",
-        dieu : nithHaiah,
-        guide : lelael,
-        voix : leuviah,
-        velmarin : "50",
-        essence : "Alchimie"
-    },
-    {
-        tag : "both names empty",
-        prenom : "",
-        nom : "",
-        dieu : kNoAngel,
-        guide : kNoAngel,
-        voix : kNoAngel,
-        velmarin : "0",
-        essence : kNoEssence
-    },
-    {
-        tag : "empty first name still has an essence",
-        prenom : "",
-        nom : "Dupont",
-        dieu : kNoAngel,
-        guide : kNoAngel,
-        voix : kNoAngel,
-        velmarin : "0",
-        essence : "Justice"
-    },
-    {
-        tag : "no vowels: the Guide pane apologizes",
-        prenom : "Bcd",
-        nom : "Fgh",
-        dieu : achaiah,
-        guide : kNoAngel,
-        voix : achaiah,
-        velmarin : "14",
-        essence : "Loyauté"
-    },
-    {
-        tag : "a a: no consonant, no essence",
-        prenom : "a",
-        nom : "a",
-        dieu : vehuiah,
-        guide : vehuiah,
-        voix : kNoAngel,
-        velmarin : "2",
-        essence : kNoEssence
-    },
-    {
-        tag : "typed accent, precomposed ë",
-        prenom : "Gaël",
-        nom : "Dupont",
-        dieu : yeiayel,
-        guide : lelael,
-        voix : hakamiah,
-        velmarin : "44",
-        essence : "Armes pour le combat"
-    },
-    {
-        tag : "typed accent, e and a combining diaeresis",
-        prenom : "Gae\u0308l",
-        nom : "Dupont",
-        dieu : yeiayel,
-        guide : lelael,
-        voix : hakamiah,
-        velmarin : "44",
-        essence : "Armes pour le combat"
-    },
+    ...readingTable(),
     {
         tag : "accents in both names, precomposed",
         prenom : "Hélène",

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The npm module, installed from the packed tarball into a temporary folder and driven by Node's
 // own test runner.
+import Ajv2020 from "ajv/dist/2020.js";
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
-import {existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync} from "node:fs";
+import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
@@ -11,6 +12,16 @@ import {pathToFileURL} from "node:url";
 
 import {hardNames, kNoAngel, readings} from "./cases.mjs";
 import {cliAvailable, cliReadings} from "./cli.mjs";
+
+// The one schema of a reading, shared with velmarin-cli --json.
+const schema =
+    JSON.parse(readFileSync(new URL("../../docs/reading.schema.json", import.meta.url), "utf8"));
+const validate = new Ajv2020({allErrors : true}).compile(schema);
+
+// Fails with ajv's account of what breaks the schema.
+function assertValid(object) {
+    assert.ok(validate(object), JSON.stringify(validate.errors, null, 1));
+}
 
 const tarball = process.env.VELMARIN_TARBALL;
 const npm = process.env.VELMARIN_NPM;
@@ -58,24 +69,90 @@ describe("the installed package", () => {
         assert.ok(existsSync(join(folder, "node_modules", "velmarin", "velmarin.d.ts")));
     });
 
-    test("the sheet of Jean Dupont: numbers, runs with weight and size, sum and essence", () => {
+    test("the reading of Jean Dupont: the companion's keys, then the panes' runs", () => {
         const sheet = velmarin.lecture("Jean", "Dupont");
-        assert.deepEqual(sheet.nombres, {dieu : 25, guide : 6, voix : 19, essence : 70});
-        assert.equal(sheet.dieu.genre, "riche");
+        assert.deepEqual(Object.keys(sheet), [
+            "prenom", "nom", "dieu", "guide", "voix", "velmarin", "essence", "textes", "volets"
+        ]);
         assert.deepEqual(
-            sheet.dieu.paragraphes.map((p) =>
-                                           p.segments.map((s) => [s.texte, s.gras, s.demiPoints])),
+            [ sheet.prenom, sheet.nom, sheet.dieu, sheet.guide, sheet.voix, sheet.velmarin ],
+            [ "Jean", "Dupont", 25, 6, 19, 50 ]);
+        assert.equal(sheet.essence, 70);
+        assert.equal(sheet.textes.essence, "Alchimie");
+        assert.equal(sheet.volets.dieu.genre, "riche");
+        assert.deepEqual(
+            sheet.volets.dieu.paragraphes.map(
+                (p) => p.segments.map((s) => [s.texte, s.gras, s.demiPoints])),
             [ [ [ "NITH-HAIAH", true, 20 ] ], [], [ [ "Dieu qui donne la sagesse.", false, 20 ] ] ],
         );
-        assert.equal(sheet.velmarin, "50");
-        assert.equal(sheet.essence, "Alchimie");
+        assertValid(sheet);
     });
 
     test("an apology is one plain line", () => {
-        assert.deepEqual(velmarin.lecture("", "").guide,
+        assert.deepEqual(velmarin.lecture("", "").volets.guide,
                          {genre : "ligne", texte : kNoAngel, paragraphes : []});
     });
+
+    test("the names come back as given, before composition", () => {
+        const sheet = velmarin.lecture("Gae\u0308l", " Du\tpont ");
+        assert.equal(sheet.prenom, "Gae\u0308l");
+        assert.equal(sheet.nom, " Du\tpont ");
+        assertValid(sheet);
+    });
+
+    test("the types in velmarin.d.ts agree with the schema", () => {
+        const declarations =
+            readFileSync(join(folder, "node_modules", "velmarin", "velmarin.d.ts"), "utf8");
+        // What the module never gives: the batch's line number and the explanation.
+        assertTypesAgree(declarations, "Feuille", schema.$defs.lecture, [ "ligne", "detail" ]);
+    });
 });
+
+// Checks that the interface `name` of the declarations has the members of the schema's object, of
+// the same types: string, number (a JSON integer or number), boolean, a union of string literals
+// (an enum), an array of an interface, or another interface (an object, checked in turn). Members
+// the schema requires must not be optional; only the keys listed in absent may be left out.
+function assertTypesAgree(declarations, name, node, absent = []) {
+    const code = declarations.replace(/\/\*[\s\S]*?\*\//g, "").replace(/\/\/.*$/gm, "");
+    const interfaces = new Map();
+    for (const [, interfaceName, body] of code.matchAll(/export interface (\w+)\s*\{([^}]*)\}/g)) {
+        const members = new Map();
+        for (const [, key, optional, type] of body.matchAll(/(\w+)\s*(\??)\s*:\s*([^;]+);/g))
+            members.set(key, {optional : optional === "?", type : type.trim()});
+        interfaces.set(interfaceName, members);
+    }
+    const resolve = (n) => n.$ref ? resolve(schema.$defs[n.$ref.replace("#/$defs/", "")]) : n;
+
+    const agree = (type, node, where) => {
+        node = resolve(node);
+        if (type === "string" || type === "boolean")
+            return assert.equal(node.type, type, where);
+        if (type === "number")
+            return assert.ok(node.type === "integer" || node.type === "number", where);
+        if (type.includes("|")) {
+            const literals = type.split("|").map((t) => JSON.parse(t.trim()));
+            return assert.deepEqual(literals, node.enum, where);
+        }
+        if (type.endsWith("[]")) {
+            assert.equal(node.type, "array", where);
+            return agree(type.slice(0, -2), node.items, `${where}[]`);
+        }
+        const members = interfaces.get(type);
+        assert.ok(members, `${where}: no interface ${type} in velmarin.d.ts`);
+        assert.equal(node.type, "object", where);
+        for (const [key, member] of members) {
+            assert.ok(key in node.properties, `${where}.${key}: not in the schema`);
+            if ((node.required || []).includes(key))
+                assert.ok(!member.optional, `${where}.${key}: the schema requires it`);
+            agree(member.type, node.properties[key], `${where}.${key}`);
+        }
+        for (const key of Object.keys(node.properties)) {
+            if (!members.has(key))
+                assert.ok(where === name && absent.includes(key), `${where}.${key}: not declared`);
+        }
+    };
+    agree(name, node, name);
+}
 
 describe("the readings of the window", () => {
     for (const row of readings) {
@@ -85,52 +162,49 @@ describe("the readings of the window", () => {
                 if (!cliAvailable())
                     return t.skip("no velmarin-cli");
                 const [expected] = cliReadings([ row.same ]);
-                assert.deepEqual(
-                    [ sheet.dieu.texte, sheet.guide.texte, sheet.voix.texte, sheet.essence ],
-                    [
-                        expected.textes.dieu, expected.textes.guide, expected.textes.voix,
-                        expected.textes.essence
-                    ],
-                );
+                assert.deepEqual(sheet.textes, expected.textes);
                 return;
             }
             assert.deepEqual(
                 [
-                    sheet.dieu.texte, sheet.guide.texte, sheet.voix.texte, sheet.velmarin,
-                    sheet.essence
+                    sheet.textes.dieu, sheet.textes.guide, sheet.textes.voix,
+                    String(sheet.velmarin), sheet.textes.essence
                 ],
                 [ row.dieu, row.guide, row.voix, row.velmarin, row.essence ],
             );
+            assert.deepEqual({
+                dieu : sheet.dieu,
+                guide : sheet.guide,
+                voix : sheet.voix,
+                velmarin : sheet.velmarin,
+                essence : sheet.essence
+            },
+                             row.nombres);
+            assertValid(sheet);
         });
     }
 });
 
-describe("agreement with velmarin-cli --json on hard names", () => {
-    for (const [tag, prenom, nom] of hardNames) {
+// The module's result holds the companion's object key for key, in its order, with the same
+// values; only "volets" is its own, and each pane there shows the text of "textes".
+describe("the companion's object, key for key", () => {
+    const pairs = [
+        ...readings.filter((row) => !row.same).map((row) => [row.tag, row.prenom, row.nom]),
+        ...hardNames
+    ];
+    for (const [tag, prenom, nom] of pairs) {
         test(tag, (t) => {
             if (!cliAvailable())
                 return t.skip("no velmarin-cli");
-            const [expected] = cliReadings([ [ prenom, nom ] ]);
-            const sheet = velmarin.lecture(prenom, nom);
-            assert.deepEqual(
-                {...sheet.nombres, velmarin : Number(sheet.velmarin)},
-                {
-                    dieu : expected.dieu,
-                    guide : expected.guide,
-                    voix : expected.voix,
-                    essence : expected.essence,
-                    velmarin : expected.velmarin
-                },
-            );
-            assert.deepEqual(
-                {
-                    dieu : sheet.dieu.texte,
-                    guide : sheet.guide.texte,
-                    voix : sheet.voix.texte,
-                    essence : sheet.essence
-                },
-                expected.textes,
-            );
+            const [{ligne, ...expected}] = cliReadings([ [ prenom, nom ] ]);
+            assert.equal(ligne, 1);
+            const {volets, ...sheet} = velmarin.lecture(prenom, nom);
+            assert.deepEqual(Object.keys(sheet), Object.keys(expected));
+            assert.deepEqual(sheet, expected);
+            for (const pane of ["dieu", "guide", "voix"])
+                assert.equal(volets[pane].texte, sheet.textes[pane], pane);
+            assertValid({...sheet, volets});
+            assertValid({ligne, ...expected});
         });
     }
 });
@@ -145,8 +219,11 @@ describe("bad input never throws", () => {
     ];
     for (const [tag, typed, clean] of cases) {
         test(`${tag} is dropped`, () => {
-            assert.deepEqual(velmarin.lecture(typed, "Du\uDBFFpont"),
-                             velmarin.lecture(clean, "Dupont"));
+            // Only the reading: the names themselves come back as given.
+            const {prenom, nom, ...reading} = velmarin.lecture(typed, "Du\uDBFFpont");
+            const {prenom : _, nom : __, ...expected} = velmarin.lecture(clean, "Dupont");
+            assert.deepEqual(reading, expected);
+            assert.deepEqual([ prenom, nom ], [ typed, "Du\uDBFFpont" ]);
         });
     }
 
@@ -157,12 +234,76 @@ describe("bad input never throws", () => {
 
     test("a 10 MB name gives its reading", () => {
         const sheet = velmarin.lecture("Jéan".repeat(2_500_000), "Dupont");
-        assert.equal(sheet.dieu.genre === "riche" || sheet.dieu.genre === "ligne", true);
-        assert.match(sheet.velmarin, /^\d+$/);
+        assert.equal(sheet.volets.dieu.genre === "riche" || sheet.volets.dieu.genre === "ligne",
+                     true);
+        assert.ok(Number.isInteger(sheet.velmarin));
         if (cliAvailable()) {
             const [expected] = cliReadings([ [ "Jéan".repeat(2_500_000), "Dupont" ] ]);
-            assert.equal(Number(sheet.velmarin), expected.velmarin);
-            assert.equal(sheet.essence, expected.textes.essence);
+            assert.equal(sheet.velmarin, expected.velmarin);
+            assert.deepEqual(sheet.textes, expected.textes);
         }
+    });
+});
+
+describe("the link to a reading", () => {
+    test("lien writes the names in the fragment as URLSearchParams does", () => {
+        // prenom, nom, adresse, link
+        const links = [
+            [
+                "Gaël", "Le Goff", "https://exemple.fr/velmarin/index.html",
+                "https://exemple.fr/velmarin/index.html#prenom=Ga%C3%ABl&nom=Le+Goff"
+            ],
+            [ "Jean", "Dupont", undefined, "#prenom=Jean&nom=Dupont" ],
+            [
+                "A&B=C", "100%#+", "https://x.fr/#ancien=1",
+                "https://x.fr/#prenom=A%26B%3DC&nom=100%25%23%2B"
+            ],
+            [ "", "", new URL("http://x.fr/p?q=1"), "http://x.fr/p?q=1#prenom=&nom=" ],
+            [
+                "He\u0301le\u0300ne", null, "index.html",
+                "index.html#prenom=He%CC%81le%CC%80ne&nom="
+            ],
+        ];
+        for (const [prenom, nom, adresse, link] of links)
+            assert.equal(velmarin.lien(prenom, nom, adresse), link);
+    });
+
+    test("lireLien gives back every name, through a URL too", () => {
+        const names = [
+            ...hardNames.map(([, prenom, nom ]) => [prenom, nom]),
+            [ "Jean+Luc & Co", "#100 % = oui ?" ], [ "<b>\n\t", "a=b&c" ]
+        ];
+        for (const [prenom, nom] of names) {
+            const link = velmarin.lien(prenom, nom, "https://exemple.fr/velmarin/");
+            assert.deepEqual(velmarin.lireLien(link), {prenom, nom});
+            assert.deepEqual(velmarin.lireLien(new URL(link)), {prenom, nom});
+        }
+        // A lone surrogate has no UTF-8 form: it travels as U+FFFD, which the reading drops too.
+        assert.deepEqual(velmarin.lireLien(velmarin.lien("J\uD800ean", "Dupont")),
+                         {prenom : "J\uFFFDean", nom : "Dupont"});
+    });
+
+    test("lireLien reads what it can of any text and never throws", () => {
+        // text, names (null: not a link)
+        const texts = [
+            [ "https://exemple.fr/velmarin/", null ],
+            [ "prenom=Jean&nom=Dupont", null ],
+            [ "#couleur=bleu&x=%", null ],
+            [ "#", null ],
+            [ "", null ],
+            [ null, null ],
+            [ "#nom=Dupont", {prenom : "", nom : "Dupont"} ],
+            [ "#prenom=Jean&prenom=Paul&nom=Dupont&x=1", {prenom : "Jean", nom : "Dupont"} ],
+            [ "#prenom=Jean+Pierre&nom=Le%20Goff", {prenom : "Jean Pierre", nom : "Le Goff"} ],
+            [ "#prenom=Ga%C3%ABl%&nom=Du%zzpont%E9", {prenom : "Gaël%", nom : "Du%zzpont\uFFFD"} ],
+            [ "a#b#prenom=Jean", null ],
+            [
+                "#prenom=" +
+                    "Jean".repeat(50000),
+                {prenom : "Jean".repeat(50000), nom : ""}
+            ],
+        ];
+        for (const [text, names] of texts)
+            assert.deepEqual(velmarin.lireLien(text), names, String(text).slice(0, 40));
     });
 });

@@ -103,7 +103,7 @@ try {
     const button = $("btChercher");
     const sheet = VelmarinCore.lecture("Jean", "Dupont");
     const floor = () => {
-      for (const [id, pane] of [["redtDieu", sheet.dieu], ["redtGuide", sheet.guide], ["redtVoix", sheet.voix]]) {
+      for (const [id, pane] of [["redtDieu", sheet.volets.dieu], ["redtGuide", sheet.volets.guide], ["redtVoix", sheet.volets.voix]]) {
         const p = $(id); p.replaceChildren();
         for (const paragraph of pane.paragraphes) {
           const e = document.createElement("p");
@@ -111,7 +111,7 @@ try {
           p.append(e);
         }
       }
-      $("edtVelmarin").value = sheet.velmarin; $("edtEssence").value = sheet.essence;
+      $("edtVelmarin").value = String(sheet.velmarin); $("edtEssence").value = sheet.textes.essence;
     };
     const batch = (f) => { const t0 = performance.now(); for (let i = 0; i < 100; ++i) f(); return (performance.now() - t0) / 100; };
     const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Sharing a reading (web/tools/assemble.mjs puts this after the page's behaviour in one script): a
+// link "index.html#prenom=…&nom=…" shows its reading when the page opens or the fragment changes,
+// and "Partager" sends the reading of the last press through the system's share sheet or the
+// clipboard.
+"use strict";
+(function() {
+const champ = (id) => document.getElementById(id);
+const edtPrenom = champ("edtPrenom");
+const edtNom = champ("edtNom");
+const btChercher = champ("btChercher");
+const btPartager = champ("btPartager");
+const annonce = champ("annonce");
+
+// What "Partager" sends: the names and the five fields as the last press left them, read when it
+// happened, since the user may type into the boxes afterwards.
+let derniere = null;
+
+// The three panes under their headings, in the order the page shows them.
+const kVolets = [ [ "Label3", "redtDieu" ], [ "Label4", "redtGuide" ], [ "Label6", "redtVoix" ] ];
+
+// A pane's lines as the user reads them, without the empty line between an angel's name and its
+// phrase.
+function lignesDuVolet(volet) {
+    return [...volet.childNodes ]
+        .map((noeud) => noeud.textContent)
+        .join("\n")
+        .split("\n")
+        .filter((ligne) => ligne !== "");
+}
+
+// Runs after the press's own handler, which was registered first, so the fields are filled.
+btChercher.addEventListener("click", () => {
+    derniere = {
+        prenom : edtPrenom.value,
+        nom : edtNom.value,
+        volets : kVolets.map(
+            ([ legende, volet ]) =>
+                ({titre : champ(legende).textContent, lignes : lignesDuVolet(champ(volet))})),
+        velmarin : champ("edtVelmarin").value,
+        essence : champ("edtEssence").value,
+    };
+    btPartager.disabled = false;
+    if (annonce.textContent === dernierMessage)
+        annonce.textContent = "";
+});
+
+// The link's names in the boxes, then its reading, exactly as a press of "Calculer" gives it. The
+// names are only ever values of the boxes, never markup. Anything that is not a link changes
+// nothing.
+function ouvrirLien() {
+    const noms = VelmarinCore.lireLien(location.hash);
+    if (noms === null)
+        return false;
+    edtPrenom.value = noms.prenom;
+    edtNom.value = noms.nom;
+    btChercher.click();
+    return true;
+}
+
+// The live region's line about the last share. The region may carry other messages of the page:
+// only this one is cleared by the next reading, which it no longer describes.
+let dernierMessage = null;
+
+function annoncer(message) {
+    annonce.textContent = message;
+    dernierMessage = message;
+}
+
+// The plain text of a reading, for the clipboard: the names, the three panes under their
+// headings, the sum, the essence, then the link.
+function texteDeLecture(lecture, adresse) {
+    const lignes = [ document.title, "", "Prénom : " + lecture.prenom, "Nom : " + lecture.nom ];
+    for (const volet of lecture.volets)
+        lignes.push("", volet.titre, ...volet.lignes);
+    lignes.push("", champ("Label5").textContent + " : " + lecture.velmarin,
+                champ("Label7").textContent + " : " + lecture.essence, "", adresse);
+    return lignes.join("\n") + "\n";
+}
+
+let enCours = false;
+
+async function partager() {
+    if (derniere === null || enCours)
+        return;
+    enCours = true;
+    try {
+        const adresse = VelmarinCore.lien(derniere.prenom, derniere.nom, location.href);
+        const noms = [ derniere.prenom, derniere.nom ].join(" ").trim();
+        const donnees = {
+            title : document.title,
+            text : noms === "" ? "Ma lecture du Velmarin des Lettres."
+                               : "Ma lecture du Velmarin des Lettres pour " + noms + ".",
+            url : adresse,
+        };
+        // The system's share sheet where there is one and it takes this address (not a file://
+        // one, for instance); a share the user cancels ends there.
+        if (typeof navigator.share === "function" &&
+            (typeof navigator.canShare !== "function" || navigator.canShare(donnees))) {
+            try {
+                await navigator.share(donnees);
+                return;
+            } catch (erreur) {
+                if (erreur && erreur.name === "AbortError")
+                    return;
+            }
+        }
+        try {
+            await navigator.clipboard.writeText(texteDeLecture(derniere, adresse));
+            annoncer("Lecture copiée dans le presse-papiers.");
+        } catch {
+            annoncer(
+                "Le navigateur a refusé l’accès au presse-papiers : la lecture n’a pas été copiée.");
+        }
+    } finally {
+        enCours = false;
+    }
+}
+
+btPartager.addEventListener("click", partager);
+addEventListener("hashchange", ouvrirLien);
+
+// At start, after the page's own focus in the first name: that name selected again, as it is when
+// the page opens without a link.
+if (ouvrirLien() && document.activeElement === edtPrenom)
+    edtPrenom.select();
+})();

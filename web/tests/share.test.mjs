@@ -1,0 +1,430 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Sharing and printing a reading, in a real browser over a local http:// server: the links that
+// open the page on a reading, "Partager" through the clipboard or the share sheet, and the printed
+// page.
+import assert from "node:assert/strict";
+import {execFileSync} from "node:child_process";
+import {existsSync, mkdtempSync, rmSync, writeFileSync} from "node:fs";
+import {tmpdir} from "node:os";
+import {join} from "node:path";
+import {after, before, describe, test} from "node:test";
+
+import {cliAvailable, cliReadings} from "./cli.mjs";
+import {serve} from "./serve.mjs";
+import {Browser, Keys} from "./webdriver.mjs";
+
+const pageDir = process.env.VELMARIN_PAGE;
+let browser;
+let server;
+let opened = 0;
+
+// What only Chromium's DevTools protocol offers (errors recorded from the document's start, the
+// clipboard permission, printing to PDF) is checked in Chromium alone.
+const devtools = () => (browser.engine ?? "chromium") === "chromium";
+const kNoDevtools = "needs Chromium's DevTools protocol";
+
+// The five fields as a user reads them; a pane's paragraphs each end with a line break, like the
+// apology line.
+const readFields = `
+  const pane = (id) => [...document.getElementById(id).childNodes]
+    .map((n) => (n.nodeType === 3 ? n.data : n.textContent + "\\n")).join("");
+  return { dieu: pane("redtDieu"), guide: pane("redtGuide"), voix: pane("redtVoix"),
+           velmarin: document.getElementById("edtVelmarin").value,
+           essence: document.getElementById("edtEssence").value };`;
+const readNames =
+    'return [document.getElementById("edtPrenom").value, document.getElementById("edtNom").value];';
+const press = `
+  document.getElementById("edtPrenom").value = arguments[0];
+  document.getElementById("edtNom").value = arguments[1];
+  document.getElementById("btChercher").click();`;
+const empty = {
+    dieu : "",
+    guide : "",
+    voix : "",
+    velmarin : "",
+    essence : ""
+};
+
+const expectedFields = (record) => ({
+    dieu : record.textes.dieu + "\n",
+    guide : record.textes.guide + "\n",
+    voix : record.textes.voix + "\n",
+    velmarin : String(record.velmarin),
+    essence : record.textes.essence,
+});
+
+// The link as URLSearchParams writes it, independently of the page's own code.
+const fragment = (prenom, nom) => "#" + new URLSearchParams({prenom, nom});
+
+// Opens the page as a new document (each with its own query), with a fragment, and waits until it
+// is ready. In Chromium the errors of the document are recorded from its very start.
+async function open(hash = "") {
+    const url = `${server.origin}/index.html?ouverture=${++opened}${hash}`;
+    await browser.navigate(url);
+    assert.ok(await browser.execute('return document.documentElement.dataset.pret === "oui"'),
+              "the page is ready");
+    return url;
+}
+
+async function errors() {
+    return devtools() ? browser.execute("return window.erreursRelevees") : [];
+}
+
+// The live region's message, once there is one.
+async function message() {
+    for (let i = 0; i < 200; ++i) {
+        const text = await browser.execute('return document.getElementById("annonce").textContent');
+        if (text !== "")
+            return text;
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return "";
+}
+
+before(async () => {
+    assert.ok(pageDir && existsSync(join(pageDir, "index.html")),
+              `VELMARIN_PAGE (${pageDir}) holds no page`);
+    server = await serve(pageDir);
+    browser = await Browser.start();
+    if (devtools()) {
+        await browser.cdp("Page.addScriptToEvaluateOnNewDocument", {
+            source : `window.erreursRelevees = [];
+              addEventListener("error", (e) => erreursRelevees.push("error " + (e.message || e.target.outerHTML)), true);
+              addEventListener("unhandledrejection", (e) => erreursRelevees.push("rejection " + e.reason));
+              addEventListener("securitypolicyviolation", (e) => erreursRelevees.push("csp " + e.violatedDirective));`,
+        });
+    }
+});
+
+after(async () => {
+    if (browser)
+        await browser.quit();
+    if (server)
+        await server.close();
+});
+
+describe("a link opens the page on its reading", () => {
+    const names = [
+        [ "Jean Dupont", "Jean", "Dupont" ],
+        [ "accents, precomposed", "Hélène", "Françoise" ],
+        [ "accents, decomposed", "He\u0301le\u0300ne", "Franc\u0327oise" ],
+        [ "apostrophes and hyphens", "Anne-Marie", "D'Estaing" ],
+        [ "a typographic apostrophe and spaces", "Jean Pierre", "O’Neil Le Goff" ],
+        [ "both names empty", "", "" ],
+        [ "an empty first name", "", "Dupont" ],
+        [ "non-Latin scripts", "한국", "Ωμέγα" ],
+        [ "characters outside the BMP", "J😀ean", "𝔇upont" ],
+        [ "the link's own syntax in the names", "Jean+Luc & Co", "#100 % = oui ?" ],
+    ];
+    let records;
+    before(() => {
+        if (cliAvailable())
+            records = cliReadings(names.map(([, prenom, nom ]) => [prenom, nom]));
+    });
+
+    for (const [index, [ tag, prenom, nom ]] of names.entries()) {
+        test(tag, async (t) => {
+            if (!records)
+                return t.skip("no velmarin-cli");
+            const url = await open(fragment(prenom, nom));
+            assert.deepEqual(await browser.execute(readNames), [ prenom, nom ]);
+            assert.deepEqual(await browser.execute(readFields), expectedFields(records[index]));
+            assert.equal(await browser.url(), url, "the address is left as it was");
+            assert.deepEqual(await errors(), []);
+        });
+    }
+
+    test("the focus is in Prénom with the name selected, as at any start", async () => {
+        await open(fragment("Gaël", "Dupont"));
+        assert.deepEqual(await browser.execute(`const e = document.activeElement;
+          return [e.id, e.selectionStart, e.selectionEnd];`),
+                         [ "edtPrenom", 0, 4 ]);
+    });
+
+    test("another link in the same tab shows its own reading, and going back the first one",
+         async () => {
+             const first = await open(fragment("Jean", "Dupont"));
+             const jean = await browser.execute(readFields);
+             assert.equal(jean.essence, "Alchimie");
+             await browser.execute("location.hash = arguments[0];", fragment("Gaël", "Dupont"));
+             assert.deepEqual(await browser.execute(readNames), [ "Gaël", "Dupont" ]);
+             assert.equal((await browser.execute(readFields)).essence, "Armes pour le combat");
+             // A press in between: the address still holds the link, never the typed names.
+             await browser.execute(press, "Bcd", "Fgh");
+             assert.equal(await browser.url(),
+                          first.replace(/#.*/, "") + fragment("Gaël", "Dupont"));
+             await browser.execute("history.back();");
+             await browser.executeAsync(`const done = arguments[0];
+               const check = () => document.getElementById("edtPrenom").value === "Jean" ? done() : setTimeout(check, 20);
+               check();`);
+             assert.deepEqual(await browser.execute(readNames), [ "Jean", "Dupont" ]);
+             assert.deepEqual(await browser.execute(readFields), jean);
+             // A fragment that is no link leaves the reading as it is.
+             await browser.execute('location.hash = "#haut";');
+             assert.deepEqual(await browser.execute(readFields), jean);
+             assert.deepEqual(await errors(), []);
+         });
+});
+
+describe("a hostile fragment leaves the page working, with no error and nothing injected", () => {
+    const markup = '<img src="x" onerror="document.title=1">';
+    const script = "<script>document.title=2</script>";
+    // tag, fragment, the boxes' names (null: the page opens as usual)
+    const fragments = [
+        [
+            "malformed percent escapes", "#prenom=Ga%C3%ABl%&nom=Du%zzpont%E9",
+            [ "Gaël%", "Du%zzpont\uFFFD" ]
+        ],
+        [ "unknown keys only", "#couleur=bleu&x=%", null ],
+        [ "one name only", "#nom=Dupont&autre=1", [ "", "Dupont" ] ],
+        [ "a name given twice", "#prenom=Jean&prenom=Paul&nom=Dupont", [ "Jean", "Dupont" ] ],
+        [
+            "markup, encoded and raw", `#prenom=${encodeURIComponent(markup)}&nom=${script}`,
+            [ markup, script ]
+        ],
+        [
+            "200,000 characters of names", `#prenom=${"Jean".repeat(50000)}&nom=Dupont`,
+            [ "Jean".repeat(50000), "Dupont" ]
+        ],
+        [
+            "200,000 characters of no link",
+            "#" +
+                "%&=".repeat(66667),
+            null
+        ],
+        [ "an empty fragment", "#", null ],
+    ];
+    for (const [tag, hash, names] of fragments) {
+        test(tag, async (t) => {
+            await open(hash);
+            const page = await browser.execute(`return [document.title,
+              document.querySelectorAll("img, script, iframe, object, embed").length,
+              document.getElementById("Form1").children.length]`);
+            assert.deepEqual(page, [ "Le Velmarin des Lettres", 1, 15 ]);
+            assert.deepEqual(await browser.execute(readNames), names ?? [ "", "" ]);
+            const fields = await browser.execute(readFields);
+            if (names === null) {
+                assert.deepEqual(fields, empty);
+            } else if (cliAvailable()) {
+                assert.deepEqual(fields, expectedFields(cliReadings([ names ])[0]));
+            } else {
+                t.diagnostic("no velmarin-cli: the reading is only checked to be there");
+                assert.match(fields.velmarin, /^\d+$/);
+            }
+            await browser.execute(press, "Jean", "Dupont");
+            assert.equal((await browser.execute(readFields)).essence, "Alchimie");
+            assert.deepEqual(await errors(), []);
+        });
+    }
+});
+
+describe("Partager", () => {
+    // Gaël Dupont as the clipboard holds it, before the link.
+    const gael = [
+        "Le Velmarin des Lettres",
+        "",
+        "Prénom : Gaël",
+        "Nom : Dupont",
+        "",
+        "Dieu Intérieur",
+        "YEIAYEL",
+        "La droite de Dieu.",
+        "",
+        "Guide Intérieur",
+        "LELAEL",
+        "Dieu louable.",
+        "",
+        "Voix Intérieure",
+        "HAKAMIAH",
+        "Dieu qui érige l’univers.",
+        "",
+        "Velmarin : 44",
+        "Essence du Velmarin : Armes pour le combat",
+        "",
+    ].join("\n");
+    // No share sheet, and a clipboard that records what it is given and may refuse it.
+    const stubs = `
+      const refuse = arguments[0];
+      delete Navigator.prototype.share;
+      delete Navigator.prototype.canShare;
+      window.copies = [];
+      Object.defineProperty(navigator, "clipboard", { configurable: true, value: { writeText: (text) => {
+        copies.push(text);
+        return refuse ? Promise.reject(new DOMException("refusé", "NotAllowedError")) : Promise.resolve();
+      } } });`;
+
+    test("is off until the first reading, then comes after the fields in the tab order",
+         async () => {
+             await open();
+             assert.equal(await browser.execute("return btPartager.disabled"), true);
+             await browser.type("#edtPrenom", "Jean");
+             await browser.type("#edtNom", "Dupont");
+             await browser.click("#btChercher");
+             assert.equal(await browser.execute("return btPartager.disabled"), false);
+             await browser.execute('document.getElementById("edtEssence").focus();');
+             await browser.press(Keys.TAB);
+             assert.equal(await browser.execute("return document.activeElement.id"), "btPartager");
+         });
+
+    test(
+        "with no share sheet it copies the reading of the last press and says so; its link gives the reading back",
+        async (t) => {
+            if (!devtools())
+                return t.skip(`the clipboard permission ${kNoDevtools}`);
+            const url = await open();
+            await browser.cdp("Browser.grantPermissions", {
+                origin : server.origin,
+                permissions : [ "clipboardReadWrite", "clipboardSanitizedWrite" ]
+            });
+            await browser.execute(
+                "delete Navigator.prototype.share; delete Navigator.prototype.canShare;");
+            await browser.type("#edtPrenom", "Gaël");
+            await browser.type("#edtNom", "Dupont");
+            await browser.click("#btChercher");
+            const reading = await browser.execute(readFields);
+            // Typed after the press: not shared.
+            await browser.type("#edtNom", "-Martin");
+            await browser.click("#btPartager");
+            assert.equal(await message(), "Lecture copiée dans le presse-papiers.");
+            const copied = await browser.executeAsync(
+                "const done = arguments[0]; navigator.clipboard.readText().then(done, (e) => done(String(e)));");
+            const link = url + "#prenom=Ga%C3%ABl&nom=Dupont";
+            assert.equal(copied, gael + "\n" + link + "\n");
+            assert.equal(await browser.url(), url, "sharing leaves the address as it was");
+            await browser.navigate("about:blank");
+            await browser.navigate(link);
+            assert.deepEqual(await browser.execute(readNames), [ "Gaël", "Dupont" ]);
+            assert.deepEqual(await browser.execute(readFields), reading);
+            assert.deepEqual(await errors(), []);
+        });
+
+    test("a refused clipboard is said in the live region, until the next reading", async () => {
+        await open();
+        await browser.execute(stubs, true);
+        await browser.execute(press, "Gaël", "Dupont");
+        await browser.click("#btPartager");
+        assert.equal(
+            await message(),
+            "Le navigateur a refusé l’accès au presse-papiers : la lecture n’a pas été copiée.");
+        assert.equal((await browser.execute("return copies"))[0],
+                     gael + "\n" + (await browser.url()) + "#prenom=Ga%C3%ABl&nom=Dupont\n");
+        await browser.execute(press, "Jean", "Dupont");
+        assert.equal(await browser.execute('return document.getElementById("annonce").textContent'),
+                     "");
+    });
+
+    test("the share sheet gets a title, a short text and the link; cancelled, nothing is copied",
+         async () => {
+             const url = await open();
+             await browser.execute(stubs + `
+               window.partages = [];
+               window.reponse = () => Promise.resolve();
+               Object.defineProperty(navigator, "share", { configurable: true, value: (data) => {
+                 partages.push(data);
+                 return reponse();
+               } });
+               Object.defineProperty(navigator, "canShare", { configurable: true, value: () => true });`,
+                                   false);
+             await browser.execute(press, "Jean", "Dupont");
+             await browser.click("#btPartager");
+             await browser.executeAsync("setTimeout(arguments[0], 100);");
+             const shared = {
+                 title : "Le Velmarin des Lettres",
+                 text : "Ma lecture du Velmarin des Lettres pour Jean Dupont.",
+                 url : url + "#prenom=Jean&nom=Dupont"
+             };
+             assert.deepEqual(
+                 await browser.execute("return [partages, copies, annonce.textContent]"),
+                 [ [ shared ], [], "" ]);
+             // The user closes the sheet: nothing more.
+             await browser.execute(
+                 'reponse = () => Promise.reject(new DOMException("", "AbortError"));');
+             await browser.click("#btPartager");
+             await browser.executeAsync("setTimeout(arguments[0], 100);");
+             assert.deepEqual(
+                 await browser.execute("return [partages.length, copies, annonce.textContent]"),
+                 [ 2, [], "" ]);
+             // The sheet fails: the clipboard instead.
+             await browser.execute(
+                 'reponse = () => Promise.reject(new DOMException("", "NotAllowedError"));');
+             await browser.click("#btPartager");
+             assert.equal(await message(), "Lecture copiée dans le presse-papiers.");
+             assert.equal((await browser.execute("return copies")).length, 1);
+         });
+});
+
+describe("printing", () => {
+    // Long names and the longest texts of the tables, so that a cut would show.
+    const prenom = "Marie-Bernadette Geneviève";
+    const nom = "de La Rochefoucauld-Montmorency";
+
+    test(
+        "in the print media the controls and the boxes' chrome are gone, the angels in bold, nothing clipped",
+        async (t) => {
+            if (!devtools())
+                return t.skip(`emulating the print media ${kNoDevtools}`);
+            await open(fragment(prenom, nom));
+            await browser.cdp("Emulation.setEmulatedMedia", {media : "print"});
+            try {
+                const printed = await browser.execute(`
+                   const shown = (id) => document.getElementById(id).getClientRects().length > 0;
+                   const fields = ["edtPrenom", "edtNom", "redtDieu", "redtGuide", "redtVoix", "edtVelmarin", "edtEssence"]
+                     .map((id) => document.getElementById(id));
+                   return {
+                     controls: ["btChercher", "btPartager", "annonce"].filter(shown),
+                     chrome: fields.filter((e) => { const s = getComputedStyle(e);
+                       return s.borderTopWidth !== "0px" || s.backgroundColor !== "rgba(0, 0, 0, 0)" ||
+                         s.outlineStyle !== "none"; }).map((e) => e.id),
+                     clipped: fields.filter((e) => e.scrollWidth > e.clientWidth || e.scrollHeight > e.clientHeight)
+                       .map((e) => e.id),
+                     angels: ["redtDieu", "redtGuide", "redtVoix"].map((id) =>
+                       getComputedStyle(document.querySelector("#" + id + " span")).fontWeight),
+                     order: fields.map((e) => Math.round(e.getBoundingClientRect().top))
+                       .every((top, i, tops) => i === 0 || top > tops[i - 1]),
+                   };`);
+                assert.deepEqual(printed, {
+                    controls : [],
+                    chrome : [],
+                    clipped : [],
+                    angels : [ "700", "700", "700" ],
+                    order : true
+                });
+            } finally {
+                await browser.cdp("Emulation.setEmulatedMedia", {media : ""});
+            }
+        });
+
+    for (const [paper, width, height] of [[ "A4", 8.27, 11.69 ], [ "Letter", 8.5, 11 ]]) {
+        test(`printed to PDF on ${paper}: one page with the names and the five fields, no control`,
+             async (t) => {
+                 if (!devtools())
+                     return t.skip(`Page.printToPDF ${kNoDevtools}`);
+                 if (!cliAvailable())
+                     return t.skip("no velmarin-cli");
+                 const [record] = cliReadings([ [ prenom, nom ] ]);
+                 await open(fragment(prenom, nom));
+                 const {data} = await browser.cdp(
+                     "Page.printToPDF",
+                     {paperWidth : width, paperHeight : height, printBackground : true});
+                 const folder = mkdtempSync(join(tmpdir(), "velmarin-print-"));
+                 try {
+                     const pdf = join(folder, "lecture.pdf");
+                     writeFileSync(pdf, Buffer.from(data, "base64"));
+                     assert.match(execFileSync("pdfinfo", [ pdf ], {encoding : "utf8"}),
+                                  /^Pages:\s+1$/m);
+                     const text = execFileSync("pdftotext", [ pdf, "-" ], {encoding : "utf8"});
+                     const lines = text.split("\n").map((line) => line.trim()).filter(Boolean);
+                     const expected = [
+                         "Le Velmarin des Lettres", "Prénom", prenom, "Nom", nom, "Dieu Intérieur",
+                         ...record.textes.dieu.split("\n").filter(Boolean), "Guide Intérieur",
+                         ...record.textes.guide.split("\n").filter(Boolean), "Voix Intérieure",
+                         ...record.textes.voix.split("\n").filter(Boolean), "Velmarin",
+                         String(record.velmarin), "Essence du Velmarin", record.textes.essence
+                     ];
+                     assert.deepEqual(lines, expected);
+                 } finally {
+                     rmSync(folder, {recursive : true, force : true});
+                 }
+             });
+    }
+});
