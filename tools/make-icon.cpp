@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's icon and writes the renditions kept in ui/icons/: the 48 x 48 picture in 256
 // colours the window uses (as PNG, and as C arrays the window builds in), a 256 x 256 one for
-// desktop menus, a Windows .ico (16, 32, 48, 256) and a macOS .icns (128, 256).
+// desktop menus, 192, 512 and a maskable 512 for the web edition installed as an app, a Windows
+// .ico (16, 32, 48, 256) and a macOS .icns (128, 256).
 //
 // Built by the velmarin_icons_regenerate target (tools/CMakeLists.txt); usage: make-icon
 // OUTPUT_DIR. The picture is drawn from paths only, no font, so every machine draws the same
@@ -34,9 +35,15 @@ const QColor kInkDeep(18, 36, 92);
 const QColor kGold(226, 172, 34);
 const QColor kGoldLight(255, 228, 128);
 
+// How the picture fills its square: a rounded tile with transparent corners (desktops and
+// browsers show it as it is), or a full square of sky whose picture keeps within the central circle
+// of 80 % of the width, which is what a phone may keep when it cuts the icon to its own shape
+// ("maskable" icons of web apps).
+enum class TShape { Tile, FullBleed };
+
 // The picture on a 48-unit grid, scaled to any size: a rounded sky-blue tile, a serif capital V
 // under a golden halo, and a small four-pointed star.
-QImage Draw(int size) {
+QImage Draw(int size, TShape shape = TShape::Tile) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -47,9 +54,18 @@ QImage Draw(int size) {
     sky.setColorAt(0.0, kSkyLight);
     sky.setColorAt(0.55, kSky);
     sky.setColorAt(1.0, kSkyDeep);
-    painter.setPen(QPen(kFrame, 1.5));
-    painter.setBrush(sky);
-    painter.drawRoundedRect(QRectF(1.25, 1.25, 45.5, 45.5), 8, 8);
+    if (shape == TShape::Tile) {
+        painter.setPen(QPen(kFrame, 1.5));
+        painter.setBrush(sky);
+        painter.drawRoundedRect(QRectF(1.25, 1.25, 45.5, 45.5), 8, 8);
+    } else {
+        // The halo, the V and the star reach at most 21 units from (25, 24.5); scaled by 0.8 and
+        // centred, they keep within the safe circle's radius of 0.4 x 48 = 19.2 units.
+        painter.fillRect(QRectF(0, 0, 48, 48), sky);
+        painter.translate(24, 24);
+        painter.scale(0.8, 0.8);
+        painter.translate(-25, -24.5);
+    }
 
     // The halo: a gold ring seen from the side, lit along its upper edge.
     painter.setBrush(Qt::NoBrush);
@@ -334,7 +350,12 @@ int main(int argc, char* argv[]) {
     const QDir dir(QString::fromLocal8Bit(argv[1]));
     const QImage icon48 = ToIndexed256(Draw(48));
     const QImage icon256 = Draw(256);
+    // The web app's icons: Android asks for 192 and 512, and for a maskable one.
     const bool written =
+        Draw(192).save(dir.filePath(QStringLiteral("velmarin-192.png")), "PNG") &&
+        Draw(512).save(dir.filePath(QStringLiteral("velmarin-512.png")), "PNG") &&
+        Draw(512, TShape::FullBleed)
+            .save(dir.filePath(QStringLiteral("velmarin-maskable-512.png")), "PNG") &&
         icon48.save(dir.filePath(QStringLiteral("velmarin-48.png")), "PNG") &&
         Write(dir.filePath(QStringLiteral("velmarin-48.h")), CSource(icon48)) &&
         icon256.save(dir.filePath(QStringLiteral("velmarin-256.png")), "PNG") &&

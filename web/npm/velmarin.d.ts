@@ -63,7 +63,11 @@ export interface Feuille {
     volets: Volets;
 }
 
-/** The reading of a first name and a last name. Never throws for text that fits in memory. */
+/**
+ * The reading of a first name and a last name.
+ * @throws {TypeError} when either argument is not a string
+ * @throws {RangeError} when the memory runs out
+ */
 export function lecture(prenom: string, nom: string): Feuille;
 export default lecture;
 

@@ -1,18 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's service worker: keeps the page's own files so that the installed app runs without a
-// network.
+// network, and takes each new version whole.
 "use strict";
+// Both written by web/tools/assemble.mjs: the cache is named after the files it keeps, so that any
+// change to one of them makes a new service worker, hence a new version.
 const CACHE = "@CACHE@";
-const FILES = [
-    "./", "index.html", "velmarin.css", "impression.css", "velmarin.js", "manifest.webmanifest",
-    "velmarin-48.png", "velmarin-256.png"
-];
+const FILES = "@FILES@";
 
+// A new version's files come from the host itself, never from the browser's HTTP cache: a host
+// that sends no Cache-Control lets the browser keep files for days, and the new cache would
+// otherwise be filled with the old ones. The old version keeps serving until the new one holds
+// every file; a failed fetch fails the installation and leaves the old version in place.
 self.addEventListener("install", (event) => {
-    event.waitUntil(
-        caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+    event.waitUntil(caches.open(CACHE)
+                        .then((cache) => cache.addAll(
+                                  FILES.map((file) => new Request(file, {cache : "reload"}))))
+                        .then(() => self.skipWaiting()));
 });
 
+// The new version takes over the open pages at once (they say so), then the old one goes.
 self.addEventListener("activate", (event) => {
     event.waitUntil(
         caches.keys()

@@ -228,23 +228,24 @@ describe("pressing twice shows the same reading", () => {
 });
 
 describe("layout of the 15 controls", () => {
-    // name, tag, left, top, width (null: the caption's), height, caption, font px, bold, tab order
+    // name, tag, left, top, width (null: the caption's), height, caption, font px, bold, tab stop
+    // (the tab order itself comes from the document's order: see the keyboard tests)
     const table = [
         [ "Label2", "LABEL", 16, 24, null, 13, "Prénom", 11, true, -1 ],
-        [ "edtPrenom", "INPUT", 16, 40, 217, 21, "", 11, true, 1 ],
+        [ "edtPrenom", "INPUT", 16, 40, 217, 21, "", 11, true, 0 ],
         [ "Label1", "LABEL", 16, 80, null, 13, "Nom", 11, true, -1 ],
-        [ "edtNom", "INPUT", 16, 96, 217, 21, "", 11, true, 2 ],
-        [ "btChercher", "BUTTON", 16, 136, 105, 33, "Calculer", 11, true, 3 ],
+        [ "edtNom", "INPUT", 16, 96, 217, 21, "", 11, true, 0 ],
+        [ "btChercher", "BUTTON", 16, 136, 105, 33, "Calculer", 11, true, 0 ],
         [ "Label3", "SPAN", 16, 184, null, 13, "Dieu Intérieur", 11, true, -1 ],
-        [ "redtDieu", "DIV", 16, 200, 353, 73, "", 16, false, 4 ],
+        [ "redtDieu", "DIV", 16, 200, 353, 73, "", 16, false, 0 ],
         [ "Label4", "SPAN", 16, 288, null, 13, "Guide Intérieur", 11, true, -1 ],
-        [ "redtGuide", "DIV", 16, 304, 353, 73, "", 16, false, 5 ],
+        [ "redtGuide", "DIV", 16, 304, 353, 73, "", 16, false, 0 ],
         [ "Label6", "SPAN", 16, 392, null, 13, "Voix Intérieure", 11, true, -1 ],
-        [ "redtVoix", "DIV", 16, 408, 353, 73, "", 16, false, 7 ],
+        [ "redtVoix", "DIV", 16, 408, 353, 73, "", 16, false, 0 ],
         [ "Label5", "LABEL", 16, 496, null, 13, "Velmarin", 11, true, -1 ],
-        [ "edtVelmarin", "INPUT", 16, 512, 353, 21, "", 11, true, 6 ],
+        [ "edtVelmarin", "INPUT", 16, 512, 353, 21, "", 11, true, 0 ],
         [ "Label7", "LABEL", 16, 544, null, 13, "Essence du Velmarin", 11, true, -1 ],
-        [ "edtEssence", "INPUT", 16, 560, 353, 21, "", 11, true, 8 ],
+        [ "edtEssence", "INPUT", 16, 560, 353, 21, "", 11, true, 0 ],
     ];
     let measured;
     before(async () => {
@@ -258,7 +259,7 @@ describe("layout of the 15 controls", () => {
                  height: r.height, caption: e.tagName === "INPUT" ? e.value : e.textContent,
                  px: parseFloat(s.fontSize), bold: s.fontWeight === "700", family: s.fontFamily,
                  tab: e.tabIndex, fits: e.scrollWidth <= Math.ceil(r.width) };
-      });`);
+      }).sort((a, b) => a.top - b.top);`);
     });
 
     test("the window area: 393 × 603, sky blue", async () => {
@@ -341,7 +342,7 @@ describe("no network", () => {
                 const urls =
                     await browser.execute(`return [...document.querySelectorAll("[src], [href]")]
         .map((e) => new URL(e.getAttribute("src") || e.getAttribute("href"), document.baseURI).href)`);
-                assert.equal(urls.length, 5);
+                assert.equal(urls.length, 6);
                 for (const url of urls)
                     assert.ok(url.startsWith(pathToFileURL(pageDir).href + "/"), url);
             } finally {
@@ -390,7 +391,9 @@ describe("no network", () => {
           .then((keys) => done(keys.map((k) => new URL(k.url).pathname).sort()), (e) => done(String(e)));`);
                 assert.deepEqual(kept, [
                     "/", "/impression.css", "/index.html", "/manifest.webmanifest",
-                    "/velmarin-256.png", "/velmarin-48.png", "/velmarin.css", "/velmarin.js"
+                    "/velmarin-192.png", "/velmarin-256.png", "/velmarin-48.png",
+                    "/velmarin-512.png", "/velmarin-maskable-512.png", "/velmarin.css",
+                    "/velmarin.js"
                 ]);
                 // Installable as an app: Chromium finds nothing missing (manifest, icon, service
                 // worker).

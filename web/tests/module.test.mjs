@@ -69,6 +69,24 @@ describe("the installed package", () => {
         assert.ok(existsSync(join(folder, "node_modules", "velmarin", "velmarin.d.ts")));
     });
 
+    test("carries the GPL's full text", () => {
+        const licence = readFileSync(join(folder, "node_modules", "velmarin", "LICENSE"), "utf8");
+        assert.match(licence, /GNU GENERAL PUBLIC LICENSE\s+Version 3, 29 June 2007/);
+        assert.match(licence, /END OF TERMS AND CONDITIONS/);
+    });
+
+    test("CommonJS can require() it, from Node 20.19 on", (t) => {
+        const [major, minor] = process.versions.node.split(".").map(Number);
+        if (major < 20 || (major === 20 && minor < 19))
+            return t.skip(`Node ${process.versions.node} cannot require() an ES module`);
+        writeFileSync(
+            join(folder, "essai.cjs"),
+            'process.stdout.write(require("velmarin").lecture("Jean", "Dupont").textes.essence);\n');
+        assert.equal(execFileSync(process.execPath, [ join(folder, "essai.cjs") ],
+                                  {encoding : "utf8", stdio : [ "ignore", "pipe", "ignore" ]}),
+                     "Alchimie");
+    });
+
     test("the reading of Jean Dupont: the companion's keys, then the panes' runs", () => {
         const sheet = velmarin.lecture("Jean", "Dupont");
         assert.deepEqual(Object.keys(sheet), [
@@ -227,9 +245,20 @@ describe("bad input never throws", () => {
         });
     }
 
-    test("values that are not strings are read as their text", () => {
-        assert.deepEqual(velmarin.lecture(undefined, null), velmarin.lecture("", ""));
-        assert.deepEqual(velmarin.lecture(12, 34), velmarin.lecture("12", "34"));
+    test("a value that is not a string is a TypeError that says which name", () => {
+        const cases = [
+            [ [ {}, [] ], "le prénom doit être une chaîne de caractères, pas object" ],
+            [ [ "Jean" ], "le nom doit être une chaîne de caractères, pas undefined" ],
+            [ [ null, "Dupont" ], "le prénom doit être une chaîne de caractères, pas null" ],
+            [ [ "Jean", 12 ], "le nom doit être une chaîne de caractères, pas number" ],
+            [
+                [ new String("Jean"), "Dupont" ],
+                "le prénom doit être une chaîne de caractères, pas object"
+            ],
+        ];
+        for (const [args, message] of cases)
+            assert.throws(() => velmarin.lecture(...args),
+                          {name : "TypeError", message : `velmarin : ${message}`});
     });
 
     test("a 10 MB name gives its reading", () => {

@@ -70,10 +70,15 @@ async function errors() {
     return devtools() ? browser.execute("return window.erreursRelevees") : [];
 }
 
+// The live region's line as it shows on screen: the announcement of a reading is only spoken.
+const shownMessage = `
+  return [...document.getElementById("annonce").childNodes]
+    .filter((n) => !n.classList?.contains("lecteur-seul")).map((n) => n.textContent).join("");`;
+
 // The live region's message, once there is one.
 async function message() {
     for (let i = 0; i < 200; ++i) {
-        const text = await browser.execute('return document.getElementById("annonce").textContent');
+        const text = await browser.execute(shownMessage);
         if (text !== "")
             return text;
         await new Promise((resolve) => setTimeout(resolve, 50));
@@ -309,8 +314,7 @@ describe("Partager", () => {
         assert.equal((await browser.execute("return copies"))[0],
                      gael + "\n" + (await browser.url()) + "#prenom=Ga%C3%ABl&nom=Dupont\n");
         await browser.execute(press, "Jean", "Dupont");
-        assert.equal(await browser.execute('return document.getElementById("annonce").textContent'),
-                     "");
+        assert.equal(await browser.execute(shownMessage), "");
     });
 
     test("the share sheet gets a title, a short text and the link; cancelled, nothing is copied",
@@ -333,17 +337,16 @@ describe("Partager", () => {
                  text : "Ma lecture du Velmarin des Lettres pour Jean Dupont.",
                  url : url + "#prenom=Jean&nom=Dupont"
              };
-             assert.deepEqual(
-                 await browser.execute("return [partages, copies, annonce.textContent]"),
-                 [ [ shared ], [], "" ]);
+             assert.deepEqual(await browser.execute("return [partages, copies]"),
+                              [ [ shared ], [] ]);
+             assert.equal(await browser.execute(shownMessage), "");
              // The user closes the sheet: nothing more.
              await browser.execute(
                  'reponse = () => Promise.reject(new DOMException("", "AbortError"));');
              await browser.click("#btPartager");
              await browser.executeAsync("setTimeout(arguments[0], 100);");
-             assert.deepEqual(
-                 await browser.execute("return [partages.length, copies, annonce.textContent]"),
-                 [ 2, [], "" ]);
+             assert.deepEqual(await browser.execute("return [partages.length, copies]"), [ 2, [] ]);
+             assert.equal(await browser.execute(shownMessage), "");
              // The sheet fails: the clipboard instead.
              await browser.execute(
                  'reponse = () => Promise.reject(new DOMException("", "NotAllowedError"));');

@@ -30,7 +30,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 export class Browser {
     // Starts chromedriver and one Chromium session. Chromium runs headless as root here, with a new
     // empty profile and every background service off, so that it makes no request of its own.
-    static async start({width = 440, height = 720} = {}) {
+    // prefs are Chromium's own settings (such as webkit.webprefs.minimum_font_size).
+    static async start({width = 440, height = 720, prefs} = {}) {
         const browser = new Browser();
         const port = await freePort();
         browser.profile = mkdtempSync(join(tmpdir(), "velmarin-chromium-"));
@@ -74,7 +75,7 @@ export class Browser {
                 alwaysMatch : {
                     browserName : "chrome",
                     "goog:chromeOptions" :
-                        {binary : process.env.CHROMIUM || "/usr/bin/chromium", args},
+                        {binary : process.env.CHROMIUM || "/usr/bin/chromium", args, prefs},
                 },
             },
         });

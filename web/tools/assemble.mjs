@@ -32,9 +32,14 @@ rmSync(page, {recursive : true, force : true});
 mkdirSync(page, {recursive : true});
 for (const file of ["index.html", "velmarin.css", "impression.css", "manifest.webmanifest"])
     copyFileSync(join(source, "page", file), join(page, file));
-for (const size of [48, 256])
-    copyFileSync(join(source, "..", "ui", "icons", `velmarin-${size}.png`),
-                 join(page, `velmarin-${size}.png`));
+// The icons: 48 for the browser's tab, the others for an installed app (256 for desktops, 192 and
+// 512 for phones, and the maskable one that phones cut to their own shape).
+const icons = [
+    "velmarin-48.png", "velmarin-192.png", "velmarin-256.png", "velmarin-512.png",
+    "velmarin-maskable-512.png"
+];
+for (const icon of icons)
+    copyFileSync(join(source, "..", "ui", "icons", icon), join(page, icon));
 // One script for the page (one request fewer): the core with its loader, then the page's behaviour.
 writeFileSync(
     join(page, "velmarin.js"),
@@ -45,19 +50,19 @@ writeFileSync(
         readFileSync(join(source, "page", "velmarin.js"), "utf8").split("\n").slice(2).join("\n") +
         withoutComments(join("page", "partage.js")) + "\n",
 );
-// The service worker's cache is named after the files it keeps, so a new build replaces it.
+// The service worker keeps every file of the page, its folder's own address included. Its cache
+// is named after their contents, so a build that changes any of them makes a new service worker,
+// which browsers then install as a new version.
 const kept = [
-    "index.html", "velmarin.css", "impression.css", "velmarin.js", "manifest.webmanifest",
-    "velmarin-48.png", "velmarin-256.png"
+    "index.html", "velmarin.css", "impression.css", "velmarin.js", "manifest.webmanifest", ...icons
 ];
 const hash = createHash("sha256");
 for (const file of kept)
     hash.update(readFileSync(join(page, file)));
 const cacheName = `velmarin-${version}-${hash.digest("hex").slice(0, 12)}`;
-writeFileSync(
-    join(page, "sw.js"),
-    readFileSync(join(source, "page", "sw.js"), "utf8").replace("@CACHE@", cacheName),
-);
+writeFileSync(join(page, "sw.js"), readFileSync(join(source, "page", "sw.js"), "utf8")
+                                       .replace("@CACHE@", cacheName)
+                                       .replace('"@FILES@"', JSON.stringify([ "./", ...kept ])));
 
 // The npm package.
 const pkg = join(out, "npm-package");
@@ -65,6 +70,8 @@ rmSync(pkg, {recursive : true, force : true});
 mkdirSync(pkg, {recursive : true});
 for (const file of ["README.md", "velmarin.d.ts"])
     copyFileSync(join(source, "npm", file), join(pkg, file));
+// The licence's full text travels with the code, as the GPL asks.
+copyFileSync(join(source, "..", "LICENSE"), join(pkg, "LICENSE"));
 const manifest = JSON.parse(readFileSync(join(source, "npm", "package.json"), "utf8"));
 manifest.version = version;
 writeFileSync(join(pkg, "package.json"), JSON.stringify(manifest, null, 2) + "\n");
@@ -77,16 +84,21 @@ writeFileSync(
  * The reading of a first name and a last name, as the window "Le Velmarin des Lettres" shows it.
  *
  * The names are taken as typed (any JavaScript strings); they are composed (NFC), then every
- * character without a Windows-1252 code is dropped, lone surrogates included. Never throws for
- * any text that fits in memory.
+ * character without a Windows-1252 code is dropped, lone surrogates included.
  *
  * @param {string} prenom the first name
  * @param {string} nom the last name
  * @returns {import("./velmarin.d.ts").Feuille} the reading: the keys of velmarin-cli --json
  *   (prenom, nom, the numbers dieu, guide, voix, velmarin, essence, and textes), then volets, the
  *   runs each pane draws
+ * @throws {TypeError} when prenom or nom is not a string
+ * @throws {RangeError} when the memory runs out (names of hundreds of megabytes)
  */
 export function lecture(prenom, nom) {
+  for (const [quoi, valeur] of [["le prénom", prenom], ["le nom", nom]]) {
+    if (typeof valeur !== "string")
+      throw new TypeError(\`velmarin : \${quoi} doit être une chaîne de caractères, pas \${valeur === null ? "null" : typeof valeur}\`);
+  }
   return lire(prenom, nom);
 }
 

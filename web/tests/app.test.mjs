@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page as an installed app, served the way the README suggests, by python3's http.server: no
+// Cache-Control header, so browsers keep files as long as their age suggests. Its manifest, and
+// how a new build reaches its users.
+import assert from "node:assert/strict";
+import {spawn} from "node:child_process";
+import {
+    appendFileSync,
+    cpSync,
+    existsSync,
+    mkdtempSync,
+    readdirSync,
+    readFileSync,
+    rmSync,
+    statSync,
+    utimesSync,
+    writeFileSync
+} from "node:fs";
+import {createServer} from "node:net";
+import {tmpdir} from "node:os";
+import {join} from "node:path";
+import {after, before, describe, test} from "node:test";
+
+import {Browser} from "./webdriver.mjs";
+
+const pageDir = process.env.VELMARIN_PAGE;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+let browser;
+let work;
+
+function freePort() {
+    return new Promise((resolve, reject) => {
+        const server = createServer();
+        server.once("error", reject);
+        server.listen(0, "127.0.0.1", () => {
+            const {port} = server.address();
+            server.close(() => resolve(port));
+        });
+    });
+}
+
+// python3 -m http.server on this machine, serving folder; resolves once it answers.
+async function serve(folder) {
+    const port = await freePort();
+    const server =
+        spawn("python3",
+              [ "-m", "http.server", String(port), "--bind", "127.0.0.1", "--directory", folder ],
+              {stdio : "ignore"});
+    const origin = `http://127.0.0.1:${port}`;
+    for (let i = 0;; ++i) {
+        try {
+            await fetch(`${origin}/index.html`);
+            break;
+        } catch {
+            if (i > 100)
+                throw new Error("python3 -m http.server did not start");
+            await sleep(100);
+        }
+    }
+    return {
+        origin,
+        stop : () => new Promise((resolve) => {
+            server.once("exit", resolve);
+            server.kill();
+        })
+    };
+}
+
+// Puts build number `build` of the page into folder, as a deployment that keeps the files' dates
+// does: build 1 made 40 days ago, every later one a day after the one before, and a file the
+// build did not change keeps its date. Every build carries its number in the style sheet, and so
+// has a service worker of its own, as web/tools/assemble.mjs names the cache after the contents
+// of the files.
+function deploy(folder, build, {without} = {}) {
+    const before = new Map();
+    if (existsSync(folder))
+        for (const file of readdirSync(folder))
+            before.set(file,
+                       [ readFileSync(join(folder, file)), statSync(join(folder, file)).mtime ]);
+    rmSync(folder, {recursive : true, force : true});
+    cpSync(pageDir, folder, {recursive : true});
+    appendFileSync(join(folder, "velmarin.css"), `\n:root { --build: "${build}"; }\n`);
+    const sw = join(folder, "sw.js");
+    writeFileSync(sw, readFileSync(sw, "utf8")
+                          .replace(/const CACHE = "([^"]+)"/, `const CACHE = "$1-build${build}"`));
+    if (without)
+        rmSync(join(folder, without));
+    const made = new Date(Date.now() - (41 - build) * 24 * 3600 * 1000);
+    for (const file of readdirSync(folder)) {
+        const [bytes, date] = before.get(file) || [];
+        const kept = bytes && bytes.equals(readFileSync(join(folder, file)));
+        utimesSync(join(folder, file), kept ? date : made, kept ? date : made);
+    }
+}
+
+// Opens the page as a visit does and says which build it shows.
+async function visit(origin) {
+    await browser.navigate(`${origin}/index.html`);
+    assert.ok(await browser.execute('return document.documentElement.dataset.pret === "oui"'));
+    return browser.execute(
+        'return getComputedStyle(document.documentElement).getPropertyValue("--build").replaceAll(\'"\', "").trim()');
+}
+
+const serviceWorkerReady = () => browser.executeAsync(`
+  const done = arguments[arguments.length - 1];
+  navigator.serviceWorker.ready.then(() => {
+    if (navigator.serviceWorker.controller) return done(true);
+    navigator.serviceWorker.addEventListener("controllerchange", () => done(true));
+  });`);
+
+const cacheNames = () => browser.executeAsync(`
+  const done = arguments[arguments.length - 1];
+  caches.keys().then(done, (e) => done(String(e)));`);
+
+before(() => {
+    assert.ok(pageDir && existsSync(join(pageDir, "index.html")),
+              `VELMARIN_PAGE (${pageDir}) holds no page`);
+    work = mkdtempSync(join(tmpdir(), "velmarin-app-"));
+});
+
+after(async () => {
+    if (browser)
+        await browser.quit();
+    rmSync(work, {recursive : true, force : true});
+});
+
+describe("the installed app", () => {
+    before(async () => { browser = await Browser.start(); });
+
+    test("the manifest: an id, icons of 192 and 512 px and a maskable one, installable",
+         async (t) => {
+             if ((browser.engine ?? "chromium") !== "chromium")
+                 return t.skip("installability is Chromium's DevTools protocol only");
+             const site = join(work, "manifest");
+             cpSync(pageDir, site, {recursive : true});
+             const server = await serve(site);
+             try {
+                 await visit(server.origin);
+                 assert.ok(await serviceWorkerReady());
+                 const {errors, data} = await browser.cdp("Page.getAppManifest");
+                 assert.deepEqual(errors, []);
+                 const manifest = JSON.parse(data);
+                 assert.equal(manifest.id, "./");
+                 const {appId} = await browser.cdp("Page.getAppId");
+                 assert.equal(appId, `${server.origin}/`);
+                 const {installabilityErrors} = await browser.cdp("Page.getInstallabilityErrors");
+                 assert.deepEqual(installabilityErrors, []);
+                 // Each icon as the browser decodes it: its real size, and whether its corners
+                 // are opaque (a maskable icon fills its whole square; the others are a rounded
+                 // tile).
+                 const icons = await browser.executeAsync(`
+          const done = arguments[arguments.length - 1];
+          Promise.all(arguments[0].map((icon) => new Promise((resolve) => {
+            const image = new Image();
+            image.onload = () => {
+              const canvas = document.createElement("canvas");
+              canvas.width = image.naturalWidth; canvas.height = image.naturalHeight;
+              const g = canvas.getContext("2d");
+              g.drawImage(image, 0, 0);
+              resolve([icon.src, icon.sizes, icon.purpose || "any", image.naturalWidth + "x" + image.naturalHeight,
+                       g.getImageData(0, 0, 1, 1).data[3] === 255]);
+            };
+            image.onerror = () => resolve([icon.src, "unreadable"]);
+            image.src = icon.src;
+          }))).then(done);`,
+                                                          manifest.icons);
+                 assert.deepEqual(icons, [
+                     [ "velmarin-48.png", "48x48", "any", "48x48", false ],
+                     [ "velmarin-192.png", "192x192", "any", "192x192", false ],
+                     [ "velmarin-256.png", "256x256", "any", "256x256", false ],
+                     [ "velmarin-512.png", "512x512", "any", "512x512", false ],
+                     [ "velmarin-maskable-512.png", "512x512", "maskable", "512x512", true ],
+                 ]);
+             } finally {
+                 await server.stop();
+             }
+         });
+
+    test(
+        "a new build reaches its users past the browser's HTTP cache, whole or not at all, and stays offline",
+        async () => {
+            const site = join(work, "site");
+            deploy(site, 1);
+            const server = await serve(site);
+            let stopped = false;
+            try {
+                const headers = (await fetch(`${server.origin}/velmarin.css`)).headers;
+                assert.deepEqual(
+                    [ headers.get("cache-control"), Boolean(headers.get("last-modified")) ],
+                    [ null, true ], "a host that leaves caching to the browser");
+
+                // First visit: the app keeps its files; the next visit comes from them.
+                assert.equal(await visit(server.origin), "1");
+                assert.ok(await serviceWorkerReady());
+                assert.equal(await visit(server.origin), "1");
+
+                // A new build on the host. The visit that finds it still shows the build it
+                // opened with, and says in one line that the new one is installed.
+                deploy(site, 2);
+                assert.equal(await visit(server.origin), "1");
+                let news = "";
+                for (let i = 0; i < 100 && !news; ++i) {
+                    await sleep(100);
+                    news = await browser.execute(
+                        'const a = document.getElementById("annonce"); return a.getBoundingClientRect().height > 0 ? a.textContent : ""');
+                }
+                assert.equal(news, "Nouvelle version installée");
+                assert.equal(await visit(server.origin), "2", "the next visit shows the new build");
+                assert.equal((await cacheNames()).length, 1, "the old version's files are gone");
+
+                // A build that cannot be fetched whole (a file missing on the host) is not
+                // installed: the last whole version stays.
+                deploy(site, 3, {without : "velmarin-512.png"});
+                const outcome = await browser.executeAsync(`
+          const done = arguments[arguments.length - 1];
+          navigator.serviceWorker.getRegistration().then((registration) => {
+            registration.addEventListener("updatefound", () => {
+              const worker = registration.installing;
+              worker.addEventListener("statechange", () => {
+                if (worker.state === "redundant" || worker.state === "activated") done(worker.state);
+              });
+            });
+            registration.update().catch((e) => done(String(e)));
+          });`);
+                assert.equal(outcome, "redundant");
+                assert.equal(await visit(server.origin), "2");
+                assert.equal(await visit(server.origin), "2");
+
+                // Offline: the host is gone, and the app opens on its last whole version.
+                await server.stop();
+                stopped = true;
+                assert.equal(await visit(server.origin), "2");
+                await browser.execute(`
+          document.getElementById("edtPrenom").value = "Jean";
+          document.getElementById("edtNom").value = "Dupont";
+          document.getElementById("btChercher").click();`);
+                assert.equal(
+                    await browser.execute('return document.getElementById("edtEssence").value'),
+                    "Alchimie");
+            } finally {
+                if (!stopped)
+                    await server.stop();
+            }
+        });
+});
