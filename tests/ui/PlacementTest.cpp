@@ -95,11 +95,20 @@ void PlacementTest::placement() {
     QProcess windowManager;
     windowManager.setProcessEnvironment(Environment({}));
     windowManager.start("openbox", {"--sm-disable"});
-    // The manager is running once it has published its work area.
+    // The manager is running once it has published its work area. The waits are long because a
+    // loaded machine (the sanitizer build, tests in parallel) can take many seconds to start it.
     QList<int> workArea;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (workArea = Numbers(Tool("xprop", {"-root", "_NET_WORKAREA"}), "= ([0-9, ]+)")).size() >= 4,
-        15000);
+    const auto published = [&] {
+        workArea = Numbers(Tool("xprop", {"-root", "_NET_WORKAREA"}), "= ([0-9, ]+)");
+        return workArea.size() >= 4;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        published(),
+        qPrintable(QString("openbox on %1 %2: %3")
+                       .arg(display)
+                       .arg(windowManager.state() == QProcess::Running ? "runs" : "has ended")
+                       .arg(QString::fromLocal8Bit(windowManager.readAllStandardError()))),
+        60000);
     const QRect available(workArea[0], workArea[1], workArea[2], workArea[3]);
 
     QProcess program;
@@ -145,7 +154,7 @@ void PlacementTest::placement() {
             .arg(available.width())
             .arg(available.height());
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(placed(), qPrintable(where()), 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(placed(), qPrintable(where()), 60000);
     QCOMPARE(client, QSize(393, 603) * scale);
     // Where it fits, the frame is wholly on screen.
     if (frame.width() <= available.width() && frame.height() <= available.height())
