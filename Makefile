@@ -61,9 +61,9 @@ test-double-hypot: deps
 	cmake --build build-double -j $(JOBS) --target core_tests
 	ctest --test-dir build-double --output-on-failure -R '^core_tests$$'
 
-# The product's C++ sources follow the repository's .clang-format; CI runs format-check.
-FORMAT_FILES = $(shell git ls-files -- 'core/*.cpp' 'core/*.h' 'ui/*.cpp' 'ui/*.h' 'cli/*.cpp' 'cli/*.h' 'web/*.cpp' 'web/*.h' \
-                'web/*.js' 'web/*.mjs' 'web/*.ts')
+# Every C++ file (product, tests, benchmarks, fuzzers, tools) and the web edition's JavaScript follow
+# the repository's .clang-format; CI runs format-check.
+FORMAT_FILES = $(shell git ls-files -- '*.cpp' '*.h' 'web/*.js' 'web/*.mjs' 'web/*.ts')
 
 format: deps
 	clang-format -i $(FORMAT_FILES)

@@ -10,7 +10,6 @@
 #include "bench/Stats.h"
 
 #include <QString>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -34,16 +34,18 @@ int Check() {
         {"a", "a"},
         {"H\xE9l\xE8ne", "Lef\xE8vre"},
         {"Jean-Fran\xE7ois", "d'Arc de Saint-\xC9tienne"},
-        {"Zo\xEB \x8C" "dile", "M\xDCLLER \xDF 2024"},
+        {"Zo\xEB \x8C"
+         "dile",
+         "M\xDCLLER \xDF 2024"},
         {"\xC0\xC1\xC2\xC3\xC4\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD1\xD2\xD3\xD4\xD5\xD6",
          "\xD9\xDA\xDB\xDC\xDD\x9F\xFD\xFF\xE0\xE7\xE8\xEC\xF1\xF2\xF9\xC5\xC6\xD8\xDE"},
     };
     int failures = 0;
     const auto compare = [&failures](std::string_view prenom, std::string_view nom) {
         const UUtil::TReadingNumbers core = UUtil::ReadingNumbers(prenom, nom);
-        UUtil::TReadingNumbers four{
-            UUtil::DieuNumber(prenom, nom), UUtil::GuideNumber(prenom, nom),
-            UUtil::VoixNumber(prenom, nom), UUtil::EssenceNumber(prenom, nom)};
+        UUtil::TReadingNumbers four{UUtil::DieuNumber(prenom, nom), UUtil::GuideNumber(prenom, nom),
+                                    UUtil::VoixNumber(prenom, nom),
+                                    UUtil::EssenceNumber(prenom, nom)};
         four.sum = four.dieu + four.guide + four.voix;
         const UUtil::TReadingNumbers floor = FloorReading(prenom, nom);
         if (!(floor == core) || !(four == core)) {
@@ -65,8 +67,7 @@ int Check() {
 }
 
 // One loop per mode, so that choosing the mode costs nothing per reading.
-template <typename TReadingFn>
-void Repeat(long count, TReadingFn reading) {
+template <typename TReadingFn> void Repeat(long count, TReadingFn reading) {
     for (long i = 0; i < count; ++i) {
         // The names pass through DoNotOptimize on every round, so no call can be hoisted out of
         // the loop or computed at compile time.

@@ -5,8 +5,7 @@
 
 namespace VelmarinBench {
 
-template <typename T>
-inline void DoNotOptimize(T& value) {
+template <typename T> inline void DoNotOptimize(T& value) {
     asm volatile("" : "+m"(value) : : "memory");
 }
 

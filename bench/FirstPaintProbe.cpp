@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

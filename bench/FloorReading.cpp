@@ -60,7 +60,9 @@ constexpr std::array<std::uint64_t, 256> kPacked = MakePacked();
 // tie exists). Names reach this only past tens of thousands of letters.
 constexpr std::uint64_t kFastLimit = std::uint64_t{1} << 20;
 
-std::int64_t Reduce(std::int64_t n) { return n > 72 ? (n - 73) % 72 + 1 : n; }
+std::int64_t Reduce(std::int64_t n) {
+    return n > 72 ? (n - 73) % 72 + 1 : n;
+}
 
 std::int64_t Pair(std::uint64_t x, std::uint64_t y) {
     if (x >= kFastLimit || y >= kFastLimit)

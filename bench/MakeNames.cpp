@@ -16,25 +16,27 @@
 namespace {
 
 constexpr std::array<std::string_view, 64> kPrenoms = {
-    "Jean", "Marie", "Pierre", "Hélène", "François", "Anaïs", "Jérôme", "Zoé",
-    "Loïc", "Maëlle", "Noël", "Célestine", "Étienne", "Agnès", "Benoît", "Chloé",
-    "Clément", "Cécile", "Denis", "Élodie", "Frédéric", "Gaëlle", "Grégoire", "Inès",
-    "Jacques", "Joëlle", "Léa", "Léon", "Louis", "Lucie", "Mathéo", "Mélanie",
-    "Michel", "Nathalie", "Océane", "Pascal", "Raphaël", "Renée", "Sébastien", "Sophie",
-    "Thérèse", "Thomas", "Valérie", "Victor", "Yves", "Éloïse", "André", "Béatrice",
-    "Camille", "Dominique", "Emmanuel", "Françoise", "Geneviève", "Honoré", "Irène", "Josée",
-    "Lætitia", "Manon", "Nicolas", "Odile", "Philippe", "Romain", "Solène", "Timothée",
+    "Jean",    "Marie",     "Pierre",   "Hélène",    "François",  "Anaïs",  "Jérôme",    "Zoé",
+    "Loïc",    "Maëlle",    "Noël",     "Célestine", "Étienne",   "Agnès",  "Benoît",    "Chloé",
+    "Clément", "Cécile",    "Denis",    "Élodie",    "Frédéric",  "Gaëlle", "Grégoire",  "Inès",
+    "Jacques", "Joëlle",    "Léa",      "Léon",      "Louis",     "Lucie",  "Mathéo",    "Mélanie",
+    "Michel",  "Nathalie",  "Océane",   "Pascal",    "Raphaël",   "Renée",  "Sébastien", "Sophie",
+    "Thérèse", "Thomas",    "Valérie",  "Victor",    "Yves",      "Éloïse", "André",     "Béatrice",
+    "Camille", "Dominique", "Emmanuel", "Françoise", "Geneviève", "Honoré", "Irène",     "Josée",
+    "Lætitia", "Manon",     "Nicolas",  "Odile",     "Philippe",  "Romain", "Solène",    "Timothée",
 };
 
 constexpr std::array<std::string_view, 64> kNoms = {
-    "Dupont", "Martin", "Bernard", "Lefèvre", "Bénard", "Gauthier", "Mercier", "Lemaître",
-    "Côté", "Le Goff", "Müller", "Faure", "Rousseau", "Girard", "Bonnet", "Dupré",
-    "Fournier", "Lambert", "Fontaine", "Chevalier", "Robin", "Masson", "Sanchez", "Boyer",
-    "Denis", "Lefèbvre", "Garnier", "Brunet", "Blanc", "Guérin", "Muller", "Henry",
-    "Roussel", "Nicolas", "Perrin", "Morin", "Mathieu", "Clément", "Gérard", "Lecomte",
-    "D'Aubigné", "de La Tour", "Thébault", "Pelletier", "Hébert", "Bouchard", "Lévêque", "Noël",
-    "Ménard", "Frémont", "Délos", "Prévost", "Aubé", "Bréhier", "Chrétien", "Daguerre",
-    "Évrard", "Forestier", "Grégoire", "Huët", "Jégou", "Lacoste", "Ribéry", "Besançon",
+    "Dupont",   "Martin",    "Bernard",  "Lefèvre",  "Bénard",   "Gauthier",  "Mercier",
+    "Lemaître", "Côté",      "Le Goff",  "Müller",   "Faure",    "Rousseau",  "Girard",
+    "Bonnet",   "Dupré",     "Fournier", "Lambert",  "Fontaine", "Chevalier", "Robin",
+    "Masson",   "Sanchez",   "Boyer",    "Denis",    "Lefèbvre", "Garnier",   "Brunet",
+    "Blanc",    "Guérin",    "Muller",   "Henry",    "Roussel",  "Nicolas",   "Perrin",
+    "Morin",    "Mathieu",   "Clément",  "Gérard",   "Lecomte",  "D'Aubigné", "de La Tour",
+    "Thébault", "Pelletier", "Hébert",   "Bouchard", "Lévêque",  "Noël",      "Ménard",
+    "Frémont",  "Délos",     "Prévost",  "Aubé",     "Bréhier",  "Chrétien",  "Daguerre",
+    "Évrard",   "Forestier", "Grégoire", "Huët",     "Jégou",    "Lacoste",   "Ribéry",
+    "Besançon",
 };
 
 // Indices taken straight from the generator's output: std::mt19937_64's sequence is fixed by

@@ -117,11 +117,11 @@ TRunResult RunProgram(const TRunOptions& options) {
         result.failure = JoinArgs(options.argv) + ": no end after " +
                          std::to_string(options.timeoutSeconds) + " s";
     else if (WIFSIGNALED(status))
-        result.failure = JoinArgs(options.argv) + ": killed by signal " +
-                         std::to_string(WTERMSIG(status));
+        result.failure =
+            JoinArgs(options.argv) + ": killed by signal " + std::to_string(WTERMSIG(status));
     else if (WEXITSTATUS(status) != 0)
-        result.failure = JoinArgs(options.argv) + ": exit status " +
-                         std::to_string(WEXITSTATUS(status));
+        result.failure =
+            JoinArgs(options.argv) + ": exit status " + std::to_string(WEXITSTATUS(status));
     else
         result.ok = true;
     return result;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Launches the floor window and the program's window alternately, floor first, each built with the
-// first-paint probe (FirstPaintProbe.cpp), and prints the medians of their start-up times and peak memory:
+// first-paint probe (FirstPaintProbe.cpp), and prints the medians of their start-up times and peak
+// memory:
 //   startup-floor-ms, startup-program-ms     process start to the first painted window
 //   memory-floor-kb, memory-program-kb       peak resident memory at that moment
 //   cpu-floor-ms, cpu-program-ms             processor time of the whole run, which the load of a
@@ -67,7 +68,8 @@ int main(int argc, char* argv[]) {
             programs.push_back(arg);
     }
     if (programs.size() != 2 || runs < 1) {
-        std::fprintf(stderr, "usage: velmarin_bench_startup [--runs N] [--verbose] FLOOR PROGRAM\n");
+        std::fprintf(stderr,
+                     "usage: velmarin_bench_startup [--runs N] [--verbose] FLOOR PROGRAM\n");
         return 2;
     }
 

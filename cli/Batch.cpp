@@ -2,16 +2,16 @@
 #include "cli/Batch.h"
 
 #include "cli/Explain.h"
+#include "cli/FastPath.h"
 #include "cli/Format.h"
-#include "cli/LineScanner.h"
 #include "cli/NameEdge.h"
 #include "cli/Reading.h"
-#include "cli/RecordTexts.h"
 #include "core/Cp1252.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace VelmarinCli {
 
@@ -201,7 +201,18 @@ public:
         return data_.get() + used_;
     }
     void Commit(const char* end) { used_ = static_cast<std::size_t>(end - data_.get()); }
-    void Append(std::string_view bytes) { Commit(WriteRaw(Reserve(bytes.size()), bytes)); }
+    void Append(std::string_view bytes) {
+        if (bytes.size() > kSpare) { // a huge line's record goes out without one more copy
+            Flush();
+            if (!failed_ && !write_(bytes))
+                failed_ = true;
+            return;
+        }
+        char* const at = Reserve(bytes.size());
+        if (!bytes.empty())
+            std::memcpy(at, bytes.data(), bytes.size());
+        Commit(at + bytes.size());
+    }
 
     void FlushIfFull() {
         if (used_ >= kFlushAt)
@@ -230,77 +241,6 @@ private:
     std::size_t used_ = 0;
     bool failed_ = false;
 };
-
-// The current line number in decimal, counted up in place: a record needs its text, and adding
-// one to a few digits costs less than converting the number every time. The digits are followed
-// by room enough to copy them in whole pieces.
-class TLineNumberText {
-public:
-    void Next() {
-        std::size_t i = kDigits - 1;
-        while (digits_[i] == '9')
-            digits_[i--] = '0';
-        if (i < first_) {
-            first_ = i;
-            digits_[i] = '1';
-        } else {
-            ++digits_[i];
-        }
-    }
-    std::string_view Text() const { return {digits_ + first_, kDigits - first_}; }
-
-private:
-    static constexpr std::size_t kDigits = 20; // more than a 64-bit count can need
-    char digits_[kDigits + kCopyPiece] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
-                                          '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
-    std::size_t first_ = kDigits - 1;
-};
-
-char* WriteLineBreak(char* out) {
-    *out++ = '\n';
-    return out;
-}
-
-// Room for the Windows-1252 forms of the two names, reused from one record to the next.
-struct TNameScratch {
-    std::string line; // both names, as ScanLatinLine writes them
-    std::string prenom;
-    std::string nom;
-};
-
-static_assert(TLineReader::kPadding >= 16, "ScanLatinLine reads lines in whole 16-byte blocks");
-static_assert(TLineReader::kPadding >= kCopyPiece, "names are copied in whole pieces");
-
-// The one-pass reading of a well-formed line: the names split at the tab, checked, converted and
-// read. Returns false for any line that is not a valid record (ParseBatchRecord then says why).
-bool ReadLine(std::string_view line, TNameScratch& scratch, TRecord& record) {
-    if (scratch.line.size() < line.size() + 16)
-        scratch.line.resize(line.size() + 16);
-    TLatinLine latin;
-    if (ScanLatinLine(line, scratch.line.data(), latin)) {
-        record.prenom = line.substr(0, latin.tab);
-        record.nom = line.substr(latin.tab + 1);
-        record.namesPlain = latin.plain;
-        const std::string_view both(scratch.line.data(), line.size());
-        record.numbers =
-            UUtil::ReadingNumbers(both.substr(0, latin.tab), both.substr(latin.tab + 1));
-        return true;
-    }
-
-    const void* const tab = std::memchr(line.data(), '\t', line.size());
-    if (tab == nullptr)
-        return false;
-    const auto prenomSize = static_cast<std::size_t>(static_cast<const char*>(tab) - line.data());
-    record.prenom = line.substr(0, prenomSize);
-    record.nom = line.substr(prenomSize + 1);
-    const TNameScan prenom = ScanName(record.prenom, scratch.prenom);
-    const TNameScan nom = ScanName(record.nom, scratch.nom);
-    if (!prenom.valid || !nom.valid || nom.hasTab)
-        return false;
-    record.namesPlain = prenom.plain && nom.plain;
-    record.numbers = UUtil::ReadingNumbers(prenom.cp1252, nom.cp1252);
-    return true;
-}
 
 } // namespace
 
@@ -375,30 +315,43 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             errors.Flush();
         },
         options.chunk);
-    TLineNumberText ligne;
-    TNameScratch scratch;
+    // The fast path takes the lines it knows and leaves the rest to the general one; it writes no
+    // explanation.
+    std::optional<TFastPath> fast;
+    if (options.fastPath && !options.explain)
+        fast.emplace(options.format);
+    TReadingScratch scratch;
+    std::string record; // one record of the general path, before it goes to the output
+    std::string escaped;
     // The explanation goes straight into the output block, escaped as one field in TSV; only one
     // block of it is ever held.
-    TExplanationSink detail([&output, tsv](std::string_view piece) {
-        if (tsv)
-            output.Commit(WriteTsvField(output.Reserve(TsvFieldBound(piece.size())), piece));
-        else
-            output.Append(piece);
+    TExplanationSink detail([&output, &escaped, tsv](std::string_view piece) {
+        if (tsv) {
+            escaped.clear();
+            AppendTsvField(escaped, piece);
+            piece = escaped;
+        }
+        output.Append(piece);
         output.FlushIfFull();
         return !output.Failed();
     });
 
     // message goes into the record, errMessage (the same, or a shorter one) onto err.
     const auto writeError = [&](std::string_view message, std::string_view errMessage) {
-        char* const at = output.Reserve(ErrorRecordBound(ligne.Text(), message));
-        output.Commit(tsv ? WriteTsvError(at, ligne.Text(), message, options.explain)
-                          : WriteLineBreak(WriteJsonError(at, ligne.Text(), message)));
+        record.clear();
+        if (tsv) {
+            AppendTsvError(record, result.lines, message, options.explain);
+        } else {
+            AppendJsonError(record, result.lines, message);
+            record.push_back('\n');
+        }
+        output.Append(record);
         std::string& text = errors.Buffer();
         text.append(options.programName);
         text.append(" : ");
         text.append(options.sourceName);
         text.append(", ligne ");
-        text.append(ligne.Text());
+        text.append(std::to_string(result.lines));
         text.append(" : ");
         text.append(errMessage);
         text.push_back('\n');
@@ -415,7 +368,6 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
     std::string_view line;
     while (!output.Failed() && !errors.Failed() && !stopped() && lines.Next(line) && !stopped()) {
         ++result.lines;
-        ligne.Next();
         if (result.lines == 1 && line.starts_with(kByteOrderMark))
             line.remove_prefix(kByteOrderMark.size());
         if (lines.LineLost()) {
@@ -448,44 +400,41 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         // so that a record that cannot be computed leaves nothing behind but its error record.
         bool started = false;
         try {
-            TRecord record;
-            record.ligne = ligne.Text();
-            record.padded = true; // the line number's digits and the line's own buffer
-            if (!ReadLine(line, scratch, record)) {
-                const TBatchRecord parsed = ParseBatchRecord(line);
-                if (!parsed.ok) {
-                    ++result.malformed;
-                    // The advice to convert the file is given once on err, and in every record.
-                    const bool sayAdvice = parsed.windows1252 && !windows1252Said;
-                    windows1252Said |= parsed.windows1252;
-                    writeError(parsed.error,
-                               parsed.windows1252 && !sayAdvice ? parsed.shortError : parsed.error);
-                    continue;
-                }
-                // Not reached while ReadLine and ParseBatchRecord agree.
-                record.prenom = parsed.prenom;
-                record.nom = parsed.nom;
-                record.numbers = UUtil::ReadingNumbers(CoreName(parsed.prenom, scratch.prenom),
-                                                       CoreName(parsed.nom, scratch.nom));
-            }
             if (options.beforeRecord)
                 options.beforeRecord(result.lines);
-            // Held through a pointer: an empty std::optional of this large object still cost
-            // every plain record tens of instructions.
+            if (fast) {
+                char* const at = output.Reserve(fast->Bound(line.size()));
+                if (char* const end = fast->Write(line, result.lines, at)) {
+                    output.Commit(end);
+                    output.FlushIfFull();
+                    continue;
+                }
+            }
+            const TBatchRecord parsed = ParseBatchRecord(line);
+            if (!parsed.ok) {
+                ++result.malformed;
+                // The advice to convert the file is given once on err, and in every record.
+                const bool sayAdvice = parsed.windows1252 && !windows1252Said;
+                windows1252Said |= parsed.windows1252;
+                writeError(parsed.error,
+                           parsed.windows1252 && !sayAdvice ? parsed.shortError : parsed.error);
+                continue;
+            }
+            const TReading reading = ComputeReading(parsed.prenom, parsed.nom, scratch);
+            // Held through a pointer: this large object is built only for the explanation.
             std::unique_ptr<TExplanation> explanation;
-            if (options.explain) {
-                explanation = std::make_unique<TExplanation>(record.prenom, record.nom);
-                record.detailFollows = true;
-            }
-            const std::size_t bound = tsv ? TsvReadingBound(record) : JsonReadingBound(record) + 1;
-            char* const at = output.Reserve(bound);
-            started = true;
+            if (options.explain)
+                explanation = std::make_unique<TExplanation>(parsed.prenom, parsed.nom);
+            record.clear();
             if (tsv) {
-                output.Commit(WriteTsvReading(at, record));
+                AppendTsvReading(record, reading, result.lines, options.explain);
             } else {
-                char* const end = WriteJsonReading(at, record);
-                output.Commit(explanation ? end : WriteLineBreak(end));
+                AppendJsonReading(record, reading, result.lines, options.explain);
+                if (!explanation)
+                    record.push_back('\n');
             }
+            output.Append(record);
+            started = true;
             if (explanation) {
                 if (tsv)
                     WriteExplanationText(*explanation, detail);

@@ -110,8 +110,11 @@ struct TBatchOptions {
     std::string sourceName; // how standard error names the input ("noms.tsv", ...)
     std::string programName = "velmarin-cli";
     std::size_t chunk = TLineReader::kDefaultChunk;
-    // Runs for each line that holds a record, before its reading is computed. Only tests set it:
-    // throwing std::bad_alloc from it stands for an allocation that fails in that record.
+    // false: every line takes the general path, as the tests and fuzzers that compare the two
+    // paths need.
+    bool fastPath = true;
+    // Runs for each line that is not empty, before anything else is done with it. Only tests set
+    // it: throwing std::bad_alloc from it stands for an allocation that fails in that record.
     std::function<void(std::int64_t ligne)> beforeRecord;
     // Set by a signal handler to the number of the signal that asks the batch to stop: the batch
     // then ends after the record it is writing, before the next line.

@@ -3,20 +3,17 @@
 
 #include "cli/Batch.h"
 #include "cli/Explain.h"
-#include "cli/NameEdge.h"
 #include "cli/Platform.h"
 #include "cli/Reading.h"
 #include "core/Cp1252.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QRegularExpression>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #ifndef VELMARIN_VERSION
 #define VELMARIN_VERSION "0"
@@ -63,41 +60,6 @@ std::string Quoted(std::string_view text) {
     AppendShownName(quoted, text);
     quoted.append(" »");
     return quoted;
-}
-
-// The argument as typed that the parser took the unknown one-letter option from: "-json" is read
-// as -j -s -o -n, and « -j » alone would puzzle its author.
-QString ShortOptionArgument(const QStringList& arguments, const QString& letter) {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == QStringLiteral("--"))
-            break;
-        if (argument.size() > 1 && argument[0] == u'-' && argument[1] != u'-' &&
-            argument.indexOf(letter, 1) > 0)
-            return argument;
-    }
-    return QStringLiteral("-") + letter;
-}
-
-// QCommandLineParser's messages are English; the three it can give for our options, in French.
-std::string FrenchParseError(const QCommandLineParser& parser, const QStringList& arguments) {
-    const QStringList unknown = parser.unknownOptionNames();
-    if (!unknown.isEmpty()) {
-        const QString& name = unknown.first();
-        const QString shown =
-            name.size() == 1 ? ShortOptionArgument(arguments, name) : QStringLiteral("--") + name;
-        return "option inconnue " + Quoted(shown.toStdString()) +
-               " (un nom qui commence par « - » se place après « -- »)";
-    }
-    static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
-    static const QRegularExpression unexpected(
-        QStringLiteral("^Unexpected value after '(.*)'\\.$"));
-    const QString error = parser.errorText();
-    if (const auto match = missing.match(error); match.hasMatch())
-        return "il manque la valeur de l'option " + Quoted(match.captured(1).toStdString());
-    if (const auto match = unexpected.match(error); match.hasMatch())
-        return "l'option " + Quoted(match.captured(1).toStdString()) + " ne prend pas de valeur";
-    return "arguments incorrects : " + error.toStdString();
 }
 
 bool UseBold() {
@@ -226,21 +188,106 @@ int CheckStandardStreams() {
     return 0;
 }
 
-// A stand-in for an argument that is not UTF-8: a lone surrogate, which no UTF-8 text decodes
-// to, then the argument's index. Once the parser has said what the argument is, the index leads
-// back to its bytes.
-constexpr char16_t kStandIn = 0xDC00;
+// What the command line asks for. The arguments stay the bytes given: a batch file's name may be
+// any, and names are checked as UTF-8 only once it is known that they are names.
+struct TArguments {
+    bool json = false;
+    bool explain = false;
+    bool batch = false;
+    bool help = false;
+    bool version = false;
+    int formatIndex = 0; // the argument that holds the last --format value, 0 for none
+    std::string_view format;
+    std::vector<int> positional; // indices into argv
+};
 
-QString ArgumentText(const char* bytes, int index) {
-    const std::string_view view(bytes);
-    if (!UUtil::IsValidUtf8(view))
-        return QChar(kStandIn) + QString::number(index);
-    return NameText(view); // a leading U+FEFF kept: a name comes back exactly as given
+// The options, long and short names alike: "--h" is -h, as "--help" is. Each sets its flag but
+// --format, the one that takes a value (the next argument, or after "=").
+struct TOptionName {
+    std::string_view name;
+    bool TArguments::*flag;
+};
+
+constexpr TOptionName kOptionNames[] = {
+    {"json", &TArguments::json}, {"explain", &TArguments::explain}, {"batch", &TArguments::batch},
+    {"format", nullptr},         {"h", &TArguments::help},          {"help", &TArguments::help},
+    {"v", &TArguments::version}, {"version", &TArguments::version},
+};
+
+const TOptionName* FindOption(std::string_view name) {
+    for (const TOptionName& option : kOptionNames)
+        if (option.name == name)
+            return &option;
+    return nullptr;
 }
 
-// The index of the argument a stand-in holds the place of, or 0 for text.
-int StandInIndex(const QString& text) {
-    return !text.isEmpty() && text.front() == QChar(kStandIn) ? text.mid(1).toInt() : 0;
+// Reads every argument; returns the French message of what is wrong, or nothing. An unknown
+// option is named first, as typed ("-json" as a whole, not its unknown letter); otherwise the
+// last option given a value it does not take, or missing its value.
+std::optional<std::string> ReadArguments(int argc, char** argv, TArguments& arguments) {
+    std::string unknown;
+    std::string valueError;
+    bool onlyNames = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (onlyNames || argument.size() < 2 || argument[0] != '-') {
+            arguments.positional.push_back(i); // "-" alone is standard input
+            continue;
+        }
+        if (argument == "--") {
+            onlyNames = true;
+            continue;
+        }
+        if (argument.starts_with("--")) {
+            const std::size_t equals = argument.find('=');
+            const std::string_view name =
+                argument.substr(2, equals == std::string_view::npos ? equals : equals - 2);
+            const TOptionName* option = FindOption(name);
+            if (option == nullptr) {
+                if (unknown.empty())
+                    unknown = "--" + std::string(name);
+                continue;
+            }
+            if (option->flag != nullptr) {
+                if (equals != std::string_view::npos)
+                    valueError = "l'option " + Quoted(argument.substr(0, equals)) +
+                                 " ne prend pas de valeur";
+                arguments.*option->flag = true;
+            } else if (equals != std::string_view::npos) {
+                arguments.format = argument.substr(equals + 1);
+                arguments.formatIndex = i;
+            } else if (i + 1 < argc) {
+                arguments.formatIndex = ++i;
+                arguments.format = argv[i];
+            } else {
+                valueError = "il manque la valeur de l'option " + Quoted(argument);
+            }
+            continue;
+        }
+        // One dash: each letter is an option of its own ("-hv"); "=" after one is a value it
+        // does not take.
+        for (std::size_t at = 1; at < argument.size(); ++at) {
+            const TOptionName* option = FindOption(argument.substr(at, 1));
+            if (option == nullptr) {
+                if (unknown.empty())
+                    unknown = argument;
+                continue;
+            }
+            if (option->flag != nullptr)
+                arguments.*option->flag = true;
+            if (at + 1 < argument.size() && argument[at + 1] == '=') {
+                valueError =
+                    "l'option " + Quoted(argument.substr(0, at + 1)) + " ne prend pas de valeur";
+                break;
+            }
+        }
+    }
+    if (!unknown.empty())
+        return "option inconnue " + Quoted(unknown) +
+               " (un nom qui commence par « - » se place après « -- »)";
+    if (!valueError.empty())
+        return valueError;
+    return std::nullopt;
 }
 
 int NotUtf8Error(int index) {
@@ -419,86 +466,58 @@ namespace {
 
 int RunArguments(int argc, char** argv) {
     Platform::UseBinaryStreams();
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QString::fromUtf8(kProgram.data(), kProgram.size()));
-    QCoreApplication::setApplicationVersion(QStringLiteral(VELMARIN_VERSION));
+    TArguments arguments;
+    if (const std::optional<std::string> error = ReadArguments(argc, argv, arguments))
+        return UsageError(*error);
 
-    // Decoded here rather than through QCoreApplication::arguments(), whose decoding follows
-    // the locale.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(ArgumentText(argv[i], i));
-
-    QCommandLineParser parser;
-    const QCommandLineOption jsonOption(QStringLiteral("json"));
-    const QCommandLineOption explainOption(QStringLiteral("explain"));
-    const QCommandLineOption batchOption(QStringLiteral("batch"));
-    const QCommandLineOption formatOption(QStringLiteral("format"), QString(),
-                                          QStringLiteral("FORMAT"));
-    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption versionOption(
-        QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions(
-        {jsonOption, explainOption, batchOption, formatOption, helpOption, versionOption});
-    if (!parser.parse(arguments))
-        return UsageError(FrenchParseError(parser, arguments));
-
-    if (parser.isSet(helpOption)) {
+    if (arguments.help) {
         if (!WriteAll(Platform::kStdout, HelpText()))
             return ReportWriteError(errno);
         return 0;
     }
-    if (parser.isSet(versionOption)) {
+    if (arguments.version) {
         if (!WriteAll(Platform::kStdout, std::string(kProgram) + " " VELMARIN_VERSION "\n"))
             return ReportWriteError(errno);
         return 0;
     }
 
-    const bool json = parser.isSet(jsonOption);
-    const bool explain = parser.isSet(explainOption);
-    const bool batch = parser.isSet(batchOption);
     TBatchFormat format = TBatchFormat::JsonLines;
-    if (parser.isSet(formatOption)) {
-        const QString value = parser.value(formatOption);
-        if (const int index = StandInIndex(value); index > 0)
-            return NotUtf8Error(index);
-        if (value == QStringLiteral("tsv"))
+    if (arguments.formatIndex > 0) {
+        if (!UUtil::IsValidUtf8(arguments.format))
+            return NotUtf8Error(arguments.formatIndex);
+        if (arguments.format == "tsv")
             format = TBatchFormat::Tsv;
-        else if (value != QStringLiteral("json"))
-            return UsageError("format inconnu " + Quoted(value.toStdString()) + " : json ou tsv");
+        else if (arguments.format != "json")
+            return UsageError("format inconnu " + Quoted(arguments.format) + " : json ou tsv");
     }
-    if (json && format == TBatchFormat::Tsv)
+    if (arguments.json && format == TBatchFormat::Tsv)
         return UsageError("--json et --format tsv s'excluent");
-    if (!batch && format == TBatchFormat::Tsv)
+    if (!arguments.batch && format == TBatchFormat::Tsv)
         return UsageError("--format tsv ne s'emploie qu'avec --batch");
 
-    const QStringList positional = parser.positionalArguments();
-    if (batch) {
+    const std::vector<int>& positional = arguments.positional;
+    if (arguments.batch) {
         if (positional.size() > 1)
             return UsageError("--batch lit un seul fichier, " + std::to_string(positional.size()) +
                               " donnés");
         TBatchOptions options;
         options.format = format;
-        options.explain = explain;
-        std::string path;
-        if (!positional.isEmpty()) {
-            const int index = StandInIndex(positional[0]);
-            path = index > 0 ? std::string(argv[index]) : positional[0].toStdString();
-        }
-        return RunBatchCommand(path, options);
+        options.explain = arguments.explain;
+        return RunBatchCommand(positional.empty() ? std::string() : argv[positional[0]], options);
     }
-    if (positional.isEmpty())
+    if (positional.empty())
         return UsageError("il manque le prénom et le nom");
     if (positional.size() == 1)
         return UsageError("il manque le nom (un nom vide s'écrit \"\")");
     if (positional.size() > 2)
         return UsageError("trop d'arguments : un prénom et un nom seulement (un nom fait de "
                           "plusieurs mots se met entre guillemets)");
-    for (const QString& name : positional)
-        if (const int index = StandInIndex(name); index > 0)
+    for (const int index : positional)
+        if (!UUtil::IsValidUtf8(argv[index]))
             return NotUtf8Error(index);
-    return RunSingle(positional[0].toStdString(), positional[1].toStdString(),
-                     json || parser.isSet(formatOption), explain);
+    // --format json asks for JSON as --json does.
+    return RunSingle(argv[positional[0]], argv[positional[1]],
+                     arguments.json || arguments.formatIndex > 0, arguments.explain);
 }
 
 } // namespace

@@ -279,7 +279,7 @@ void AppendPairText(std::string& out, std::string_view title, const UUtil::TPair
     out.append("  résultat : ");
     AppendInt(out, steps.reduced);
     out.append(", ");
-    const std::string& pane = AngelPaneForms(steps.reduced).utf8;
+    const std::string_view pane = AngelPaneForms(steps.reduced).utf8;
     out.append(pane.substr(0, pane.find('\n'))); // the angel's name, or the apology
     out.push_back('\n');
 }

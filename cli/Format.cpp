@@ -74,39 +74,38 @@ const char* NextEscape(const char* p, const char* end, const std::array<char, 25
     return end;
 }
 
-// Writes the text with an escape for each character that needs one; the runs between are copied
-// whole.
-template <typename TWriteEscape>
-char* WriteEscaped(char* out, std::string_view text, const std::array<char, 256>& escapes,
-                   TWriteEscape writeEscape) {
+// Appends the text with an escape for each character that needs one; the runs between are
+// copied whole.
+template <typename TAppendEscape>
+void AppendEscaped(std::string& out, std::string_view text, const std::array<char, 256>& escapes,
+                   TAppendEscape appendEscape) {
     const char* run = text.data();
     const char* const end = run + text.size();
     char escape = 0;
     char32_t cp = 0;
     std::size_t length = 0;
     for (const char* p = run; (p = NextEscape(p, end, escapes, escape, cp, length)) != end;) {
-        out = WriteRaw(out, std::string_view(run, static_cast<std::size_t>(p - run)));
+        out.append(run, p);
         if (escape == kUnicodeEscape) {
-            out = writeEscape(out, cp);
+            appendEscape(cp);
         } else {
-            *out++ = '\\';
-            *out++ = escape;
+            out.push_back('\\');
+            out.push_back(escape);
         }
         p += length;
         run = p;
     }
-    return WriteRaw(out, std::string_view(run, static_cast<std::size_t>(end - run)));
+    out.append(run, end);
 }
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// A backslash, "u" and four hexadecimal digits.
-char* WriteU4(char* out, char32_t unit) {
-    *out++ = '\\';
-    *out++ = 'u';
-    for (int shift = 12; shift >= 0; shift -= 4)
-        *out++ = kHex[(unit >> shift) & 0xF];
-    return out;
+// A backslash, the letter, then the code in that many hexadecimal digits.
+void AppendHexEscape(std::string& out, char letter, char32_t code, int digits) {
+    out.push_back('\\');
+    out.push_back(letter);
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        out.push_back(kHex[(code >> shift) & 0xF]);
 }
 
 } // namespace
@@ -121,55 +120,32 @@ bool IsHiddenCharacter(char32_t cp) {
            category == QChar::Separator_Paragraph;
 }
 
-bool IsPlainText(std::string_view text) {
-    char escape = 0;
-    char32_t cp = 0;
-    std::size_t length = 0;
-    const char* const end = text.data() + text.size();
-    return NextEscape(text.data(), end, kJsonEscapes, escape, cp, length) == end;
-}
-
-char* WriteJsonString(char* out, std::string_view text) {
-    *out++ = '"';
-    out = WriteEscaped(out, text, kJsonEscapes, [](char* at, char32_t cp) {
-        if (cp <= 0xFFFF)
-            return WriteU4(at, cp);
-        const char32_t offset = cp - 0x10000;
-        at = WriteU4(at, 0xD800 + (offset >> 10));
-        return WriteU4(at, 0xDC00 + (offset & 0x3FF));
-    });
-    *out++ = '"';
-    return out;
-}
-
-char* WriteTsvField(char* out, std::string_view text) {
-    return WriteEscaped(out, text, kTsvEscapes, [](char* at, char32_t cp) {
-        if (cp <= 0xFFFF)
-            return WriteU4(at, cp);
-        *at++ = '\\';
-        *at++ = 'U';
-        for (int shift = 28; shift >= 0; shift -= 4)
-            *at++ = kHex[(cp >> shift) & 0xF];
-        return at;
-    });
-}
-
-char* WriteLargeInt(char* out, std::int64_t n) {
-    return std::to_chars(out, out + kIntBound, n).ptr;
-}
-
 void AppendJsonString(std::string& out, std::string_view text) {
-    AppendWritten(out, JsonStringBound(text.size()),
-                  [text](char* at) { return WriteJsonString(at, text); });
+    out.push_back('"');
+    AppendEscaped(out, text, kJsonEscapes, [&out](char32_t cp) {
+        if (cp <= 0xFFFF) {
+            AppendHexEscape(out, 'u', cp, 4);
+            return;
+        }
+        const char32_t offset = cp - 0x10000; // a surrogate pair
+        AppendHexEscape(out, 'u', 0xD800 + (offset >> 10), 4);
+        AppendHexEscape(out, 'u', 0xDC00 + (offset & 0x3FF), 4);
+    });
+    out.push_back('"');
 }
 
 void AppendTsvField(std::string& out, std::string_view text) {
-    AppendWritten(out, TsvFieldBound(text.size()),
-                  [text](char* at) { return WriteTsvField(at, text); });
+    AppendEscaped(out, text, kTsvEscapes, [&out](char32_t cp) {
+        if (cp <= 0xFFFF)
+            AppendHexEscape(out, 'u', cp, 4);
+        else
+            AppendHexEscape(out, 'U', cp, 8);
+    });
 }
 
 void AppendInt(std::string& out, std::int64_t n) {
-    AppendWritten(out, kIntBound, [n](char* at) { return WriteInt(at, n); });
+    char digits[20]; // enough for any 64-bit number
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
 void TJsonWriter::BeforeValue() {

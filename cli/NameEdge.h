@@ -13,23 +13,9 @@ bool IsAscii(std::string_view bytes);
 
 // The Windows-1252 text the core reads for a typed name given as valid UTF-8: Unicode NFC, then
 // each character with a Windows-1252 code as that byte, every other character dropped (the same
-// rule as the window's, UUtil::ToWindows1252). Pure ASCII comes back as the same bytes without a
-// copy; otherwise the result is written to scratch and the view points into it.
+// rule as the window's, UUtil::ToWindows1252). Pure ASCII, most names, comes back as the same
+// bytes without a copy; otherwise the result is written to scratch and the view points into it.
 std::string_view CoreName(std::string_view utf8, std::string& scratch);
-
-// What one pass over a typed name finds: everything the batch needs to know about it before the
-// reading, so that no name is read twice.
-struct TNameScan {
-    bool valid = false;      // the bytes are valid UTF-8
-    bool hasTab = false;     // a tab byte occurs
-    bool plain = false;      // nothing that JSON or TSV escapes (see IsPlainText)
-    std::string_view cp1252; // when valid: CoreName of the name, into the name or scratch
-};
-
-// Checks the bytes as UTF-8 (the rule of UUtil::IsValidUtf8) and converts them as CoreName does,
-// in one pass. Only a name holding a character at or above U+0300, the first that can take part
-// in a composition, goes through the general NFC conversion.
-TNameScan ScanName(std::string_view bytes, std::string& scratch);
 
 // The valid UTF-8 name as Qt text, character for character: unlike QString::fromUtf8, which takes
 // a leading U+FEFF for a byte order mark, it drops nothing.

@@ -2,47 +2,14 @@
 // The angel and essence texts as plain UTF-8, JSON and TSV, built once on first use.
 #include "cli/RecordTexts.h"
 
+#include "cli/Format.h"
 #include "cli/NameEdge.h"
 #include "core/RichText.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace VelmarinCli {
-
-namespace {
-
-TTextForms MakeForms(std::string utf8) {
-    TTextForms forms;
-    AppendJsonString(forms.json, utf8);
-    AppendTsvField(forms.tsv, utf8);
-    forms.utf8 = std::move(utf8);
-    return forms;
-}
-
-// Index 0 holds the apology, 1..72 the rows; built on first use (thread-safe static init).
-using TFormsTable = std::array<TTextForms, UUtil::kLastRow + 1>;
-
-const TFormsTable& AngelTable() {
-    static const TFormsTable table = [] {
-        TFormsTable t;
-        for (int n = 0; n <= UUtil::kLastRow; ++n)
-            t[static_cast<std::size_t>(n)] = MakeForms(PanePlainText(UUtil::AngelContent(n)));
-        return t;
-    }();
-    return table;
-}
-
-const TFormsTable& EssenceTable() {
-    static const TFormsTable table = [] {
-        TFormsTable t;
-        for (int n = 0; n <= UUtil::kLastRow; ++n)
-            t[static_cast<std::size_t>(n)] = MakeForms(Utf8(UUtil::EssenceContent(n)));
-        return t;
-    }();
-    return table;
-}
-
-} // namespace
 
 std::string PanePlainText(const UUtil::TPaneContent& content) {
     if (content.kind == UUtil::TContentKind::RichText)
@@ -50,35 +17,39 @@ std::string PanePlainText(const UUtil::TPaneContent& content) {
     return Utf8(content.text);
 }
 
-const TTextForms& AngelPaneForms(std::int64_t n) {
-    return AngelTable()[UUtil::IsRow(n) ? static_cast<std::size_t>(n) : 0];
-}
-
-const TTextForms& EssenceForms(std::int64_t n) {
-    return EssenceTable()[UUtil::IsRow(n) ? static_cast<std::size_t>(n) : 0];
-}
-
-TRecordTextTable::TRecordTextTable() {
-    // Each form at the start of a piece, with a whole piece of room after it; the block is filled
-    // before any view into it is taken, so that it never moves afterwards.
-    const auto padded = [](std::size_t size) { return (size / kCopyPiece + 1) * kCopyPiece; };
-    std::size_t total = 0;
-    for (std::int64_t n = 0; n <= UUtil::kLastRow; ++n)
-        for (const TTextForms* forms : {&AngelPaneForms(n), &EssenceForms(n)})
-            total += padded(forms->json.size()) + padded(forms->tsv.size());
-    block_.assign(total, '\0');
-    std::size_t at = 0;
-    const auto place = [&](const std::string& form) {
-        form.copy(block_.data() + at, form.size());
-        const TPaddedText text{block_.data() + at, form.size()};
-        at += padded(form.size());
-        longest_ = std::max(longest_, form.size());
-        return text;
+TTextRows::TTextRows() {
+    // Every form in one block, in the order of the entries; the block is complete before any
+    // view into it is taken, so that it never moves afterwards.
+    std::vector<TTextForms*> entries;
+    std::vector<std::string> forms;
+    const auto add = [&](TTextForms& entry, std::string utf8) {
+        entries.push_back(&entry);
+        std::string json;
+        std::string tsv;
+        AppendJsonString(json, utf8);
+        AppendTsvField(tsv, utf8);
+        for (std::string* form : {&utf8, &json, &tsv}) {
+            longest = std::max(longest, form->size());
+            block.append(*form);
+            forms.push_back(std::move(*form));
+        }
     };
-    for (std::int64_t n = 0; n <= UUtil::kLastRow; ++n) {
+    for (int n = 0; n <= UUtil::kLastRow; ++n) {
         const auto row = static_cast<std::size_t>(n);
-        angels_[row] = {place(AngelPaneForms(n).json), place(AngelPaneForms(n).tsv)};
-        essences_[row] = {place(EssenceForms(n).json), place(EssenceForms(n).tsv)};
+        add(angels[row], PanePlainText(UUtil::AngelContent(n)));
+        add(essences[row], Utf8(UUtil::EssenceContent(n)));
+    }
+    block.append(kTextFormsSlack, '\0');
+    std::size_t at = 0;
+    const auto next = [&](std::size_t i) {
+        const std::string_view view(block.data() + at, forms[i].size());
+        at += forms[i].size();
+        return view;
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i]->utf8 = next(3 * i);
+        entries[i]->json = next(3 * i + 1);
+        entries[i]->tsv = next(3 * i + 2);
     }
 }
 

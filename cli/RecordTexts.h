@@ -3,12 +3,13 @@
 // outputs write.
 #pragma once
 
-#include "cli/Format.h"
 #include "core/UUtil.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace VelmarinCli {
 
@@ -19,50 +20,43 @@ std::string PanePlainText(const UUtil::TPaneContent& content);
 // One fixed text in each form the outputs write, built once so that a batch of a million records
 // never converts or escapes the same phrase twice.
 struct TTextForms {
-    std::string utf8; // plain UTF-8
-    std::string json; // a JSON string literal, quotes included
-    std::string tsv;  // escaped for one TSV field
+    std::string_view utf8; // plain UTF-8
+    std::string_view json; // a JSON string literal, quotes included
+    std::string_view tsv;  // escaped for one TSV field
 };
+
+// Every form lies in one block that stays readable for kTextFormsSlack bytes past the end of each,
+// so that the batch's fast path may copy them in whole pieces.
+inline constexpr std::size_t kTextFormsSlack = 64;
+
+// Every fixed text's forms, built on first use (see TextRows).
+class TTextRows {
+public:
+    TTextRows();
+    TTextRows(const TTextRows&) = delete; // the views point into its own block
+    TTextRows& operator=(const TTextRows&) = delete;
+
+    std::string block;
+    std::array<TTextForms, UUtil::kLastRow + 1> angels;   // 0: the apology, 1..72 the rows
+    std::array<TTextForms, UUtil::kLastRow + 1> essences; // likewise
+    std::size_t longest = 0;                              // the size of the longest form
+};
+
+// Inline, as are the accessors below: the batch reads four texts for every record.
+inline const TTextRows& TextRows() {
+    static const TTextRows rows;
+    return rows;
+}
 
 // The forms of what the pane of angel number n shows (UUtil::AngelContent(n)): the fragment's
 // plain text for 1..72, the apology for any other number.
-const TTextForms& AngelPaneForms(std::int64_t n);
+inline const TTextForms& AngelPaneForms(std::int64_t n) {
+    return TextRows().angels[UUtil::IsRow(n) ? static_cast<std::size_t>(n) : 0];
+}
+
 // The forms of the essence field for essence number n (UUtil::EssenceContent(n)).
-const TTextForms& EssenceForms(std::int64_t n);
-
-// The json and tsv forms of those texts once more, laid out for the batch's writers: all in one
-// block, each one padded for WritePadded, so that a record copies its four texts without a call.
-struct TRecordTexts {
-    TPaddedText json;
-    TPaddedText tsv;
-};
-
-class TRecordTextTable {
-public:
-    TRecordTextTable();
-    TRecordTextTable(const TRecordTextTable&) = delete; // the views point into its own block
-    TRecordTextTable& operator=(const TRecordTextTable&) = delete;
-
-    const TRecordTexts& Angel(std::int64_t n) const { return angels_[Row(n)]; }
-    const TRecordTexts& Essence(std::int64_t n) const { return essences_[Row(n)]; }
-    // The longest form of all: what a record must leave room for.
-    std::size_t Longest() const { return longest_; }
-
-private:
-    static std::size_t Row(std::int64_t n) {
-        return UUtil::IsRow(n) ? static_cast<std::size_t>(n) : 0;
-    }
-
-    std::string block_;
-    std::array<TRecordTexts, UUtil::kLastRow + 1> angels_;
-    std::array<TRecordTexts, UUtil::kLastRow + 1> essences_;
-    std::size_t longest_ = 0;
-};
-
-// Built on first use.
-inline const TRecordTextTable& RecordTexts() {
-    static const TRecordTextTable table;
-    return table;
+inline const TTextForms& EssenceForms(std::int64_t n) {
+    return TextRows().essences[UUtil::IsRow(n) ? static_cast<std::size_t>(n) : 0];
 }
 
 } // namespace VelmarinCli

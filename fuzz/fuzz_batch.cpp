@@ -8,12 +8,14 @@
 // validity by Qt's decoder (valid text survives a round trip through QString unchanged, invalid
 // text does not). The batch runs twice on every input, as JSON Lines and as TSV, both with the
 // explanation, read in small uneven pieces through a tiny buffer so that lines straddle reads and
-// the buffer must grow. Every JSON line must parse with Qt's JSON reader, and its names, unescaped
-// here byte for byte, must be exactly the bytes that were read; every TSV row must have exactly the
-// header's columns and hold the names, unescaped, byte for byte. Neither holds a raw control,
-// format or line-separator character (by Qt's character categories). An input whose first line
-// that is not empty starts with a UTF-16 byte order mark, or has NULs in at least half of its
-// even or odd positions (at least two, and more than in the others), must be refused whole.
+// the buffer must grow; then twice more in each format without the explanation, with and without
+// the fast path, whose outputs must be the same bytes. Every JSON line must parse with Qt's JSON
+// reader, and its names, unescaped here byte for byte, must be exactly the bytes that were read;
+// every TSV row must have exactly the header's columns and hold the names, unescaped, byte for
+// byte. Neither holds a raw control, format or line-separator character (by Qt's character
+// categories). An input whose first line that is not empty starts with a UTF-16 byte order mark, or
+// has NULs in at least half of its even or odd positions (at least two, and more than in the
+// others), must be refused whole.
 #include "cli/Batch.h"
 #include "core/Cp1252.h"
 
@@ -25,7 +27,6 @@
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -83,7 +84,8 @@ bool ValidUtf8(std::string_view bytes) {
     // A leading U+FEFF is a character of the name here, not a byte order mark to skip.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
                                                        QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const QString text =
+        decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (decoder.hasError())
         return false;
     const QByteArray back = text.toUtf8();
@@ -98,9 +100,8 @@ TExpected ExpectedRecords(std::string_view input) {
     std::size_t from = 0;
     while (from < input.size()) {
         const std::size_t newline = input.find('\n', from);
-        std::string_view line = input.substr(from, newline == std::string_view::npos
-                                                       ? std::string_view::npos
-                                                       : newline - from);
+        std::string_view line = input.substr(
+            from, newline == std::string_view::npos ? std::string_view::npos : newline - from);
         from = newline == std::string_view::npos ? input.size() : newline + 1;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
@@ -164,14 +165,30 @@ bool JsonStringBytes(std::string_view line, std::string_view key, std::string& b
         if (++i == line.size())
             return false;
         switch (line[i]) {
-        case '"': bytes.push_back('"'); break;
-        case '\\': bytes.push_back('\\'); break;
-        case '/': bytes.push_back('/'); break;
-        case 'b': bytes.push_back('\b'); break;
-        case 'f': bytes.push_back('\f'); break;
-        case 'n': bytes.push_back('\n'); break;
-        case 'r': bytes.push_back('\r'); break;
-        case 't': bytes.push_back('\t'); break;
+        case '"':
+            bytes.push_back('"');
+            break;
+        case '\\':
+            bytes.push_back('\\');
+            break;
+        case '/':
+            bytes.push_back('/');
+            break;
+        case 'b':
+            bytes.push_back('\b');
+            break;
+        case 'f':
+            bytes.push_back('\f');
+            break;
+        case 'n':
+            bytes.push_back('\n');
+            break;
+        case 'r':
+            bytes.push_back('\r');
+            break;
+        case 't':
+            bytes.push_back('\t');
+            break;
         case 'u': {
             char32_t code = 0;
             if (!ReadHex(line, i + 1, 4, code))
@@ -188,7 +205,8 @@ bool JsonStringBytes(std::string_view line, std::string_view key, std::string& b
             UUtil::AppendUtf8(bytes, code);
             break;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
     return false;
@@ -235,7 +253,8 @@ struct TRun {
     std::string err;
 };
 
-TRun Run(std::string_view input, VelmarinCli::TBatchFormat format) {
+TRun Run(std::string_view input, VelmarinCli::TBatchFormat format, bool explain = true,
+         bool fastPath = true) {
     TRun run;
     std::size_t offset = 0;
     std::size_t piece = 0;
@@ -256,7 +275,8 @@ TRun Run(std::string_view input, VelmarinCli::TBatchFormat format) {
     };
     VelmarinCli::TBatchOptions options;
     options.format = format;
-    options.explain = true;
+    options.explain = explain;
+    options.fastPath = fastPath;
     options.sourceName = "fuzz.tsv";
     options.chunk = 5;
     run.result = VelmarinCli::RunBatch(read, out, err, options);
@@ -381,5 +401,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TExpected expected = ExpectedRecords(input);
     CheckJson(Run(input, VelmarinCli::TBatchFormat::JsonLines), expected);
     CheckTsv(Run(input, VelmarinCli::TBatchFormat::Tsv), expected);
+    // Without the explanation the fast path takes the lines it knows: every byte as the general
+    // path writes it.
+    for (const auto format :
+         {VelmarinCli::TBatchFormat::JsonLines, VelmarinCli::TBatchFormat::Tsv}) {
+        const TRun fast = Run(input, format, false, true);
+        const TRun general = Run(input, format, false, false);
+        if (fast.out != general.out || fast.err != general.err)
+            Fail("the fast path and the general path differ", 0);
+    }
     return 0;
 }

@@ -20,7 +20,6 @@
 #include "core/UUtil.h"
 
 #include <QString>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -177,8 +176,8 @@ UUtil::TReadingNumbers ModelReading(std::string_view prenom, std::string_view no
     numbers.guide = static_cast<int>(ModelPair(first.vowels, last.vowels));
     numbers.voix = static_cast<int>(ModelPair(first.consonants, last.consonants));
     numbers.sum = numbers.dieu + numbers.guide + numbers.voix;
-    numbers.essence = static_cast<int>(ModelReduce72Signed(first.all + last.all - numbers.dieu -
-                                                           numbers.guide - numbers.voix));
+    numbers.essence = static_cast<int>(
+        ModelReduce72Signed(first.all + last.all - numbers.dieu - numbers.guide - numbers.voix));
     return numbers;
 }
 
@@ -222,8 +221,7 @@ void CheckReading(std::string_view prenom, std::string_view nom) {
     // A pair number is 0 exactly when one of the two names counts nothing.
     const std::int64_t first = UUtil::NameValue(prenom);
     const std::int64_t last = UUtil::NameValue(nom);
-    Expect("dieu is 0 exactly when a name is worth 0", numbers.dieu == 0,
-           first == 0 || last == 0);
+    Expect("dieu is 0 exactly when a name is worth 0", numbers.dieu == 0, first == 0 || last == 0);
 
     // What the window shows is built from the same numbers.
     const UUtil::TResultSheet sheet = UUtil::ComputeResultSheet(prenom, nom);

@@ -12,12 +12,11 @@
 #include "bench/Stats.h"
 
 #include <QString>
-
 #include <algorithm>
-#include <iterator>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 using namespace VelmarinBench;

@@ -5,12 +5,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -19,8 +17,7 @@ using namespace VelmarinCli;
 namespace {
 
 // A reader over a string that hands out at most step bytes per call, as a pipe might.
-TReadFn MemoryReader(std::string data, std::size_t step)
-{
+TReadFn MemoryReader(std::string data, std::size_t step) {
     auto offset = std::make_shared<std::size_t>(0);
     return [data = std::move(data), step, offset](char* buffer, std::size_t size) {
         const std::size_t count = std::min({step, size, data.size() - *offset});
@@ -30,8 +27,7 @@ TReadFn MemoryReader(std::string data, std::size_t step)
     };
 }
 
-std::vector<std::string> SplitLines(const std::string& data, std::size_t step, std::size_t chunk)
-{
+std::vector<std::string> SplitLines(const std::string& data, std::size_t step, std::size_t chunk) {
     TLineReader reader(MemoryReader(data, step), {}, chunk);
     std::vector<std::string> lines;
     std::string_view line;
@@ -41,8 +37,7 @@ std::vector<std::string> SplitLines(const std::string& data, std::size_t step, s
     return lines;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
+std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t from = 0;
     for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
@@ -53,8 +48,7 @@ std::vector<std::string> Lines(const std::string& text)
 
 } // namespace
 
-TEST(ParseBatchRecord, SplitsOnExactlyOneTabAndChecksUtf8)
-{
+TEST(ParseBatchRecord, SplitsOnExactlyOneTabAndChecksUtf8) {
     struct TCase {
         const char* label;
         std::string line;
@@ -73,8 +67,9 @@ TEST(ParseBatchRecord, SplitsOnExactlyOneTabAndChecksUtf8)
         {"space instead of tab", "Jean Dupont", kErrorNoTab, "", ""},
         {"two tabs", "Jean\tDupont\tx", kErrorManyTabs, "", ""},
         {"only tabs", "\t\t", kErrorManyTabs, "", ""},
-        {"stray byte in first name", "J\xff"
-                                     "an\tDupont",
+        {"stray byte in first name",
+         "J\xff"
+         "an\tDupont",
          kErrorPrenomCp1252, "", ""},
         {"cut sequence in last name", "Jean\tDupont\xc3", kErrorNomCp1252, "", ""},
         {"overlong slash", "\xc0\xaf\tx", kErrorPrenomCp1252, "", ""},
@@ -100,8 +95,7 @@ TEST(ParseBatchRecord, SplitsOnExactlyOneTabAndChecksUtf8)
     }
 }
 
-TEST(Utf16Encoding, TellsUtf16FromUtf8ByTheMarkOrTheNuls)
-{
+TEST(Utf16Encoding, TellsUtf16FromUtf8ByTheMarkOrTheNuls) {
     using namespace std::string_literals;
     struct TCase {
         const char* label;
@@ -130,8 +124,7 @@ TEST(Utf16Encoding, TellsUtf16FromUtf8ByTheMarkOrTheNuls)
     }
 }
 
-TEST(TLineReader, SplitsLinesWhateverTheReadBoundaries)
-{
+TEST(TLineReader, SplitsLinesWhateverTheReadBoundaries) {
     struct TCase {
         const char* label;
         std::string input;
@@ -152,17 +145,17 @@ TEST(TLineReader, SplitsLinesWhateverTheReadBoundaries)
     };
     for (const TCase& c : cases) {
         for (const std::size_t step : {std::size_t{1}, std::size_t{2}, std::size_t{1000}}) {
-            for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, TLineReader::kDefaultChunk}) {
-                SCOPED_TRACE(std::string(c.label) + ", step " + std::to_string(step) + ", chunk "
-                             + std::to_string(chunk));
+            for (const std::size_t chunk :
+                 {std::size_t{1}, std::size_t{3}, TLineReader::kDefaultChunk}) {
+                SCOPED_TRACE(std::string(c.label) + ", step " + std::to_string(step) + ", chunk " +
+                             std::to_string(chunk));
                 EXPECT_EQ(SplitLines(c.input, step, chunk), c.lines);
             }
         }
     }
 }
 
-TEST(TLineReader, KeepsALineLongerThanItsBufferWhole)
-{
+TEST(TLineReader, KeepsALineLongerThanItsBufferWhole) {
     const std::string longName(3'000'000, 'x');
     const std::string input = "a\tb\n" + longName + "\t" + longName + "\r\nc\td";
     const std::vector<std::string> lines = SplitLines(input, 65536, 1024);
@@ -171,8 +164,7 @@ TEST(TLineReader, KeepsALineLongerThanItsBufferWhole)
     EXPECT_EQ(lines[2], "c\td");
 }
 
-TEST(TLineReader, StopsAndReportsAReadError)
-{
+TEST(TLineReader, StopsAndReportsAReadError) {
     int calls = 0;
     TLineReader reader([&calls](char* buffer, std::size_t) -> std::ptrdiff_t {
         if (++calls > 1)
@@ -196,8 +188,7 @@ struct TBatchRun {
 };
 
 TBatchRun RunInMemory(const std::string& input, TBatchFormat format, std::size_t step = 7,
-                      TBatchOptions options = {})
-{
+                      TBatchOptions options = {}) {
     TBatchRun run;
     options.format = format;
     options.sourceName = "noms.tsv";
@@ -210,15 +201,16 @@ TBatchRun RunInMemory(const std::string& input, TBatchFormat format, std::size_t
         [&run](std::string_view bytes) {
             run.err.append(bytes);
             return true;
-        }, options);
+        },
+        options);
     return run;
 }
 
 } // namespace
 
-TEST(RunBatch, WritesOneJsonRecordPerLineAndReportsTheMalformedOne)
-{
-    const TBatchRun run = RunInMemory("Jean\tDupont\r\nJean Dupont\n\tDupont\n", TBatchFormat::JsonLines);
+TEST(RunBatch, WritesOneJsonRecordPerLineAndReportsTheMalformedOne) {
+    const TBatchRun run =
+        RunInMemory("Jean\tDupont\r\nJean Dupont\n\tDupont\n", TBatchFormat::JsonLines);
     EXPECT_EQ(run.result.lines, 3);
     EXPECT_EQ(run.result.malformed, 1);
     EXPECT_FALSE(run.result.readFailed);
@@ -228,20 +220,26 @@ TEST(RunBatch, WritesOneJsonRecordPerLineAndReportsTheMalformedOne)
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], R"({"ligne":2,"erreur":"aucune tabulation : attendu « prénom<TAB>nom »"})");
     for (int i : {0, 2}) {
-        const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(lines[i])).object();
+        const QJsonObject object =
+            QJsonDocument::fromJson(QByteArray::fromStdString(lines[i])).object();
         EXPECT_EQ(object.value("ligne").toInt(), i + 1);
         EXPECT_EQ(object.value("nom").toString(), "Dupont");
     }
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(lines[0])).object().value("dieu").toInt(), 25);
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(lines[2])).object().value("essence").toInt(), 18);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(QByteArray::fromStdString(lines[0])).object().value("dieu").toInt(),
+        25);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(lines[2]))
+                  .object()
+                  .value("essence")
+                  .toInt(),
+              18);
 
     EXPECT_EQ(run.err,
               "velmarin-cli : noms.tsv, ligne 2 : aucune tabulation : attendu « prénom<TAB>nom »\n"
               "velmarin-cli : noms.tsv : 1 ligne mal formée sur 3 lues\n");
 }
 
-TEST(RunBatch, WritesTsvWithAHeaderAndTheErrorInTheRecordsPlace)
-{
+TEST(RunBatch, WritesTsvWithAHeaderAndTheErrorInTheRecordsPlace) {
     const TBatchRun run = RunInMemory("Jean\tDupont\n\xff\tx\nBcd\tFgh", TBatchFormat::Tsv);
     EXPECT_EQ(run.result.malformed, 1);
     const std::vector<std::string> lines = Lines(run.out);
@@ -257,8 +255,7 @@ TEST(RunBatch, WritesTsvWithAHeaderAndTheErrorInTheRecordsPlace)
         EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 12) << line;
 }
 
-TEST(RunBatch, AnswersEachLineBeforeWaitingForTheNext)
-{
+TEST(RunBatch, AnswersEachLineBeforeWaitingForTheNext) {
     // At a terminal the next read blocks until the user types: the record of the line already
     // typed must have been written by then.
     std::string out;
@@ -272,38 +269,37 @@ TEST(RunBatch, AnswersEachLineBeforeWaitingForTheNext)
         answeredBeforeSecondRead = out.find("\"ligne\":1") != std::string::npos;
         return 0;
     };
-    RunBatch(read, [&out](std::string_view bytes) {
-                 out.append(bytes);
-                 return true;
-             },
-             [](std::string_view) { return true; }, TBatchOptions{});
+    RunBatch(
+        read,
+        [&out](std::string_view bytes) {
+            out.append(bytes);
+            return true;
+        },
+        [](std::string_view) { return true; }, TBatchOptions{});
     EXPECT_TRUE(answeredBeforeSecondRead);
 }
 
-TEST(RunBatch, StopsReadingWhenTheOutputRefusesBytes)
-{
+TEST(RunBatch, StopsReadingWhenTheOutputRefusesBytes) {
     std::string input;
     for (int i = 0; i < 20000; ++i)
         input += "Jean\tDupont\n";
     TBatchOptions options;
-    const TBatchResult result = RunBatch(MemoryReader(input, 4096),
-                                         [](std::string_view) { return false; },
-                                         [](std::string_view) { return true; }, options);
+    const TBatchResult result = RunBatch(
+        MemoryReader(input, 4096), [](std::string_view) { return false; },
+        [](std::string_view) { return true; }, options);
     EXPECT_TRUE(result.writeFailed);
     EXPECT_LT(result.lines, 20000);
 }
 
 namespace {
 
-QJsonObject ObjectOf(const std::string& line)
-{
+QJsonObject ObjectOf(const std::string& line) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
 }
 
 } // namespace
 
-TEST(RunBatch, NumbersEveryLineAcrossEachNewDigit)
-{
+TEST(RunBatch, NumbersEveryLineAcrossEachNewDigit) {
     std::string input;
     for (int i = 0; i < 1001; ++i)
         input += i % 2 == 0 ? "a\tb\n" : "malformé\n";
@@ -316,8 +312,7 @@ TEST(RunBatch, NumbersEveryLineAcrossEachNewDigit)
     EXPECT_NE(run.err.find("noms.tsv, ligne 1000 : aucune tabulation"), std::string::npos);
 }
 
-TEST(RunBatch, ReadsEveryLineAlikeWhicheverWayItsNamesTake)
-{
+TEST(RunBatch, ReadsEveryLineAlikeWhicheverWayItsNamesTake) {
     // Each pair: a line of ASCII and Latin-1 (the short way) and the same reading reached through
     // the general conversion (a decomposed accent, a character without a Windows-1252 code).
     const std::pair<std::string, std::string> pairs[] = {
@@ -340,8 +335,25 @@ TEST(RunBatch, ReadsEveryLineAlikeWhicheverWayItsNamesTake)
     }
 }
 
-TEST(RunBatch, WritesARecordLargerThanItsOutputBlockWhole)
-{
+TEST(RunBatch, WritesTheSameBytesWithOrWithoutTheFastPath) {
+    using namespace std::string_literals;
+    const std::string input = "\xEF\xBB\xBFJean\tDupont\r\n\nÉlodie\tLefèvre\nZoë \"la Belle\"\tx\n"
+                              "Œdipe\tRoi\nsans tabulation\nH\xe9l\xe8ne\tx\na\tb\tc\n\t\n"s +
+                              std::string(5000, 'e') + "\t" + std::string(3000, 'z') +
+                              "\nJ\0e\tx\nA\x1b]0;t\x07\tD\n\xc3\xa9\xc3\tx\nfin\tsans saut";
+    for (const TBatchFormat format : {TBatchFormat::JsonLines, TBatchFormat::Tsv}) {
+        SCOPED_TRACE(format == TBatchFormat::Tsv ? "tsv" : "json");
+        TBatchOptions general;
+        general.fastPath = false;
+        const TBatchRun fast = RunInMemory(input, format, 5);
+        const TBatchRun reference = RunInMemory(input, format, 5, general);
+        EXPECT_EQ(fast.out, reference.out);
+        EXPECT_EQ(fast.err, reference.err);
+        EXPECT_EQ(fast.result.malformed, 4);
+    }
+}
+
+TEST(RunBatch, WritesARecordLargerThanItsOutputBlockWhole) {
     // Every byte of these names is escaped in JSON, so the record outgrows any block size.
     const std::string prenom(300'000, '"');
     const std::string nom = std::string(100'000, '\x01') + "é";
@@ -355,8 +367,7 @@ TEST(RunBatch, WritesARecordLargerThanItsOutputBlockWhole)
     EXPECT_EQ(lines[2].rfind(R"({"ligne":3,"prenom":"c","nom":"d",)", 0), 0u);
 }
 
-TEST(RunBatch, DropsOneByteOrderMarkAtTheStartAndSkipsEmptyLinesKeepingTheNumbers)
-{
+TEST(RunBatch, DropsOneByteOrderMarkAtTheStartAndSkipsEmptyLinesKeepingTheNumbers) {
     const std::string bom = "\xEF\xBB\xBF";
     struct TCase {
         const char* label;
@@ -366,12 +377,16 @@ TEST(RunBatch, DropsOneByteOrderMarkAtTheStartAndSkipsEmptyLinesKeepingTheNumber
     };
     const TCase cases[] = {
         {"mark at the start", bom + "Jean\tDupont\n", {"1:Jean"}, 0},
-        {"mark on a later line is a character", "a\tb\n" + bom + "Jean\tx\n",
-         {"1:a", "2:\\ufeffJean"}, 0},
+        {"mark on a later line is a character",
+         "a\tb\n" + bom + "Jean\tx\n",
+         {"1:a", "2:\\ufeffJean"},
+         0},
         {"only one mark dropped", bom + bom + "Jean\tx", {"1:\\ufeffJean"}, 0},
         {"mark then an empty line", bom + "\n\tx\n", {"2:"}, 1},
-        {"empty lines around and between", "\n\r\nJean\tDupont\n\n\nno tab\n\n",
-         {"3:Jean", "6!"}, 5},
+        {"empty lines around and between",
+         "\n\r\nJean\tDupont\n\n\nno tab\n\n",
+         {"3:Jean", "6!"},
+         5},
         {"a line of spaces is not empty", "  \n", {"1!"}, 0},
     };
     for (const TCase& c : cases) {
@@ -380,7 +395,8 @@ TEST(RunBatch, DropsOneByteOrderMarkAtTheStartAndSkipsEmptyLinesKeepingTheNumber
         EXPECT_EQ(run.result.empty, c.empty);
         std::vector<std::string> records;
         for (const std::string& line : Lines(run.out)) {
-            const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+            const QJsonObject object =
+                QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
             const std::string ligne = std::to_string(object.value("ligne").toInt());
             // The name as written, its U+FEFF escaped.
             const std::size_t from = line.find(R"("prenom":")") + 10;
@@ -392,8 +408,7 @@ TEST(RunBatch, DropsOneByteOrderMarkAtTheStartAndSkipsEmptyLinesKeepingTheNumber
     }
 }
 
-TEST(RunBatch, AnswersARecordThatRunsOutOfMemoryWithAnErrorRecordAndGoesOn)
-{
+TEST(RunBatch, AnswersARecordThatRunsOutOfMemoryWithAnErrorRecordAndGoesOn) {
     for (const TBatchFormat format : {TBatchFormat::JsonLines, TBatchFormat::Tsv}) {
         const bool tsv = format == TBatchFormat::Tsv;
         SCOPED_TRACE(tsv ? "tsv" : "json");
@@ -429,17 +444,19 @@ TEST(RunBatch, AnswersARecordThatRunsOutOfMemoryWithAnErrorRecordAndGoesOn)
         EXPECT_EQ(lines[first + 1], tsv ? "2\t\t\t\t\t\t\t\t\t\t\t\t" + memory + "\t"
                                         : R"({"ligne":2,"erreur":")" + memory + "\"}");
         EXPECT_EQ(lines[first + 4].rfind(tsv ? "5\te\tf\t" : R"({"ligne":5,"prenom":"e")", 0), 0u);
-        EXPECT_EQ(err, "velmarin-cli : noms.tsv, ligne 2 : " + memory + "\n"
-                       "velmarin-cli : noms.tsv, ligne 3 : aucune tabulation : attendu « "
-                       "prénom<TAB>nom »\n"
-                       "velmarin-cli : noms.tsv, ligne 4 : " + memory + "\n"
-                       "velmarin-cli : noms.tsv : 1 ligne mal formée et 2 lignes non calculées "
-                       "faute de mémoire, sur 5 lues\n");
+        EXPECT_EQ(err, "velmarin-cli : noms.tsv, ligne 2 : " + memory +
+                           "\n"
+                           "velmarin-cli : noms.tsv, ligne 3 : aucune tabulation : attendu « "
+                           "prénom<TAB>nom »\n"
+                           "velmarin-cli : noms.tsv, ligne 4 : " +
+                           memory +
+                           "\n"
+                           "velmarin-cli : noms.tsv : 1 ligne mal formée et 2 lignes non calculées "
+                           "faute de mémoire, sur 5 lues\n");
     }
 }
 
-TEST(RunBatch, AdvisesConvertingAWindows1252FileOnceOnErrorAndInEveryRecord)
-{
+TEST(RunBatch, AdvisesConvertingAWindows1252FileOnceOnErrorAndInEveryRecord) {
     const TBatchRun run = RunInMemory("H\xe9l\xe8ne\tDupont\nJean\tDupont\nZo\xe9\tx\na\tL\xe9"
                                       "a\n",
                                       TBatchFormat::JsonLines);
@@ -458,8 +475,7 @@ TEST(RunBatch, AdvisesConvertingAWindows1252FileOnceOnErrorAndInEveryRecord)
                   "velmarin-cli : noms.tsv : 3 lignes mal formées sur 4 lues\n");
 }
 
-TEST(RunBatch, RefusesUtf16InputWholeWithoutWritingAnything)
-{
+TEST(RunBatch, RefusesUtf16InputWholeWithoutWritingAnything) {
     using namespace std::string_literals;
     struct TCase {
         const char* label;
@@ -488,8 +504,7 @@ TEST(RunBatch, RefusesUtf16InputWholeWithoutWritingAnything)
     EXPECT_EQ(Lines(later.out).size(), 2u);
 }
 
-TEST(RunBatch, StopsAtAWholeRecordWhenAStopSignalComes)
-{
+TEST(RunBatch, StopsAtAWholeRecordWhenAStopSignalComes) {
     std::string input;
     for (int i = 0; i < 5000; ++i)
         input += i % 100 == 7 ? "sans tabulation\n" : "Jean\tDupont\n";

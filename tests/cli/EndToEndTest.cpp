@@ -30,8 +30,7 @@ struct TRun {
 };
 
 TRun RunCli(const QStringList& arguments, const QByteArray& input = {},
-         const QString& program = QStringLiteral(VELMARIN_CLI_PATH))
-{
+            const QString& program = QStringLiteral(VELMARIN_CLI_PATH)) {
     QProcess process;
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForStarted());
@@ -45,8 +44,7 @@ TRun RunCli(const QStringList& arguments, const QByteArray& input = {},
 
 } // namespace
 
-TEST(VelmarinCli, WritesTheJsonObjectOfJeanDupont)
-{
+TEST(VelmarinCli, WritesTheJsonObjectOfJeanDupont) {
     const TRun run = RunCli({"--json", "Jean", "Dupont"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
@@ -58,8 +56,7 @@ TEST(VelmarinCli, WritesTheJsonObjectOfJeanDupont)
               "\n");
 }
 
-TEST(VelmarinCli, WritesTextWithoutEscapesWhenNotATerminal)
-{
+TEST(VelmarinCli, WritesTextWithoutEscapesWhenNotATerminal) {
     const TRun run = RunCli({"--", "", "Dupont"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
@@ -67,14 +64,12 @@ TEST(VelmarinCli, WritesTextWithoutEscapesWhenNotATerminal)
     EXPECT_NE(run.out.find("\nEssence du Velmarin\n  Justice\n"), std::string::npos);
 }
 
-TEST(VelmarinCli, GoesOnPastAMalformedBatchLineAndExitsWithOne)
-{
+TEST(VelmarinCli, GoesOnPastAMalformedBatchLineAndExitsWithOne) {
     const TRun run = RunCli({"--batch"}, "Jean\tDupont\r\nJean Dupont\n\t\n");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err,
-              "velmarin-cli : entrée standard, ligne 2 : aucune tabulation : attendu « "
-              "prénom<TAB>nom »\n"
-              "velmarin-cli : entrée standard : 1 ligne mal formée sur 3 lues\n");
+    EXPECT_EQ(run.err, "velmarin-cli : entrée standard, ligne 2 : aucune tabulation : attendu « "
+                       "prénom<TAB>nom »\n"
+                       "velmarin-cli : entrée standard : 1 ligne mal formée sur 3 lues\n");
     const std::size_t first = run.out.find('\n');
     const std::size_t second = run.out.find('\n', first + 1);
     ASSERT_NE(second, std::string::npos);
@@ -86,8 +81,7 @@ TEST(VelmarinCli, GoesOnPastAMalformedBatchLineAndExitsWithOne)
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);
 }
 
-TEST(VelmarinCli, ReadsABatchFileAsTsv)
-{
+TEST(VelmarinCli, ReadsABatchFileAsTsv) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("noms é.tsv"));
@@ -103,21 +97,28 @@ TEST(VelmarinCli, ReadsABatchFileAsTsv)
     EXPECT_NE(run.out.find("\n2\tBcd\tFgh\t7\t0\t7\t14\t16\t"), std::string::npos);
 }
 
-TEST(VelmarinCli, RefusesBadUsageWithAFrenchMessageAndExitCodeTwo)
-{
+TEST(VelmarinCli, RefusesBadUsageWithAFrenchMessageAndExitCodeTwo) {
     struct TCase {
         QStringList arguments;
         std::string message;
     };
     const TCase cases[] = {
         {{"--inconnue", "Jean", "Dupont"}, "option inconnue « --inconnue »"},
+        {{"-hx"}, "option inconnue « -hx »"},
+        {{"--é", "Jean", "Dupont"}, "option inconnue « --é »"},
+        {{"--json=oui", "--bogus=1"}, "option inconnue « --bogus »"},
+        {{"--json=oui", "Jean", "Dupont"}, "l'option « --json » ne prend pas de valeur"},
+        {{"-hv=1"}, "l'option « -hv » ne prend pas de valeur"},
+        {{"Jean", "Dupont", "--format"}, "il manque la valeur de l'option « --format »"},
+        {{"--format=", "Jean", "Dupont"}, "format inconnu «  » : json ou tsv"},
         {{"Jean"}, "il manque le nom"},
         {{}, "il manque le prénom et le nom"},
         {{"Jean", "Pierre", "Dupont"}, "trop d'arguments"},
         {{"--format", "xml", "Jean", "Dupont"}, "format inconnu « xml »"},
         {{"--format", "tsv", "Jean", "Dupont"}, "--format tsv ne s'emploie qu'avec --batch"},
         {{"--batch", "/nonexistent/noms.tsv"},
-         "impossible de lire le fichier « /nonexistent/noms.tsv » : fichier ou dossier introuvable"},
+         "impossible de lire le fichier « /nonexistent/noms.tsv » : fichier ou dossier "
+         "introuvable"},
         {{"--batch", "/"}, "impossible de lire le fichier « / » : c'est un dossier"},
     };
     for (const TCase& c : cases) {
@@ -129,19 +130,18 @@ TEST(VelmarinCli, RefusesBadUsageWithAFrenchMessageAndExitCodeTwo)
     }
 }
 
-TEST(VelmarinCli, RefusesAnArgumentThatIsNotUtf8)
-{
+TEST(VelmarinCli, RefusesAnArgumentThatIsNotUtf8) {
     // QProcess passes arguments as text; the shell passes the raw byte.
-    const TRun run = RunCli({"-c", R"sh("$0" Jean "$(printf 'Dupon\377')")sh", VELMARIN_CLI_PATH}, {},
-                         QStringLiteral("/bin/sh"));
+    const TRun run = RunCli({"-c", R"sh("$0" Jean "$(printf 'Dupon\377')")sh", VELMARIN_CLI_PATH},
+                            {}, QStringLiteral("/bin/sh"));
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("velmarin-cli : l'argument n° 2 n'est pas du texte UTF-8 valide\n", 0), 0u)
+    EXPECT_EQ(run.err.rfind("velmarin-cli : l'argument n° 2 n'est pas du texte UTF-8 valide\n", 0),
+              0u)
         << run.err;
 }
 
-TEST(VelmarinCli, AnswersHelpAndVersion)
-{
+TEST(VelmarinCli, AnswersHelpAndVersion) {
     const TRun help = RunCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Utilisation : velmarin-cli", 0), 0u);
@@ -155,15 +155,13 @@ namespace {
 
 // Runs a shell line in which "$0" is the companion, for what QProcess cannot do: raw bytes in
 // arguments, closed descriptors, resource limits.
-TRun RunShell(const QString& line, const QByteArray& input = {})
-{
+TRun RunShell(const QString& line, const QByteArray& input = {}) {
     return RunCli({"-c", line, VELMARIN_CLI_PATH}, input, QStringLiteral("/bin/sh"));
 }
 
 } // namespace
 
-TEST(VelmarinCli, SaysInFrenchWhichStandardStreamIsClosed)
-{
+TEST(VelmarinCli, SaysInFrenchWhichStandardStreamIsClosed) {
     struct TCase {
         const char* redirection;
         std::string out;
@@ -186,8 +184,7 @@ TEST(VelmarinCli, SaysInFrenchWhichStandardStreamIsClosed)
     }
 }
 
-TEST(VelmarinCli, OpensABatchFileWhoseNameIsNotUtf8)
-{
+TEST(VelmarinCli, OpensABatchFileWhoseNameIsNotUtf8) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString directory = dir.path();
@@ -199,7 +196,8 @@ TEST(VelmarinCli, OpensABatchFileWhoseNameIsNotUtf8)
     EXPECT_NE(run.out.find("\n1\tJean\tDupont\t25\t6\t19\t50\t70\t"), std::string::npos);
 
     // A missing one is named with the byte shown, and a name to read must still be UTF-8.
-    const TRun missing = RunShell(QStringLiteral("\"$0\" --batch \"$(printf '/nulle/part\\377')\""));
+    const TRun missing =
+        RunShell(QStringLiteral("\"$0\" --batch \"$(printf '/nulle/part\\377')\""));
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_EQ(missing.err, "velmarin-cli : impossible de lire le fichier « /nulle/part\\xFF » : "
                            "fichier ou dossier introuvable\n");
@@ -209,8 +207,7 @@ TEST(VelmarinCli, OpensABatchFileWhoseNameIsNotUtf8)
               0u);
 }
 
-TEST(VelmarinCli, EchoesArgumentsExactlyAsGivenAndDropsAByteOrderMarkOnlyAtABatchsStart)
-{
+TEST(VelmarinCli, EchoesArgumentsExactlyAsGivenAndDropsAByteOrderMarkOnlyAtABatchsStart) {
     // Built from QChar: a const char* would go through QString::fromUtf8, which drops the U+FEFF.
     const QChar mark(0xFEFF);
     const TRun single = RunCli({"--json", mark + QStringLiteral("Jean"),
@@ -226,8 +223,7 @@ TEST(VelmarinCli, EchoesArgumentsExactlyAsGivenAndDropsAByteOrderMarkOnlyAtABatc
     EXPECT_EQ(batch.out.substr(second, 38), R"({"ligne":3,"prenom":"\ufeff","nom":"x")");
 }
 
-TEST(VelmarinCli, AnswersALineTooLargeForTheMemoryWithAnErrorRecordAndGoesOn)
-{
+TEST(VelmarinCli, AnswersALineTooLargeForTheMemoryWithAnErrorRecordAndGoesOn) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here allows";
 #else
@@ -249,17 +245,43 @@ TEST(VelmarinCli, AnswersALineTooLargeForTheMemoryWithAnErrorRecordAndGoesOn)
 #endif
 }
 
-TEST(VelmarinCli, NamesAnUnknownSingleDashOptionAsTyped)
-{
+TEST(VelmarinCli, NamesAnUnknownSingleDashOptionAsTyped) {
     const TRun run = RunCli({"-json", "Jean", "Dupont"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err.rfind("velmarin-cli : option inconnue « -json »", 0), 0u) << run.err;
 }
 
+TEST(VelmarinCli, ReadsOptionsAnywhereAndNamesAfterTheDoubleDash) {
+    struct TCase {
+        QStringList arguments;
+        std::string outStart;
+    };
+    const TCase cases[] = {
+        {{"Jean", "--json", "Dupont"}, R"({"prenom":"Jean","nom":"Dupont",)"},
+        {{"--format=json", "Jean", "Dupont"}, R"({"prenom":"Jean","nom":"Dupont",)"},
+        {{"--format", "tsv", "--format", "json", "Jean", "Dupont"}, R"({"prenom":"Jean",)"},
+        {{"--json", "--", "-x", "--json"}, R"({"prenom":"-x","nom":"--json",)"},
+        {{"--json", "-", ""}, R"({"prenom":"-","nom":"",)"},
+        {{"-vh"}, "Utilisation : velmarin-cli"},
+        {{"--v"}, "velmarin-cli "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const TRun run = RunCli(c.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out.rfind(c.outStart, 0), 0u) << run.out;
+    }
+    // An argument that starts with a dash is an option whatever its bytes, and is named with
+    // them shown.
+    const TRun bytes = RunCli({"-c", R"sh("$0" "$(printf -- '-\377')" x)sh", VELMARIN_CLI_PATH}, {},
+                              QStringLiteral("/bin/sh"));
+    EXPECT_EQ(bytes.exitCode, 2);
+    EXPECT_EQ(bytes.err.rfind("velmarin-cli : option inconnue « -\\xFF »", 0), 0u) << bytes.err;
+}
+
 namespace {
 
-QString FromUtf8Exactly(const std::string& text)
-{
+QString FromUtf8Exactly(const std::string& text) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
                                                        QStringConverter::Flag::ConvertInitialBom);
     return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
@@ -267,8 +289,7 @@ QString FromUtf8Exactly(const std::string& text)
 
 // Whether the UTF-8 output holds a raw control, format, or line or paragraph separator, apart
 // from the line breaks (and the column tabs of TSV) that are the format's own.
-bool HasRawHiddenCharacter(const std::string& out, bool tabsAllowed)
-{
+bool HasRawHiddenCharacter(const std::string& out, bool tabsAllowed) {
     for (const char32_t cp : FromUtf8Exactly(out).toUcs4()) {
         if (cp == '\n' || (cp == '\t' && tabsAllowed))
             continue;
@@ -281,8 +302,7 @@ bool HasRawHiddenCharacter(const std::string& out, bool tabsAllowed)
 }
 
 // A TSV field unescaped as the manual page describes it.
-std::string UnescapeTsv(std::string_view field)
-{
+std::string UnescapeTsv(std::string_view field) {
     std::string text;
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] != '\\') {
@@ -310,8 +330,7 @@ std::string UnescapeTsv(std::string_view field)
 
 } // namespace
 
-TEST(VelmarinCli, NeverWritesAControlOrFormatCharacterOfANameRawInAnyFormat)
-{
+TEST(VelmarinCli, NeverWritesAControlOrFormatCharacterOfANameRawInAnyFormat) {
     const std::string cases[] = {
         "A\x1b]0;pwned\x07\x1b[2J\x1b[31mB", // terminal title, clear screen, colour
         "a\u009b2Jb",                        // the one-character CSI
@@ -355,8 +374,7 @@ TEST(VelmarinCli, NeverWritesAControlOrFormatCharacterOfANameRawInAnyFormat)
     }
 }
 
-TEST(VelmarinCli, RefusesAUtf16BatchAndSaysHowToConvertIt)
-{
+TEST(VelmarinCli, RefusesAUtf16BatchAndSaysHowToConvertIt) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString text = QStringLiteral("Hélène\tDupont\r\nJean\tDupont\r\n");
@@ -407,8 +425,7 @@ TEST(VelmarinCli, RefusesAUtf16BatchAndSaysHowToConvertIt)
     }
 }
 
-TEST(VelmarinCli, NamesWindows1252InTheErrorsOfSuchLinesOnceOnStandardError)
-{
+TEST(VelmarinCli, NamesWindows1252InTheErrorsOfSuchLinesOnceOnStandardError) {
     const TRun run = RunCli({"--batch"}, "H\xe9l\xe8ne\tDupont\r\nJean\tDupont\r\nL\xe9"
                                          "a\tFran\xe7ois\r\n");
     EXPECT_EQ(run.exitCode, 1);
@@ -467,8 +484,7 @@ TChild Spawn(const std::vector<std::string>& arguments, int inputFd, const std::
 }
 
 // Appends what one read of the pipe gives; false at the end of the output.
-bool ReadSome(int fd, std::string& out)
-{
+bool ReadSome(int fd, std::string& out) {
     char buffer[65536];
     const ssize_t count = ::read(fd, buffer, sizeof buffer);
     if (count <= 0)
@@ -477,8 +493,7 @@ bool ReadSome(int fd, std::string& out)
     return true;
 }
 
-int Finish(TChild& child, std::string& out)
-{
+int Finish(TChild& child, std::string& out) {
     while (ReadSome(child.out, out)) {
     }
     ::close(child.out);
@@ -488,16 +503,14 @@ int Finish(TChild& child, std::string& out)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string ReadFile(const std::string& path)
-{
+std::string ReadFile(const std::string& path) {
     QFile file(QString::fromStdString(path));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll().toStdString();
 }
 
 // Checks that out is whole records of lines 1, 2, ... n, and gives n.
-std::int64_t CountWholeRecords(const std::string& out, bool tsv)
-{
+std::int64_t CountWholeRecords(const std::string& out, bool tsv) {
     EXPECT_FALSE(out.empty());
     EXPECT_EQ(out.back(), '\n') << "the output ends inside a record";
     std::int64_t records = 0;
@@ -524,8 +537,7 @@ std::int64_t CountWholeRecords(const std::string& out, bool tsv)
 
 } // namespace
 
-TEST(VelmarinCli, EndsABatchAtAWholeRecordOnSigintOrSigterm)
-{
+TEST(VelmarinCli, EndsABatchAtAWholeRecordOnSigintOrSigterm) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string input = dir.filePath(QStringLiteral("noms.tsv")).toStdString();
@@ -582,8 +594,7 @@ TEST(VelmarinCli, EndsABatchAtAWholeRecordOnSigintOrSigterm)
               "velmarin-cli : entrée standard : interrompu par SIGINT : 1 ligne lue\n");
 }
 
-TEST(VelmarinCli, WaitsOnANonBlockingStandardOutputUntilASlowReaderTakesEveryRecord)
-{
+TEST(VelmarinCli, WaitsOnANonBlockingStandardOutputUntilASlowReaderTakesEveryRecord) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string input = dir.filePath(QStringLiteral("noms.tsv")).toStdString();

@@ -1,23 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The explanation must tell the truth: its steps give the very numbers of the reading.
 #include "cli/Explain.h"
+
 #include "cli/Reading.h"
 #include "core/UUtil.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 using namespace VelmarinCli;
 
-TEST(ForEachCharacterStep, SaysWhatBecameOfEachComposedCharacter)
-{
+TEST(ForEachCharacterStep, SaysWhatBecameOfEachComposedCharacter) {
     struct TExpected {
         char32_t codePoint;
         TCharacterFate fate;
@@ -53,13 +51,12 @@ TEST(ForEachCharacterStep, SaysWhatBecameOfEachComposedCharacter)
     }
 }
 
-TEST(TExplanation, ItsResultsAreTheReadingsNumbersInJsonAndText)
-{
+TEST(TExplanation, ItsResultsAreTheReadingsNumbersInJsonAndText) {
     const std::string manyZ(20'000, 'z');
     const std::pair<std::string, std::string> names[] = {
-        {"Jean", "Dupont"},         {"", ""},     {"", "Dupont"},
-        {"zzzzzzzzzz", "zzzzzzzzzz"}, {"a", "a"}, {"Alexandre-Emmanuel", "Montmorency-Laval"},
-        {"Ÿves", "Œdipe 𝄞"},        {"0", "00"},  {manyZ, manyZ + "y"},
+        {"Jean", "Dupont"},           {"", ""},    {"", "Dupont"},
+        {"zzzzzzzzzz", "zzzzzzzzzz"}, {"a", "a"},  {"Alexandre-Emmanuel", "Montmorency-Laval"},
+        {"Ÿves", "Œdipe 𝄞"},          {"0", "00"}, {manyZ, manyZ + "y"},
         {"E\u0301lodie", "Strauß"},
     };
     for (const auto& [prenom, nom] : names) {
@@ -82,19 +79,22 @@ TEST(TExplanation, ItsResultsAreTheReadingsNumbersInJsonAndText)
         std::string json;
         AppendExplanationJson(json, prenom, nom);
         QJsonParseError error{};
-        const QJsonObject detail = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error).object();
+        const QJsonObject detail =
+            QJsonDocument::fromJson(QByteArray::fromStdString(json), &error).object();
         ASSERT_EQ(error.error, QJsonParseError::NoError) << json;
         EXPECT_EQ(detail["dieu"].toObject()["reduit"].toInt(), numbers.dieu);
         EXPECT_EQ(detail["guide"].toObject()["reduit"].toInt(), numbers.guide);
         EXPECT_EQ(detail["voix"].toObject()["reduit"].toInt(), numbers.voix);
         EXPECT_EQ(detail["essence"].toObject()["reduit"].toInt(), numbers.essence);
         EXPECT_EQ(detail["prenom"].toObject()["caracteres"].toArray().size(),
-                  QString::fromStdString(prenom).normalized(QString::NormalizationForm_C).toUcs4().size());
+                  QString::fromStdString(prenom)
+                      .normalized(QString::NormalizationForm_C)
+                      .toUcs4()
+                      .size());
     }
 }
 
-TEST(AppendExplanationText, ShowsEachStepOfJeanDupontAndTheReductions)
-{
+TEST(AppendExplanationText, ShowsEachStepOfJeanDupontAndTheReductions) {
     std::string text;
     AppendExplanationText(text, "Jean", "Dupont");
     for (const char* line : {
@@ -129,8 +129,7 @@ TEST(AppendExplanationText, ShowsEachStepOfJeanDupontAndTheReductions)
     EXPECT_NE(text.find("  consonnes et chiffres : 0, valeur 0\n"), std::string::npos);
 }
 
-TEST(AppendShownName, ShowsWhatATerminalWouldActOnAsCodePoints)
-{
+TEST(AppendShownName, ShowsWhatATerminalWouldActOnAsCodePoints) {
     const std::pair<std::string, std::string> cases[] = {
         {"Jean", "Jean"},
         {"A\x1b[31mB", "A<U+001B>[31mB"},
@@ -151,8 +150,7 @@ TEST(AppendShownName, ShowsWhatATerminalWouldActOnAsCodePoints)
     EXPECT_EQ(text.rfind("Prénom « A<U+001B>[31mB »\n", 0), 0u);
 }
 
-TEST(AppendExplanation, ListsEveryCharacterAsTypedALeadingByteOrderMarkIncluded)
-{
+TEST(AppendExplanation, ListsEveryCharacterAsTypedALeadingByteOrderMarkIncluded) {
     struct TCase {
         std::string name;
         std::vector<std::string> codes; // the "unicode" of each character, in order
@@ -191,8 +189,7 @@ TEST(AppendExplanation, ListsEveryCharacterAsTypedALeadingByteOrderMarkIncluded)
     }
 }
 
-TEST(TExplanationSink, HandsALongNamesReportOnInSmallBlocks)
-{
+TEST(TExplanationSink, HandsALongNamesReportOnInSmallBlocks) {
     // Every character gives a line of its own: the report is many times the name, yet no block
     // handed on may hold much more than kBlock.
     const std::string name = std::string(300'000, 'e') + std::string(100'000, '\x01');

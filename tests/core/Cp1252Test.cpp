@@ -18,14 +18,19 @@ TEST(Cp1252, EveryByteRoundTripsThroughUtf16AndUtf8) {
 }
 
 TEST(Cp1252, TheHighBlockMapsToItsTypographicCharacters) {
-    const std::pair<char32_t, int> kCases[] = {
-        {U'€', 0x80}, {U'‚', 0x82}, {U'Š', 0x8A}, {U'Œ', 0x8C}, {U'Ž', 0x8E}, {U'‘', 0x91},
-        {U'’', 0x92}, {U'“', 0x93}, {U'–', 0x96}, {U'—', 0x97}, {U'š', 0x9A}, {U'œ', 0x9C},
-        {U'Ÿ', 0x9F}, {U'é', 0xE9}, {U'ÿ', 0xFF}, {U'\u00A0', 0xA0}, {U'A', 0x41},
-        {U'\u0081', 0x81}, {U'\u009D', 0x9D}, // undefined in Windows-1252: kept as C1 controls
-        {U'ł', -1}, {U'ı', -1}, {U'Ω', -1}, {U'\u0301', -1}, {U'\u200F', -1}, {U'😀', -1},
-        {U'\u0080', -1}, {U'\u0092', -1}, // C1 controls whose bytes are taken by characters
-    };
+    const std::pair<char32_t, int> kCases[] =
+        {
+            {U'€', 0x80},      {U'‚', 0x82},    {U'Š', 0x8A},
+            {U'Œ', 0x8C},      {U'Ž', 0x8E},    {U'‘', 0x91},
+            {U'’', 0x92},      {U'“', 0x93},    {U'–', 0x96},
+            {U'—', 0x97},      {U'š', 0x9A},    {U'œ', 0x9C},
+            {U'Ÿ', 0x9F},      {U'é', 0xE9},    {U'ÿ', 0xFF},
+            {U'\u00A0', 0xA0}, {U'A', 0x41},    {U'\u0081', 0x81},
+            {U'\u009D', 0x9D}, // undefined in Windows-1252: kept as C1 controls
+            {U'ł', -1},        {U'ı', -1},      {U'Ω', -1},
+            {U'\u0301', -1},   {U'\u200F', -1}, {U'😀', -1},
+            {U'\u0080', -1},   {U'\u0092', -1}, // C1 controls whose bytes are taken by characters
+        };
     for (const auto& [cp, byte] : kCases) {
         EXPECT_EQ(Cp1252FromCodePoint(cp), byte) << static_cast<unsigned>(cp);
         if (byte >= 0) {
@@ -64,12 +69,27 @@ TEST(Cp1252, Utf8ValidationAndLenientDecoding) {
         {"ascii", "Jean", true, "Jean"},
         {"accents", "\xC3\xA9l\xC3\xA8ve", true, "\xE9l\xE8ve"},
         {"euro", "\xE2\x82\xAC", true, "\x80"},
-        {"four-byte emoji", "a\xF0\x9F\x98\x80" "b", true, "ab"},
-        {"overlong slash", "a\xC0\xAF" "b", false, "ab"},
-        {"encoded surrogate", "a\xED\xA0\x80" "b", false, "ab"},
-        {"above U+10FFFF", "a\xF4\x90\x80\x80" "b", false, "ab"},
+        {"four-byte emoji",
+         "a\xF0\x9F\x98\x80"
+         "b",
+         true, "ab"},
+        {"overlong slash",
+         "a\xC0\xAF"
+         "b",
+         false, "ab"},
+        {"encoded surrogate",
+         "a\xED\xA0\x80"
+         "b",
+         false, "ab"},
+        {"above U+10FFFF",
+         "a\xF4\x90\x80\x80"
+         "b",
+         false, "ab"},
         {"cut sequence", "a\xE2\x82", false, "a"},
-        {"lone continuation", "\x80" "a", false, "a"},
+        {"lone continuation",
+         "\x80"
+         "a",
+         false, "a"},
         {"Latin-1 byte", "caf\xE9", false, "caf"},
     };
     for (const auto& c : kCases) {

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Unicode edge shared by the window and the command line: NFC, then Windows-1252.
-#include "core/Cp1252.h"
 #include "core/Edge.h"
+
+#include "core/Cp1252.h"
 #include "core/UUtil.h"
 
 #include <QList>
 #include <QString>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include <gtest/gtest.h>
 
 using namespace UUtil;
 
@@ -21,16 +22,32 @@ TEST(Edge, ComposesBeforeMapping) {
         std::string cp1252;
         std::string normalized;
     } kCases[] = {
-        {"decomposed e acute folds to e", QString::fromUtf16(u"E\u0301lodie"), "\xC9lodie", "elodie"},
+        {"decomposed e acute folds to e", QString::fromUtf16(u"E\u0301lodie"), "\xC9lodie",
+         "elodie"},
         {"decomposed A ring is dropped", QString::fromUtf16(u"A\u030Asa"), "\xC5sa", "sa"},
         {"combining mark without base", QString::fromUtf16(u"\u0301a"), "a", "a"},
-        {"Polish and Turkish letters dropped", QString::fromUtf16(u"Łódź Işık"), "\xF3" "d Ik", "odik"},
-        {"emoji and right-to-left mark dropped", QString::fromUtf16(u"Jean😀\u200F"), "Jean", "jean"},
-        {"high block kept", QString::fromUtf16(u"Œdipe’s €"), "\x8C" "dipe\x92s \x80", "dipes"},
+        {"Polish and Turkish letters dropped", QString::fromUtf16(u"Łódź Işık"),
+         "\xF3"
+         "d Ik",
+         "odik"},
+        {"emoji and right-to-left mark dropped", QString::fromUtf16(u"Jean😀\u200F"), "Jean",
+         "jean"},
+        {"high block kept", QString::fromUtf16(u"Œdipe’s €"),
+         "\x8C"
+         "dipe\x92s \x80",
+         "dipes"},
         {"lone surrogate dropped", QString(QChar(0xD800)) + "x", "x", "x"},
         // Not byte order marks: a leading U+FFFE must not swap what follows.
-        {"leading U+FFFE", QStringView(u"\uFFFE\u0301" "42").toString(), "42", "42"},
-        {"leading U+FEFF", QStringView(u"\uFEFF\u0301" "Jean").toString(), "Jean", "jean"},
+        {"leading U+FFFE",
+         QStringView(u"\uFFFE\u0301"
+                     "42")
+             .toString(),
+         "42", "42"},
+        {"leading U+FEFF",
+         QStringView(u"\uFEFF\u0301"
+                     "Jean")
+             .toString(),
+         "Jean", "jean"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.label);
@@ -62,9 +79,20 @@ TEST(Edge, ComposedKeepsALeadingZeroWidthNoBreakSpace) {
 TEST(Edge, LongTextsComposeLikeOneWholeNormalization) {
     // The edge composes long texts piece by piece; pieces must never split what composes, whatever
     // the mix of bases, marks, surrogate pairs and long runs of marks across the cut points.
-    const char16_t* const kParts[] = {u"e\u0301", u"A\u030A", u"a", u" ", u"\u0301", u"\u0327\u0301",
-                                      u"\u00E9", u"\u4E00", u"\U0001F600", u"o\u0308\u0304",
-                                      u"\u1100\u1161", u"\uAC00\u11A8", u"\u0B47\u0B3E", u"-"};
+    const char16_t* const kParts[] = {u"e\u0301",
+                                      u"A\u030A",
+                                      u"a",
+                                      u" ",
+                                      u"\u0301",
+                                      u"\u0327\u0301",
+                                      u"\u00E9",
+                                      u"\u4E00",
+                                      u"\U0001F600",
+                                      u"o\u0308\u0304",
+                                      u"\u1100\u1161",
+                                      u"\uAC00\u11A8",
+                                      u"\u0B47\u0B3E",
+                                      u"-"};
     std::uint32_t seed = 12345;
     for (int round = 0; round < 20; ++round) {
         QString text;

@@ -46,7 +46,11 @@ const TNameCase kNameCases[] = {
     {"digit 2", "Picard2", "picard2", 53, "ia", "pcrd2"},
     {"spaces and punctuation", " J.-P. ", "jp", 26, "", "jp"},
     {"zero counts nothing", "a0", "a0", 1, "a", "0"},
-    {"control bytes and NUL", std::string_view("a\0\x01\x7F" "b", 5), "ab", 3, "a", "b"},
+    {"control bytes and NUL",
+     std::string_view("a\0\x01\x7F"
+                      "b",
+                      5),
+     "ab", 3, "a", "b"},
 };
 
 TEST(NameArithmetic, NormalizesValuesAndSelectsLetters) {
@@ -69,8 +73,8 @@ TEST(NameArithmetic, FoldsExactlyTheAccentedLettersOfTheFoldingTable) {
         std::string_view letters;
         char base;
     } kFolding[] = {
-        {u8"ÀÁÂÃÄàáâãä"_w1252, 'a'}, {u8"Çç"_w1252, 'c'},         {u8"ÈÉÊËèéêë"_w1252, 'e'},
-        {u8"ÌÍÎÏìíîï"_w1252, 'i'},   {u8"Ññ"_w1252, 'n'},         {u8"ÒÓÔÕÖòóôõö"_w1252, 'o'},
+        {u8"ÀÁÂÃÄàáâãä"_w1252, 'a'}, {u8"Çç"_w1252, 'c'},   {u8"ÈÉÊËèéêë"_w1252, 'e'},
+        {u8"ÌÍÎÏìíîï"_w1252, 'i'},   {u8"Ññ"_w1252, 'n'},   {u8"ÒÓÔÕÖòóôõö"_w1252, 'o'},
         {u8"ÙÚÛÜùúûü"_w1252, 'u'},   {u8"ŸÝýÿ"_w1252, 'y'},
     };
     std::string folded(256, '\0');
@@ -86,7 +90,8 @@ TEST(NameArithmetic, FoldsExactlyTheAccentedLettersOfTheFoldingTable) {
     }
     for (int b = 0; b < 0x80; ++b) {
         const char c = static_cast<char>(b);
-        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool kept =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         EXPECT_EQ(NormalizeName(std::string(1, c)).size(), kept ? 1u : 0u) << b;
     }
 }
@@ -101,7 +106,13 @@ TEST(NameArithmetic, IsVowelOnlyForTheSixSmallVowels) {
 
 TEST(NameArithmetic, Reduce72IsTheRepeatedSubtraction) {
     const std::pair<std::int64_t, std::int64_t> kCases[] = {
-        {72, 72}, {73, 1}, {144, 72}, {145, 1}, {0, 0}, {-5, -5}, {1, 1},
+        {72, 72},
+        {73, 1},
+        {144, 72},
+        {145, 1},
+        {0, 0},
+        {-5, -5},
+        {1, 1},
         {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()},
         // 2^63 - 1 = 72 * 128102389400760775 + 7
         {std::numeric_limits<std::int64_t>::max(), 7},
@@ -177,7 +188,8 @@ TEST(PairNumber, EqualsTheExactlyRoundedRootFarBeyondNearHalfIntegers) {
         for (int i = 0; i < 40000; ++i) {
             const std::int64_t x = draw(random);
             const std::int64_t r = x + draw(random) / 2 + 1;
-            const auto target = static_cast<std::uint64_t>(r) * r + r - static_cast<std::uint64_t>(x) * x;
+            const auto target =
+                static_cast<std::uint64_t>(r) * r + r - static_cast<std::uint64_t>(x) * x;
             auto y = static_cast<std::int64_t>(std::sqrt(static_cast<double>(target)));
             for (const std::int64_t candidate : {y - 1, y, y + 1}) {
                 if (candidate >= 0) {
@@ -230,8 +242,7 @@ TEST(NameArithmetic, HundredMillionLetterNamesGiveExactNumbers) {
     EXPECT_EQ(numbers.dieu, ExactPairNumber(zValue, 90));
     EXPECT_EQ(numbers.guide, 0);
     EXPECT_EQ(numbers.voix, ExactPairNumber(zValue, 54));
-    EXPECT_EQ(numbers.essence,
-              Reduce72(zValue + 90 - numbers.dieu - numbers.guide - numbers.voix));
+    EXPECT_EQ(numbers.essence, Reduce72(zValue + 90 - numbers.dieu - numbers.guide - numbers.voix));
     EXPECT_EQ(DieuNumber(zs, "Dupont"), numbers.dieu);
     EXPECT_EQ(EssenceNumber(zs, "Dupont"), numbers.essence);
 
@@ -253,12 +264,11 @@ TEST(PairSteps, ShowTheWorkedExampleStepByStep) {
         std::int64_t difference, reduced;
     };
     const TCase cases[] = {
-        {30, 90, 95, 25, 25},    // Jean / Dupont, whole names: hypotenuse 94.87
-        {6, 36, 36, 6, 6},       // their vowels: 36.497 rounds down
+        {30, 90, 95, 25, 25},     // Jean / Dupont, whole names: hypotenuse 94.87
+        {6, 36, 36, 6, 6},        // their vowels: 36.497 rounds down
         {168, 203, 264, 107, 35}, // 263.501... rounds up, then one reduction
-        {260, 260, 368, 152, 8}, // reduced twice
-        {0, 90, 90, 0, 0},
-        {-3, 4, 5, -4, -4},
+        {260, 260, 368, 152, 8},  // reduced twice
+        {0, 90, 90, 0, 0},        {-3, 4, 5, -4, -4},
     };
     for (const TCase& c : cases) {
         const TPairSteps steps = PairSteps(c.x, c.y);

@@ -4,7 +4,6 @@
 #include "core/Edge.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rich-text reader on every angel fragment and on malformed input.
 #include "core/RichText.h"
+
 #include "core/UUtil.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 
@@ -12,7 +12,9 @@ using namespace UUtil;
 
 namespace {
 
-std::string Plain(std::string_view rtf) { return PlainText(ReadRichText(rtf)); }
+std::string Plain(std::string_view rtf) {
+    return PlainText(ReadRichText(rtf));
+}
 
 TEST(RichText, EveryAngelFragmentReadsAsBoldNameEmptyLinePhrase) {
     for (int row = kFirstRow; row <= kLastRow; ++row) {
@@ -42,9 +44,11 @@ TEST(RichText, EveryAngelFragmentReadsAsBoldNameEmptyLinePhrase) {
 TEST(RichText, DecodesEscapesAndQuotes) {
     EXPECT_EQ(Plain(AngelText(25)), "NITH-HAIAH\n\nDieu qui donne la sagesse.");
     // The space after \rquote belongs to the control word; exactly two digits form an escape.
-    EXPECT_EQ(Plain(AngelText(3)),
-              "SITAEL\n\nDieu, l\x92" "esp\xE9rance de toutes les cr\xE9" "atures.");
-    EXPECT_EQ(Plain(AngelText(24)), "HAEUIAH\n\nDieu bon par lui-m\xEA" "me.");
+    EXPECT_EQ(Plain(AngelText(3)), "SITAEL\n\nDieu, l\x92"
+                                   "esp\xE9rance de toutes les cr\xE9"
+                                   "atures.");
+    EXPECT_EQ(Plain(AngelText(24)), "HAEUIAH\n\nDieu bon par lui-m\xEA"
+                                    "me.");
 }
 
 TEST(RichText, GroupsSaveAndRestoreTheCharacterState) {

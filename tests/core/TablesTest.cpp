@@ -4,7 +4,6 @@
 #include "core/UUtil.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <set>
 #include <sstream>
@@ -51,8 +50,8 @@ TEST(AngelTable, EveryFragmentHasTheFragmentShape) {
         const std::string_view name = AngelRow(row)[0];
         const std::string_view fragment = AngelText(row);
         ASSERT_EQ(AngelRow(row)[1], fragment);
-        ASSERT_TRUE(fragment.starts_with(std::string(kOpening) + std::string(name) +
-                                         std::string(kMiddle)));
+        ASSERT_TRUE(
+            fragment.starts_with(std::string(kOpening) + std::string(name) + std::string(kMiddle)));
         ASSERT_TRUE(fragment.ends_with(".\\par}"));
         EXPECT_LE(fragment.size(), 101u);
 
@@ -81,16 +80,19 @@ TEST(AngelTable, EveryFragmentHasTheFragmentShape) {
 
 TEST(AngelTable, TellingRowsAreVerbatim) {
     const std::map<int, std::string_view> kRows = {
-        {1, R"({\rtf1\b\f0\fs20 VEHUIAH\b0\par\par Dieu \'e9lev\'e9 et exalt\'e9 au-dessus de toute chose.\par})"},
+        {1,
+         R"({\rtf1\b\f0\fs20 VEHUIAH\b0\par\par Dieu \'e9lev\'e9 et exalt\'e9 au-dessus de toute chose.\par})"},
         {2, R"({\rtf1\b\f0\fs20 JELIEL\b0\par\par Dieu secourable.\par})"},
-        {3, R"({\rtf1\b\f0\fs20 SITAEL\b0\par\par Dieu, l\rquote esp\'e9rance de toutes les cr\'e9atures.\par})"},
+        {3,
+         R"({\rtf1\b\f0\fs20 SITAEL\b0\par\par Dieu, l\rquote esp\'e9rance de toutes les cr\'e9atures.\par})"},
         {11, R"({\rtf1\b\f0\fs20 LAUVIAH\b0\par\par Dieu lou\'e9 et exalt\'e9.\par})"},
         {17, R"({\rtf1\b\f0\fs20 LAUVIAH\b0\par\par Dieu admirable.\par})"},
         {24, R"({\rtf1\b\f0\fs20 HAEUIAH\b0\par\par Dieu bon par lui-m\'eame.\par})"},
         {25, R"({\rtf1\b\f0\fs20 NITH-HAIAH\b0\par\par Dieu qui donne la sagesse.\par})"},
         {33, R"({\rtf1\b\f0\fs20 YEHUIAH\b0\par\par Dieu qui conna\'eet toutes choses.\par})"},
         {39, R"({\rtf1\b\f0\fs20 REHAEL\b0\par\par Dieu qui re\'e7oit les p\'e9cheurs.\par})"},
-        {42, R"({\rtf1\b\f0\fs20 MIKAEL\b0\par\par Vertu de Dieu, Maison de Dieu, Semblable \'e0 Dieu.\par})"},
+        {42,
+         R"({\rtf1\b\f0\fs20 MIKAEL\b0\par\par Vertu de Dieu, Maison de Dieu, Semblable \'e0 Dieu.\par})"},
         {48, R"({\rtf1\b\f0\fs20 MIHAEL\b0\par\par Dieu, p\'e8re secourable.\par})"},
         {62, R"({\rtf1\b\f0\fs20 IAH-HEL\b0\par\par Etre supr\'eame.\par})"},
         {72, R"({\rtf1\b\f0\fs20 MUMIAH\b0\par\par Fin de toutes choses.\par})"},
@@ -117,8 +119,8 @@ TEST(AngelTable, SharesExactlyFiveAttributesAndPeaksAt101Characters) {
 }
 
 TEST(ReferenceTables, SelectNothingOutsideOneTo72) {
-    for (const int n : {0, -1, 73, 1000, std::numeric_limits<int>::min(),
-                        std::numeric_limits<int>::max()}) {
+    for (const int n :
+         {0, -1, 73, 1000, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
         EXPECT_TRUE(AngelText(n).empty()) << n;
         EXPECT_TRUE(AngelRow(n)[0].empty()) << n;
         EXPECT_TRUE(EssenceText(n).empty()) << n;
@@ -146,7 +148,8 @@ TEST(EssenceTable, TellingRows) {
     EXPECT_EQ(EssenceText(1), u8"Volonté"_w1252);
     EXPECT_EQ(EssenceText(1), "Volont\xE9");
     EXPECT_EQ(EssenceText(72), "Rena\xEEtre");
-    EXPECT_EQ(EssenceText(27), "Propagation de la lumi\xE8re, de la civilisation et de la libert\xE9");
+    EXPECT_EQ(EssenceText(27),
+              "Propagation de la lumi\xE8re, de la civilisation et de la libert\xE9");
     EXPECT_EQ(EssenceText(49), "\xC9l\xE9vation ou Grandeur");
     EXPECT_EQ(EssenceText(50), "\xC9loquence");
     EXPECT_EQ(EssenceText(70), "Alchimie");

@@ -1,16 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Latin line scan, in 16-byte SSE2 blocks where the processor has them and in 8-byte words
-// elsewhere.
-#include "cli/LineScanner.h"
+// The batch's fast path: the Latin line scan, in 16-byte SSE2 blocks where the processor has them
+// and in 8-byte words elsewhere, then the record copied together from pieces prepared once.
+#include "cli/FastPath.h"
+
+#include "cli/Format.h"
+#include "cli/Reading.h"
+#include "cli/RecordTexts.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace VelmarinCli {
 
@@ -204,5 +212,210 @@ bool ScanLatinLine(std::string_view line, char* out, TLatinLine& result) {
 }
 
 #endif
+
+namespace {
+
+// Text that may be copied in whole pieces of kCopyPiece bytes: the block it lies in stays readable
+// at least one piece past its start and up to the end of the piece that holds its last byte.
+// Copying such text costs a few vector moves instead of a call, which counts for the short texts
+// every record repeats (its names, its fixed texts and the pieces between them). out must have
+// room for kCopyPiece bytes beyond the text. One piece holds nearly every name and text, so the
+// loop is seldom entered.
+constexpr std::size_t kCopyPiece = 64;
+
+static_assert(TLineReader::kPadding >= kCopyPiece, "names are copied in whole pieces");
+static_assert(TLineReader::kPadding >= 16, "ScanLatinLine reads lines in whole 16-byte blocks");
+static_assert(kTextFormsSlack >= kCopyPiece, "fixed texts are copied in whole pieces");
+
+char* WritePadded(char* out, std::string_view text) {
+    // Most pieces between two values, line numbers and names fit in one vector register.
+    if (text.size() <= 16) {
+        std::memcpy(out, text.data(), 16);
+        return out + text.size();
+    }
+    std::memcpy(out, text.data(), kCopyPiece);
+    for (std::size_t i = kCopyPiece; i < text.size(); i += kCopyPiece)
+        std::memcpy(out + i, text.data() + i, kCopyPiece);
+    return out + text.size();
+}
+
+// The decimal text of 0..999, which holds the numbers of every reading (at most 216): one table
+// read instead of a division per digit.
+struct TSmallDecimal {
+    char digits[3];
+    std::uint8_t size;
+};
+
+constexpr std::array<TSmallDecimal, 1000> MakeSmallDecimals() {
+    std::array<TSmallDecimal, 1000> table{};
+    for (int n = 0; n < 1000; ++n) {
+        TSmallDecimal& entry = table[static_cast<std::size_t>(n)];
+        entry.size = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+        for (int i = entry.size - 1, rest = n; i >= 0; --i, rest /= 10)
+            entry.digits[i] = static_cast<char>('0' + rest % 10);
+    }
+    return table;
+}
+
+constexpr std::array<TSmallDecimal, 1000> kSmallDecimals = MakeSmallDecimals();
+constexpr std::size_t kIntBound = 20; // the digits and sign of any 64-bit number
+
+char* WriteLargeInt(char* out, std::int64_t n) {
+    return std::to_chars(out, out + kIntBound, n).ptr;
+}
+
+// out must have room for kIntBound bytes.
+inline char* WriteInt(char* out, std::int64_t n) {
+    if (n < 0 || n >= 1000)
+        return WriteLargeInt(out, n);
+    const TSmallDecimal& entry = kSmallDecimals[static_cast<std::size_t>(n)];
+    std::memcpy(out, entry.digits, sizeof entry.digits);
+    return out + entry.size;
+}
+
+// The current line number in decimal, counted up in place: adding one to a few digits costs less
+// than converting the number for every record. The digits are followed by room enough to copy
+// them in whole pieces.
+class TLineNumberText {
+public:
+    // Counts up to n, which is never below the number already reached.
+    std::string_view Text(std::int64_t n) {
+        for (; number < n; ++number)
+            Next();
+        return {digits + first, kDigits - first};
+    }
+
+private:
+    void Next() {
+        std::size_t i = kDigits - 1;
+        while (digits[i] == '9')
+            digits[i--] = '0';
+        if (i < first) {
+            first = i;
+            digits[i] = '1';
+        } else {
+            ++digits[i];
+        }
+    }
+
+    static constexpr std::size_t kDigits = 20; // more than a 64-bit count can need
+    char digits[kDigits + kCopyPiece] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                                         '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+    std::size_t first = kDigits - 1;
+    std::int64_t number = 0;
+};
+
+constexpr std::size_t kFieldCount = std::size(kRecordFields);
+
+// What a fast record holds: a reading without explanation.
+constexpr bool InFastRecord(const TFieldName& name) {
+    return name.value != TValue::Message && name.value != TValue::Explanation;
+}
+
+// The values of one record.
+struct TValues {
+    std::string_view ligne;
+    std::string_view prenom;
+    std::string_view nom;
+    UUtil::TReadingNumbers numbers;
+};
+
+// Each field of the record after the fixed piece before it, unrolled at compile time over the
+// table: no step of a record asks what the next field is.
+template <bool tsv, std::size_t I = 0>
+char* WriteFields(char* out, const std::array<std::string_view, kFieldCount>& before,
+                  const TValues& values) {
+    if constexpr (I == kFieldCount) {
+        return out;
+    } else {
+        constexpr TFieldName name = kRecordFields[I];
+        if constexpr (InFastRecord(name)) {
+            out = WritePadded(out, before[I]);
+            if constexpr (name.value == TValue::LineNumber) {
+                out = WritePadded(out, values.ligne);
+            } else if constexpr (name.value == TValue::Name) {
+                out = WritePadded(out, NameOf(values.prenom, values.nom, name.field));
+            } else if constexpr (name.value == TValue::Number) {
+                out = WriteInt(out, NumberOf(values.numbers, name.field));
+            } else {
+                const TTextForms& forms = FixedTextOf(values.numbers, name.field);
+                out = WritePadded(out, tsv ? forms.tsv : forms.json);
+            }
+        }
+        return WriteFields<tsv, I + 1>(out, before, values);
+    }
+}
+
+} // namespace
+
+struct TFastPath::TState {
+    bool tsv = false;
+    std::string pieces; // every fixed piece, then room to copy the last one in whole pieces
+    std::array<std::string_view, kFieldCount> before; // the piece before each field
+    std::string_view end; // after the last value: the record's closing and line break
+    TLineNumberText ligne;
+    std::string line; // the line as ScanLatinLine writes it
+};
+
+TFastPath::TFastPath(TBatchFormat format)
+    : state(std::make_unique<TState>()) {
+    // The record of a reading laid out by the general path's own layout functions, with each
+    // value left out: what lies between two values is one fixed piece. A plain name needs no
+    // escape, so its quotes belong to the pieces around it.
+    TState& s = *state;
+    s.tsv = format == TBatchFormat::Tsv;
+    std::array<std::size_t, kFieldCount> cuts{};
+    const auto cutAt = [&cuts](const TFieldName& name, std::size_t at) {
+        for (std::size_t i = 0; i < kFieldCount; ++i)
+            if (kRecordFields[i].field == name.field)
+                cuts[i] = at;
+    };
+    const TRecordShape shape{.ligne = true, .reading = true};
+    if (s.tsv) {
+        AppendTsvRecord(s.pieces, shape,
+                        [&](std::string& out, const TFieldName& name) { cutAt(name, out.size()); });
+    } else {
+        AppendJsonRecord(s.pieces, shape, [&](TJsonWriter& json, const TFieldName& name) {
+            const bool quoted = name.value == TValue::Name;
+            if (quoted)
+                s.pieces.push_back('"');
+            cutAt(name, s.pieces.size());
+            json.Raw(quoted ? "\"" : "");
+        });
+        s.pieces.push_back('\n');
+    }
+    const std::size_t size = s.pieces.size();
+    s.pieces.append(kCopyPiece, '\0'); // the block is complete: the views below stay valid
+    const std::string_view all(s.pieces.data(), size);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (!InFastRecord(kRecordFields[i]))
+            continue;
+        s.before[i] = all.substr(from, cuts[i] - from);
+        from = cuts[i];
+    }
+    s.end = all.substr(from);
+    // The pieces, the line number, the five numbers and four texts at their longest, and what the
+    // last copy in whole pieces may write past the end; the names come to the line's size.
+    fixedBound = size + kIntBound + 5 * kIntBound + 4 * TextRows().longest + kCopyPiece;
+}
+
+TFastPath::~TFastPath() = default;
+
+char* TFastPath::Write(std::string_view line, std::int64_t ligne, char* out) {
+    TState& s = *state;
+    if (s.line.size() < line.size() + 16)
+        s.line.resize(line.size() + 16);
+    TLatinLine latin;
+    if (!ScanLatinLine(line, s.line.data(), latin) || !latin.plain)
+        return nullptr;
+    const std::string_view names(s.line.data(), line.size());
+    const TValues values{
+        s.ligne.Text(ligne), line.substr(0, latin.tab), line.substr(latin.tab + 1),
+        UUtil::ReadingNumbers(names.substr(0, latin.tab), names.substr(latin.tab + 1))};
+    out = s.tsv ? WriteFields<true>(out, s.before, values)
+                : WriteFields<false>(out, s.before, values);
+    return WritePadded(out, s.end);
+}
 
 } // namespace VelmarinCli

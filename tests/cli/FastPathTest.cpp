@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The batch's fast path against the general path it stands for: ScanLatinLine (both of its ways)
+// against ParseBatchRecord and the numbers of the converted names, and whole records of
+// TFastPath::Write against the general writers, byte for byte.
+#include "cli/FastPath.h"
+
+#include "cli/Batch.h"
+#include "cli/NameEdge.h"
+#include "cli/Reading.h"
+#include "core/Cp1252.h"
+#include "core/UUtil.h"
+
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace VelmarinCli;
+
+namespace {
+
+// Whether JSON or TSV escapes something in the valid UTF-8 text: a quote, a backslash, or a
+// control, format or line-separator character by Qt's categories.
+bool NeedsEscape(std::string_view text) {
+    for (const char32_t cp : NameText(text).toUcs4()) {
+        const QChar::Category category = QChar::category(cp);
+        if (cp == '"' || cp == '\\' || category == QChar::Other_Control ||
+            category == QChar::Other_Format || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace {
+
+// Whether the short way must take the line: one tab, valid UTF-8, and only ASCII or U+00A0..U+00FF.
+bool IsLatinLine(std::string_view line) {
+    if (!ParseBatchRecord(line).ok)
+        return false;
+    const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80 && (c.unicode() < 0xA0 || c.unicode() > 0xFF))
+            return false;
+    return true;
+}
+
+using TScan = bool (*)(std::string_view, char*, TLatinLine&);
+
+void ExpectLatinLineAgrees(const std::string& line) {
+    SCOPED_TRACE(testing::PrintToString(line));
+    const bool latin = IsLatinLine(line);
+    for (const TScan scan : {&ScanLatinLine, &ScanLatinLineInWords}) {
+        // The line at the end of its block, followed by padding that must not count: bytes that
+        // would be a lead, a tab or a continuation if the scan read them as part of the line.
+        for (const char pad : {'\xc3', '\t', '\x80'}) {
+            std::vector<char> block(line.begin(), line.end());
+            block.resize(line.size() + 16, pad);
+            std::string out(line.size() + 16, '?');
+            TLatinLine result;
+            ASSERT_EQ(scan(std::string_view(block.data(), line.size()), out.data(), result), latin);
+            if (!latin)
+                continue;
+            const std::string_view prenom = std::string_view(line).substr(0, line.find('\t'));
+            const std::string_view nom = std::string_view(line).substr(prenom.size() + 1);
+            ASSERT_EQ(result.tab, prenom.size());
+            EXPECT_EQ(result.plain, !NeedsEscape(prenom) && !NeedsEscape(nom));
+            std::string scratchPrenom;
+            std::string scratchNom;
+            const std::string_view written(out);
+            EXPECT_EQ(
+                UUtil::ReadingNumbers(written.substr(0, result.tab),
+                                      written.substr(result.tab + 1, nom.size())),
+                UUtil::ReadingNumbers(CoreName(prenom, scratchPrenom), CoreName(nom, scratchNom)));
+        }
+    }
+}
+
+} // namespace
+
+TEST(ScanLatinLine, TakesExactlyTheLatinLinesAndReadsThemAsTheGeneralPathDoes) {
+    const std::string lines[] = {
+        "Jean\tDupont",
+        "\t",
+        "Jean\t",
+        "\tDupont",
+        "Élodie\tLefèvre",
+        "ÀÉÎÕÜàéîõüÿ\tÇç",
+        "\u00a0«»¿\tµ",
+        "Zoë \"la Belle\"\tDu\\pont",
+        "Je\ran\tDupont\x7f",
+        "\x01\t\x1f",
+        "Ma\u00adrie\tx",
+        "x\t\u00ad",
+        "\x7f\tx",
+        "123456789012345\u00ad\tx",
+        // Accents across the 8- and 16-byte blocks: a lead as the last byte of one block.
+        "1234567é\tx",
+        "123456789012345é\tx",
+        "x\t12345678901234é",
+        "123456789012345\té",
+        "12345678901234567890123456789012345678901234567é\tabcdefghijklmnopqrstuvwxyz0123456789",
+        // The general path's: another lead, a C1 control, not UTF-8, no tab or two.
+        "Œdipe\tx",
+        "e\u0301\tx",
+        "\u0080\tx",
+        "x\t\u009f",
+        "D\u2019Aubigné\tx",
+        "😀\tx",
+        "Jean Dupont",
+        "",
+        "a\tb\tc",
+        "1234567890123456\t\t",
+        "Jé\xc3\tx",
+        "J\xa9\tx",
+        "\xc3\t\xa9",
+        "x\té\xc3",
+        "\xc3\xc3\xa9\tx",
+        "x\t\xed\xa0\x80",
+    };
+    for (const std::string& line : lines)
+        ExpectLatinLineAgrees(line);
+
+    // Random lines from pieces that meet at every position of a block; now and then a piece that
+    // sends the line to the general path.
+    const std::string pieces[] = {"a", "Z", "0",  "é",  "É",  "ÿ",    "\u00a0", "¿",
+                                  " ", "-", "\"", "\\", "\r", "\x01", "\x7f",   "\u00ad"};
+    const std::string rare[] = {"\t", "Œ", "e\u0301", "\u0085", "\xc3", "\xa9", "\xff"};
+    std::mt19937 random(20240601u);
+    const auto part = [&] {
+        std::string text;
+        for (unsigned k = random() % 16; k > 0; --k)
+            text += random() % 30 == 0 ? rare[random() % std::size(rare)]
+                                       : pieces[random() % std::size(pieces)];
+        return text;
+    };
+    for (int i = 0; i < 4000; ++i)
+        ExpectLatinLineAgrees(part() + "\t" + part());
+}
+
+namespace {
+
+// The record the general path writes for the line: what the fast path must write, when it takes
+// the line at all.
+std::string GeneralRecord(std::string_view line, std::int64_t ligne, TBatchFormat format) {
+    const TBatchRecord parsed = ParseBatchRecord(line);
+    if (!parsed.ok)
+        return {};
+    TReadingScratch scratch;
+    const TReading reading = ComputeReading(parsed.prenom, parsed.nom, scratch);
+    std::string record;
+    if (format == TBatchFormat::Tsv) {
+        AppendTsvReading(record, reading, ligne);
+    } else {
+        AppendJsonReading(record, reading, ligne);
+        record.push_back('\n');
+    }
+    return record;
+}
+
+// Runs the fast path on each line, as the batch does, each line followed by padding that must not
+// count.
+void ExpectFastRecordsAgree(const std::vector<std::string>& lines) {
+    for (const TBatchFormat format : {TBatchFormat::JsonLines, TBatchFormat::Tsv}) {
+        TFastPath fast(format);
+        std::int64_t ligne = 1;
+        for (const std::string& line : lines) {
+            SCOPED_TRACE(testing::PrintToString(line));
+            std::vector<char> block(line.begin(), line.end());
+            block.resize(line.size() + TLineReader::kPadding, '\xc3');
+            std::string out(fast.Bound(line.size()), '?');
+            const char* const end =
+                fast.Write(std::string_view(block.data(), line.size()), ligne, out.data());
+            const bool taken = IsLatinLine(line) && !NeedsEscape(line.substr(0, line.find('\t'))) &&
+                               !NeedsEscape(line.substr(line.find('\t') + 1));
+            ASSERT_EQ(end != nullptr, taken);
+            if (taken) {
+                const char* const start = out.data();
+                EXPECT_EQ(std::string(start, end), GeneralRecord(line, ligne, format));
+            }
+            ligne += 1 + ligne % 5; // numbers that skip, as after empty lines
+        }
+    }
+}
+
+} // namespace
+
+TEST(TFastPath, WritesExactlyTheGeneralPathsRecordOfEachLineItTakes) {
+    std::vector<std::string> lines = {
+        "Jean\tDupont",
+        "\t",
+        "Élodie\tLefèvre",
+        "ÀÉÎÕÜàéîõüÿ\tÇç",
+        "\u00a0«»¿\tµ",
+        "Bcd\tFgh", // numbers out of the tables' range: the apologies
+        "a\ta",
+        std::string(200, 'x') + "\t" + std::string(300, 'e'), // longer than a copied piece
+        // Lines it leaves to the general path: escapes, other characters, not UTF-8, no tab.
+        "Zoë \"la Belle\"\tDu\\pont",
+        "Je\ran\tDupont",
+        "Ma\u00adrie\tx",
+        "Œdipe\tx",
+        "e\u0301lodie\tx",
+        "Nguyễn\tD\u2019Aubigné",
+        "😀\tx",
+        "\ufeffJean\tx",
+        "J\xa9\tx",
+        "Jean Dupont",
+        "a\tb\tc",
+    };
+    ExpectFastRecordsAgree(lines);
+    // Line numbers across each new digit, some skipped.
+    ExpectFastRecordsAgree(std::vector<std::string>(120, "Élodie\tLefèvre"));
+
+    std::mt19937 random(20240602u);
+    const std::string pieces[] = {"a", "Z", "0", "é", "É", "ÿ", "\u00a0", "¿", " ", "-", "'"};
+    const std::string rare[] = {"\t", "Œ", "\"", "\x01", "\xc3", "\u00ad"};
+    const auto part = [&] {
+        std::string text;
+        for (unsigned k = random() % 24; k > 0; --k)
+            text += random() % 40 == 0 ? rare[random() % std::size(rare)]
+                                       : pieces[random() % std::size(pieces)];
+        return text;
+    };
+    std::vector<std::string> randomLines;
+    for (int i = 0; i < 3000; ++i)
+        randomLines.push_back(part() + "\t" + part());
+    ExpectFastRecordsAgree(randomLines);
+}
