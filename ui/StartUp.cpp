@@ -3,13 +3,18 @@
 #include "ui/StartUp.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QList>
 #include <QString>
+#include <QWidget>
+#include <QWindow>
 #include <QtGlobal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #ifndef VELMARIN_VERSION
 #define VELMARIN_VERSION "0"
@@ -42,31 +47,50 @@ bool IsQtOption(const char* argument, const char* name) {
     return std::strcmp(argument, name) == 0;
 }
 
-// The value of Qt's option `name` in argv, else the environment variable's, else empty.
-QByteArray Requested(int argc, char* const argv[], const char* option, const char* variable) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (IsQtOption(argv[i], option))
-            return argv[i + 1];
+// The value of Qt's option `name` in the arguments, else the environment variable's, else empty.
+QByteArray Requested(const std::vector<const char*>& arguments, const char* option,
+                     const char* variable) {
+    for (std::size_t i = 1; i + 1 < arguments.size(); ++i) {
+        if (IsQtOption(arguments[i], option))
+            return arguments[i + 1];
     }
     return qgetenv(variable);
 }
 
-// Why no display could be opened, as far as the request tells: a platform asked for by name
-// that did not start, or for the X11 platform, the display it was to reach.
-std::string NoDisplayReason(int argc, char* const argv[]) {
-    const QByteArray platform = Requested(argc, argv, "-platform", "QT_QPA_PLATFORM");
-    const QByteArray display = Requested(argc, argv, "-display", "DISPLAY");
-    std::string reason;
-    // Qt's X11 platform is xcb, the default here; "xcb:..." passes options to it.
-    if (!platform.isEmpty() && platform != "xcb" && !platform.startsWith("xcb:")) {
-        reason = "le module d'affichage « " + platform.toStdString() + " » n'a pas pu démarrer";
-    } else if (display.isEmpty()) {
-        reason = "la variable DISPLAY n'est pas définie (le programme se lance depuis une "
-                 "session graphique)";
-    } else {
-        reason = "impossible de se connecter à l'écran « " + display.toStdString() + " »";
+std::string Quoted(const QString& text) {
+    return "« " + text.toStdString() + " »";
+}
+
+// Why the window cannot reach a display. Once Qt has started a platform, that platform is what
+// failed, whatever was asked for: it found no screen, or it cannot hold this window. Before, the
+// request tells: a platform asked for by name that did not start, or for the X11 platform, the
+// display it was to reach.
+std::string NoDisplayReason(const std::vector<const char*>& arguments) {
+    const QString started = QGuiApplication::platformName();
+    if (!started.isEmpty()) {
+        if (QGuiApplication::screens().isEmpty())
+            return "le module d'affichage " + Quoted(started) + " ne trouve aucun écran";
+        return "le module d'affichage " + Quoted(started) + " ne peut pas montrer la fenêtre";
     }
-    return reason;
+    const QByteArray platform = Requested(arguments, "-platform", "QT_QPA_PLATFORM");
+    const QByteArray display = Requested(arguments, "-display", "DISPLAY");
+    // Qt's X11 platform is xcb, the default here; "xcb:..." passes options to it.
+    if (!platform.isEmpty() && platform != "xcb" && !platform.startsWith("xcb:"))
+        return "le module d'affichage " + Quoted(QString::fromLocal8Bit(platform)) +
+               " n'a pas pu démarrer";
+    if (display.isEmpty())
+        return "la variable DISPLAY n'est pas définie (le programme se lance depuis une session "
+               "graphique)";
+    return "impossible de se connecter à l'écran " + Quoted(QString::fromLocal8Bit(display));
+}
+
+[[noreturn]] void EndWithoutDisplay(const std::vector<const char*>& arguments) {
+    const std::string reason = NoDisplayReason(arguments);
+    std::fprintf(stderr, "aucun écran disponible : %s\n", reason.c_str());
+    std::fflush(stderr);
+    // Nothing of a half-started application is worth tearing down, and Qt's own clean-up of a
+    // platform that failed half-way is where crashes would come from.
+    std::_Exit(1);
 }
 
 struct THeldMessage {
@@ -77,9 +101,10 @@ struct THeldMessage {
 
 // The watch's state: a message handler is a plain function, so it lives here.
 struct TWatchState {
-    // The arguments, for the reason given if the display fails; worked out only then.
-    int argc = 0;
-    char* const* argv = nullptr;
+    // The argument pointers as main() received them. Qt takes its options out of argv by moving
+    // the later pointers down and shortening the count, so the array itself cannot be read again
+    // with the old count; the strings the pointers lead to stay as they are.
+    std::vector<const char*> arguments;
     QList<THeldMessage> held;
     QtMessageHandler previous = nullptr;
 };
@@ -91,13 +116,10 @@ TWatchState& State() {
 
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     TWatchState& state = State();
-    if (type == QtFatalMsg) {
-        // Qt aborts once the handler returns; the held English details go with it.
-        const std::string reason = NoDisplayReason(state.argc, state.argv);
-        std::fprintf(stderr, "aucun écran disponible : %s\n", reason.c_str());
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
+    // Qt aborts once the handler returns from a fatal message; the held English details go with
+    // the program.
+    if (type == QtFatalMsg)
+        EndWithoutDisplay(state.arguments);
     state.held.append({type, QByteArray(context.category ? context.category : ""), text});
 }
 
@@ -113,8 +135,10 @@ std::optional<int> AnswerInformationRequest(int argc, char* const argv[]) {
         if (text == nullptr)
             continue;
         if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+            // 1 says that no display could be opened; a failed answer is told apart from it, with
+            // the code the companion gives to a closed output.
             std::fputs("velmarin : impossible d'écrire sur la sortie standard\n", stderr);
-            return 1;
+            return 2;
         }
         return 0;
     }
@@ -123,23 +147,31 @@ std::optional<int> AnswerInformationRequest(int argc, char* const argv[]) {
 
 TDisplayWatch::TDisplayWatch(int argc, char* const argv[]) {
     TWatchState& state = State();
-    state.argc = argc;
-    state.argv = argv;
+    state.arguments.assign(argv, argv + argc);
     state.held.clear();
     state.previous = qInstallMessageHandler(HoldMessage);
 }
 
 TDisplayWatch::~TDisplayWatch() {
-    Release();
+    if (watching) {
+        qInstallMessageHandler(State().previous);
+        State().held.clear();
+    }
 }
 
-void TDisplayWatch::Release() {
+void TDisplayWatch::Release(const QWidget& window) {
     if (!watching)
         return;
-    watching = false;
     TWatchState& state = State();
+    // A platform without a screen, or one that cannot create this kind of window, goes on running
+    // with nothing to show (some only warn): that is no display either.
+    const QWindow* const handle = window.windowHandle();
+    if (QGuiApplication::screens().isEmpty() || handle == nullptr || handle->handle() == nullptr)
+        EndWithoutDisplay(state.arguments);
+    watching = false;
     qInstallMessageHandler(state.previous);
-    // The display opened after all: whatever Qt said on the way is passed on as it would have been.
+    // The window is on screen after all: whatever Qt said on the way is passed on as it would have
+    // been.
     for (const THeldMessage& message : std::as_const(state.held)) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
         qt_message_output(message.type, context, message.text);

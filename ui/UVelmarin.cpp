@@ -10,11 +10,14 @@
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
+#include <QMoveEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -25,8 +28,9 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::MSWindowsFixedSizeDial
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
-// The window's outer top-left corner on the screen. uic applies only the size of the form's
-// stored geometry, so its place is set here.
+// The window's outer top-left corner on the screen, where the screen's available area has room
+// for the whole window. uic applies only the size of the form's stored geometry, so its place is
+// set here.
 constexpr QPoint kWindowPosition{217, 170};
 
 // The layout was drawn at 96 pixels per inch: there its fonts of 8 and 12 points are the 11- and
@@ -143,7 +147,8 @@ TForm1::TForm1(QWidget* parent)
     setFont(LayoutFont(false));
     QApplication::setFont(applicationFont);
 
-    move(kWindowPosition);
+    // Fitted on the window alone for now: the frame is added once the window system has framed it.
+    FitOnScreen();
     for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         PinFontToPixels(*control);
     // Captions are measured after their fonts are final, as one line: a label without margin,
@@ -159,6 +164,35 @@ TForm1::TForm1(QWidget* parent)
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The first move that brings a frame is the window system framing the shown window: the whole
+    // window's size is known only now, so it is fitted once more. Later moves are the user's own.
+    if (placing && isVisible() && frameGeometry().size() != size()) {
+        placing = false;
+        FitOnScreen();
+    }
+}
+
+QPoint TForm1::FittedPosition(QPoint wanted, QSize frameSize, const QRect& available) {
+    // Along one axis: the far edge is brought in first, then the near edge, which wins when the
+    // window is longer than the area.
+    const auto fit = [](int position, int length, int areaStart, int areaLength) {
+        return std::max(areaStart, std::min(position, areaStart + areaLength - length));
+    };
+    return {fit(wanted.x(), frameSize.width(), available.x(), available.width()),
+            fit(wanted.y(), frameSize.height(), available.y(), available.height())};
+}
+
+void TForm1::FitOnScreen() {
+    const QScreen* screen = QGuiApplication::screenAt(kWindowPosition);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return; // nowhere to fit into; the start-up watch reports a platform without screens
+    move(FittedPosition(kWindowPosition, frameGeometry().size(), screen->availableGeometry()));
+}
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

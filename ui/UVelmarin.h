@@ -8,6 +8,9 @@
 // asks the core (core/UUtil.h) for the reading's result sheet and writes its five results.
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <memory>
 
@@ -26,9 +29,22 @@ public:
     // Connected to btChercher's clicked signal; public so that a benchmark can time it alone.
     void btChercherClick();
 
+    // Where a window whose frame (title bar and border included) has the given size goes so that
+    // it is wholly inside the screen's available area: at `wanted` when it fits there, otherwise
+    // moved the least along each axis, and when it is larger than the area, with its top-left
+    // corner at the area's.
+    static QPoint FittedPosition(QPoint wanted, QSize frameSize, const QRect& available);
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    // Moves the window to its fitted position on the screen that holds its nominal place.
+    void FitOnScreen();
+
     std::unique_ptr<Ui::Form1> ui;
+    // The frame's size is known only once the window system has framed the shown window; until
+    // then every move it makes is the window being placed, and the window is fitted again.
+    bool placing = true;
 };

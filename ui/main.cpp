@@ -10,8 +10,8 @@ int main(int argc, char* argv[]) {
         return *exitCode;
     VelmarinStart::TDisplayWatch displayWatch(argc, argv);
     VelmarinApplication app(argc, argv);
-    displayWatch.Release();
     TForm1 form1;
     form1.show();
+    displayWatch.Release(form1);
     return app.exec();
 }

@@ -26,6 +26,7 @@ expected=(
   share/man/man1/velmarin.1.gz
   share/man/man1/velmarin-cli.1.gz
   share/doc/velmarin/copyright
+  share/doc/velmarin/changelog.Debian.gz
   share/doc/velmarin/reading.schema.json
 )
 # Each installed man page and the source it is compressed from.
@@ -151,6 +152,7 @@ CheckDebianPackage() {
   Need cpack
   Need dpkg-deb
   Need dpkg-shlibdeps
+  Need lintian
   cpack -G DEB --config "$build/CPackConfig.cmake" -C "$config" -B "$work" >"$work/cpack.log" 2>&1 \
     || { cat "$work/cpack.log" >&2; Fail "cpack -G DEB failed"; return; }
   local debs=("$work"/velmarin_"$version"-*.deb)
@@ -189,6 +191,21 @@ CheckDebianPackage() {
   for library in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
     grep -q "\b$library" <<<"$depends" || Fail "Depends lacks $library: $depends"
   done
+  # The changelog's latest entry is this very package version.
+  local latest
+  latest=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/velmarin/changelog.Debian.gz \
+    | gzip -dc | head -n 1)
+  [[ "$latest" == "velmarin ($(dpkg-deb -f "$deb" Version)) "* ]] \
+    || Fail "the changelog's latest entry is not this version: $latest"
+
+  # Lintian as a distribution runs it: no error or warning, and no hardening tag at any level
+  # (lintian ranks a missing bind now or fortify as mere information).
+  local report
+  report=$(lintian --display-info --fail-on error,warning "$deb" 2>&1) \
+    || Fail "lintian reports errors or warnings: $(grep -E '^[EW]: ' <<<"$report")"
+  local hardening
+  hardening=$(grep -E '^[EWI]: [^ ]+ hardening-' <<<"$report" || true)
+  [ -z "$hardening" ] || Fail "the programs are not fully hardened: $hardening"
 }
 
 case "$mode" in

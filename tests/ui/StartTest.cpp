@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 class StartTest : public QObject {
     Q_OBJECT
@@ -13,6 +14,8 @@ class StartTest : public QObject {
 private slots:
     void endsBeforeTheWindow_data();
     void endsBeforeTheWindow();
+    void answersIntoAClosedOutput_data();
+    void answersIntoAClosedOutput();
     void offscreenOpensTheWindowWhateverTheArguments();
 
 private:
@@ -75,6 +78,35 @@ void StartTest::endsBeforeTheWindow_data() {
         << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=/nonexistent"}
         << 1 << ""
         << "aucun écran disponible : le module d'affichage « wayland » [^\n]*\n";
+    // Qt takes -platform and its value out of the arguments as the application object starts; the
+    // reason must still come from them.
+    QTest::newRow("-platform wayland, no compositor")
+        << QStringList{"-platform", "wayland"} << QStringList{"XDG_RUNTIME_DIR=/nonexistent"} << 1
+        << ""
+        << "aucun écran disponible : le module d'affichage « wayland » n'a pas pu démarrer\n";
+    QTest::newRow("--platform xcb, no DISPLAY")
+        << QStringList{"--platform", "xcb"} << QStringList{} << 1 << ""
+        << "aucun écran disponible : la variable DISPLAY n'est pas définie [^\n]*\n";
+    QTest::newRow("-platform beats the environment")
+        << QStringList{"Jean", "-platform", "nulle-part", "Dupont"}
+        << QStringList{"QT_QPA_PLATFORM=offscreen"} << 1 << ""
+        << "aucun écran disponible : le module d'affichage « nulle-part » n'a pas pu démarrer\n";
+    QTest::newRow("-platform xcb with Qt's -display")
+        << QStringList{"-platform", "xcb", "-display", ":96"} << QStringList{} << 1 << ""
+        << "aucun écran disponible : impossible de se connecter à l'écran « :96 »\n";
+    QTest::newRow("-platform without its name")
+        << QStringList{"-platform"} << QStringList{} << 1 << ""
+        << "aucun écran disponible : la variable DISPLAY n'est pas définie [^\n]*\n";
+    QTest::newRow("a list of platforms, none starting")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland;xcb"} << 1 << ""
+        << "aucun écran disponible : le module d'affichage « wayland;xcb » n'a pas pu démarrer\n";
+    // These platforms start, find no screen, and Qt would abort when the window is created.
+    QTest::newRow("linuxfb without a framebuffer")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=linuxfb:fb=/dev/nonexistent"} << 1 << ""
+        << "aucun écran disponible : le module d'affichage « linuxfb » ne trouve aucun écran\n";
+    QTest::newRow("-platform linuxfb without a framebuffer")
+        << QStringList{"-platform", "linuxfb:fb=/dev/nonexistent"} << QStringList{} << 1 << ""
+        << "aucun écran disponible : le module d'affichage « linuxfb » ne trouve aucun écran\n";
 }
 
 void StartTest::endsBeforeTheWindow() {
@@ -97,6 +129,27 @@ void StartTest::endsBeforeTheWindow() {
     };
     QVERIFY2(whole(out).match(stdOut).hasMatch(), qPrintable(stdOut));
     QVERIFY2(whole(err).match(stdErr).hasMatch(), qPrintable(stdErr));
+}
+
+// `velmarin --help >&-`: the answer cannot be written, which is neither success nor the missing
+// display that exit code 1 stands for.
+void StartTest::answersIntoAClosedOutput_data() {
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("--help") << "--help";
+    QTest::newRow("--version") << "--version";
+}
+
+void StartTest::answersIntoAClosedOutput() {
+    QFETCH(QString, argument);
+    QProcess process;
+    process.setProcessEnvironment(Environment({}));
+    process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    process.start(QStringLiteral(VELMARIN_PATH), {argument});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QString("velmarin : impossible d'écrire sur la sortie standard\n"));
 }
 
 // The offscreen platform, which the window tests use, still opens the window: the program runs

@@ -59,6 +59,8 @@ private slots:
     void controls_data();
     void controls();
     void window();
+    void fittedPosition_data();
+    void fittedPosition();
     void hoverShowsTheHint();
     void aPastedMillionCharacterNameComputes();
     void anExceptionIsReportedAndTheWindowGoesOn_data();
@@ -425,6 +427,36 @@ void WindowTest::window() {
         QVERIFY(Control<QTextEdit>(pane)->document()->isEmpty());
     QVERIFY(Control<QLineEdit>("edtVelmarin")->text().isEmpty());
     QVERIFY(Control<QLineEdit>("edtEssence")->text().isEmpty());
+}
+
+// Where the window goes on screens of every kind; the real window under a window manager is
+// PlacementTest's. The frame is 395 x 624 here, a thin border and a title bar around 393 x 603.
+void WindowTest::fittedPosition_data() {
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("expected");
+
+    const QSize frame(395, 624);
+    QTest::newRow("fits: stays") << frame << QRect(0, 0, 1920, 1080) << QPoint(217, 170);
+    QTest::newRow("fits exactly at the bottom right")
+        << frame << QRect(0, 0, 217 + 395, 170 + 624) << QPoint(217, 170);
+    QTest::newRow("too low by 26: up by 26") << frame << QRect(0, 0, 1366, 768) << QPoint(217, 144);
+    QTest::newRow("too far right: left, not down")
+        << frame << QRect(0, 0, 600, 1080) << QPoint(205, 170);
+    QTest::newRow("a panel over the top-left corner: out from under it")
+        << frame << QRect(250, 200, 1670, 880) << QPoint(250, 200);
+    QTest::newRow("a panel at the bottom") << frame << QRect(0, 0, 1366, 728) << QPoint(217, 104);
+    QTest::newRow("taller than the area: top edge at the area's")
+        << QSize(788, 1230) << QRect(0, 0, 1280, 1024) << QPoint(217, 0);
+    QTest::newRow("larger than the area both ways: top-left corner at the area's")
+        << QSize(788, 1230) << QRect(0, 24, 640, 456) << QPoint(0, 24);
+}
+
+void WindowTest::fittedPosition() {
+    QFETCH(QSize, frame);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, expected);
+    QCOMPARE(TForm1::FittedPosition({217, 170}, frame, available), expected);
 }
 
 void WindowTest::hoverShowsTheHint() {

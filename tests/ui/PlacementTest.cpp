@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Starts the real window program on a virtual X server (Xvfb) with a real window manager (openbox)
+// and reads back where the framed window landed: at (217, 170) where the whole window fits,
+// otherwise moved the least into the screen's work area, its size unchanged.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+
+class PlacementTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void placement_data();
+    void placement();
+
+private:
+    // Runs an X client tool on the test's display and gives its standard output, empty when it
+    // fails (a window or property that does not exist yet).
+    QString Tool(const QString& program, const QStringList& arguments) const;
+    QProcessEnvironment Environment(const QStringList& variables) const;
+
+    QString display;
+    QTemporaryDir home; // openbox's and Qt's private folders, away from the user's own
+};
+
+void PlacementTest::initTestCase() {
+    for (const char* program : {"Xvfb", "openbox", "xwininfo", "xprop"}) {
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            QFAIL(qPrintable(QString("%1 is missing (run scripts/install-deps)").arg(program)));
+    }
+    QVERIFY(home.isValid());
+}
+
+QProcessEnvironment PlacementTest::Environment(const QStringList& variables) const {
+    QProcessEnvironment environment;
+    environment.insert("PATH", "/usr/bin:/bin");
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.path());
+    environment.insert("XDG_RUNTIME_DIR", home.path());
+    environment.insert("DISPLAY", display);
+    for (const QString& variable : variables)
+        environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+    return environment;
+}
+
+QString PlacementTest::Tool(const QString& program, const QStringList& arguments) const {
+    QProcess process;
+    process.setProcessEnvironment(Environment({}));
+    process.start(program, arguments);
+    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The numbers after the first match of `pattern` in `text`, which captures them as one group.
+static QList<int> Numbers(const QString& text, const QString& pattern) {
+    QList<int> numbers;
+    const QRegularExpressionMatch match = QRegularExpression(pattern).match(text);
+    if (match.hasMatch()) {
+        for (const QString& number : match.captured(1).split(',', Qt::SkipEmptyParts))
+            numbers << number.trimmed().toInt();
+    }
+    return numbers;
+}
+
+void PlacementTest::placement_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("scale"); // QT_SCALE_FACTOR
+
+    QTest::newRow("1920 x 1080: the whole window fits at (217, 170)") << QSize(1920, 1080) << 1;
+    QTest::newRow("1366 x 768: moved up just enough") << QSize(1366, 768) << 1;
+    QTest::newRow("1024 x 600: taller than the screen, top edge shown") << QSize(1024, 600) << 1;
+    QTest::newRow("1280 x 1024 at scale 2: taller than the screen, top edge shown")
+        << QSize(1280, 1024) << 2;
+}
+
+void PlacementTest::placement() {
+    QFETCH(QSize, screen);
+    QFETCH(int, scale);
+
+    // Xvfb picks a free display and writes its number once it accepts clients.
+    QProcess server;
+    server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                          QString("%1x%2x24").arg(screen.width()).arg(screen.height())});
+    QVERIFY(server.waitForReadyRead(15000));
+    display = ":" + QString::fromLatin1(server.readAllStandardOutput()).trimmed();
+
+    QProcess windowManager;
+    windowManager.setProcessEnvironment(Environment({}));
+    windowManager.start("openbox", {"--sm-disable"});
+    // The manager is running once it has published its work area. The waits are long because a
+    // loaded machine (the sanitizer build, tests in parallel) can take many seconds to start it.
+    QList<int> workArea;
+    const auto published = [&] {
+        workArea = Numbers(Tool("xprop", {"-root", "_NET_WORKAREA"}), "= ([0-9, ]+)");
+        return workArea.size() >= 4;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        published(),
+        qPrintable(QString("openbox on %1 %2: %3")
+                       .arg(display)
+                       .arg(windowManager.state() == QProcess::Running ? "runs" : "has ended")
+                       .arg(QString::fromLocal8Bit(windowManager.readAllStandardError()))),
+        60000);
+    const QRect available(workArea[0], workArea[1], workArea[2], workArea[3]);
+
+    QProcess program;
+    program.setProcessEnvironment(
+        Environment({"QT_QPA_PLATFORM=xcb", "QT_SCALE_FACTOR=" + QString::number(scale)}));
+    program.start(QStringLiteral(VELMARIN_PATH), {});
+    QVERIFY(program.waitForStarted());
+
+    // Where the frame should be, in the screen's pixels: the nominal place scaled, moved the least
+    // along each axis, and at worst with its top-left corner at the work area's. At scale 2 a
+    // frame edge of odd width is rounded, so one pixel either way is the same place.
+    const auto expected = [&](int nominal, int length, int start, int areaLength) {
+        return std::max(start, std::min(nominal * scale, start + areaLength - length));
+    };
+    const int tolerance = scale - 1;
+    QRect frame;
+    QSize client;
+    const auto placed = [&] {
+        const QString info = Tool("xwininfo", {"-name", "Le Velmarin des Lettres"});
+        const QList<int> origin = Numbers(info, "Absolute upper-left X: +(-?[0-9]+)") +
+                                  Numbers(info, "Absolute upper-left Y: +(-?[0-9]+)");
+        const QList<int> size =
+            Numbers(info, "\\n +Width: ([0-9]+)") + Numbers(info, "\\n +Height: ([0-9]+)");
+        const QList<int> extents =
+            Numbers(Tool("xprop", {"-name", "Le Velmarin des Lettres", "_NET_FRAME_EXTENTS"}),
+                    "= ([0-9, ]+)"); // left, right, top, bottom
+        if (origin.size() != 2 || size.size() != 2 || extents.size() != 4)
+            return false;
+        client = QSize(size[0], size[1]);
+        frame = QRect(origin[0] - extents[0], origin[1] - extents[2],
+                      size[0] + extents[0] + extents[1], size[1] + extents[2] + extents[3]);
+        return std::abs(frame.x() - expected(217, frame.width(), available.x(),
+                                             available.width())) <= tolerance &&
+               std::abs(frame.y() - expected(170, frame.height(), available.y(),
+                                             available.height())) <= tolerance;
+    };
+    const auto where = [&] {
+        return QString("frame at (%1, %2), %3 x %4, in a work area of %5 x %6")
+            .arg(frame.x())
+            .arg(frame.y())
+            .arg(frame.width())
+            .arg(frame.height())
+            .arg(available.width())
+            .arg(available.height());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(placed(), qPrintable(where()), 60000);
+    QCOMPARE(client, QSize(393, 603) * scale);
+    // Where it fits, the frame is wholly on screen.
+    if (frame.width() <= available.width() && frame.height() <= available.height())
+        QVERIFY(available.contains(frame));
+
+    // Terminated rather than killed, so that Xvfb removes its lock file and socket.
+    for (QProcess* process : {&program, &windowManager, &server}) {
+        process->terminate();
+        process->waitForFinished();
+    }
+}
+
+QTEST_GUILESS_MAIN(PlacementTest)
+#include "PlacementTest.moc"
