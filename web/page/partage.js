@@ -120,6 +120,18 @@ async function partager() {
 btPartager.addEventListener("click", partager);
 addEventListener("hashchange", ouvrirLien);
 
+// The printed names: paragraph copies of the boxes, which wrap where a box would cut a long name.
+// The boxes change by typing, by a link (through a press) and by the browser restoring them.
+function recopierLesNoms() {
+    champ("impPrenom").textContent = edtPrenom.value;
+    champ("impNom").textContent = edtNom.value;
+}
+for (const boite of [edtPrenom, edtNom])
+    boite.addEventListener("input", recopierLesNoms);
+btChercher.addEventListener("click", recopierLesNoms);
+addEventListener("beforeprint", recopierLesNoms);
+addEventListener("pageshow", recopierLesNoms);
+
 // At start, after the page's own focus in the first name: that name selected again, as it is when
 // the page opens without a link.
 if (ouvrirLien() && document.activeElement === edtPrenom)

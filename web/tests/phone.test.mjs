@@ -150,7 +150,8 @@ const measure = `
   const texts = [];
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
   for (let n = walker.nextNode(); n; n = walker.nextNode())
-    if (n.data.trim() && !n.parentElement.closest(".lecteur-seul"))
+    if (n.data.trim() && n.parentElement.getClientRects().length &&
+        !n.parentElement.closest(".lecteur-seul"))
       texts.push([n.data.trim().slice(0, 20), parseFloat(getComputedStyle(n.parentElement).fontSize)]);
   for (const input of document.querySelectorAll("input"))
     texts.push([input.id, parseFloat(getComputedStyle(input).fontSize)]);

@@ -371,10 +371,12 @@ describe("printing", () => {
             try {
                 const printed = await browser.execute(`
                    const shown = (id) => document.getElementById(id).getClientRects().length > 0;
-                   const fields = ["edtPrenom", "edtNom", "redtDieu", "redtGuide", "redtVoix", "edtVelmarin", "edtEssence"]
+                   const fields = ["impPrenom", "impNom", "redtDieu", "redtGuide", "redtVoix", "edtVelmarin", "edtEssence"]
                      .map((id) => document.getElementById(id));
                    return {
-                     controls: ["btChercher", "btPartager", "annonce"].filter(shown),
+                     controls: ["btChercher", "btPartager", "annonce", "edtPrenom", "edtNom"].filter(shown),
+                     names: [document.getElementById("impPrenom").textContent,
+                             document.getElementById("impNom").textContent],
                      chrome: fields.filter((e) => { const s = getComputedStyle(e);
                        return s.borderTopWidth !== "0px" || s.backgroundColor !== "rgba(0, 0, 0, 0)" ||
                          s.outlineStyle !== "none"; }).map((e) => e.id),
@@ -387,6 +389,7 @@ describe("printing", () => {
                    };`);
                 assert.deepEqual(printed, {
                     controls : [],
+                    names : [ prenom, nom ],
                     chrome : [],
                     clipped : [],
                     angels : [ "700", "700", "700" ],
@@ -396,6 +399,26 @@ describe("printing", () => {
                 await browser.cdp("Emulation.setEmulatedMedia", {media : ""});
             }
         });
+
+    test("a name wider than the page prints whole, wrapped, on one page", async (t) => {
+        if (!browser.print)
+            return t.skip(`${browser.engine}: its driver cannot print to PDF`);
+        // Words and spaces: pdftotext joins a word cut at a line's end hyphen by dropping the
+        // hyphen, so a hyphenated name would not read back as typed.
+        const long = "Marie Bernadette Geneviève ".repeat(12) + "Fin";
+        await open(fragment(long, nom));
+        const folder = mkdtempSync(join(tmpdir(), "velmarin-print-"));
+        try {
+            const pdf = join(folder, "lecture.pdf");
+            writeFileSync(pdf, await browser.print({width : 8.27, height : 11.69}));
+            assert.match(execFileSync("pdfinfo", [ pdf ], {encoding : "utf8"}), /^Pages:\s+1$/m);
+            const text = execFileSync("pdftotext", [ pdf, "-" ], {encoding : "utf8"});
+            assert.ok(text.replace(/\s+/g, "").includes(long.replace(/\s+/g, "")),
+                      "the whole first name is printed");
+        } finally {
+            rmSync(folder, {recursive : true, force : true});
+        }
+    });
 
     for (const [paper, width, height] of [[ "A4", 8.27, 11.69 ], [ "Letter", 8.5, 11 ]]) {
         test(`printed to PDF on ${paper}: one page with the names and the five fields, no control`,
