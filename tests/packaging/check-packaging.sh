@@ -3,7 +3,7 @@
 # Checks what a user gets from the build: the tree that `cmake --install` lays under /usr, or the
 # Debian package that CPack makes of it.
 #
-#   check-packaging.sh install|deb BUILD_DIR CONFIG VERSION SOURCE_DIR
+#   check-packaging.sh install|deb BUILD_DIR CONFIG VERSION SOURCE_DIR [FORTIFIED]
 #
 # Works in a temporary folder of its own, so it leaves the build folder and the machine unchanged.
 set -euo pipefail
@@ -13,6 +13,9 @@ build=$2
 config=$3
 version=$4
 source=$5
+# 1 when the build uses the checked string and memory functions (not in Debug, sanitizer or
+# fuzzing builds, which go without them on purpose).
+fortified=${6:-1}
 
 appId=fr.velmarin.Velmarin
 # What an installation must hold, relative to the prefix /usr.
@@ -205,6 +208,9 @@ CheckDebianPackage() {
     || Fail "lintian reports errors or warnings: $(grep -E '^[EW]: ' <<<"$report")"
   local hardening
   hardening=$(grep -E '^[EWI]: [^ ]+ hardening-' <<<"$report" || true)
+  if [ "$fortified" != 1 ]; then
+    hardening=$(grep -v 'hardening-no-fortify-functions' <<<"$hardening" || true)
+  fi
   [ -z "$hardening" ] || Fail "the programs are not fully hardened: $hardening"
 }
 

@@ -2,6 +2,7 @@
 // Starts the real window program on a virtual X server (Xvfb) with a real window manager (openbox)
 // and reads back where the framed window landed: at (217, 170) where the whole window fits,
 // otherwise moved the least into the screen's work area, its size unchanged.
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -59,6 +60,19 @@ QString PlacementTest::Tool(const QString& program, const QStringList& arguments
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Asks `done` every 50 ms until it holds or `milliseconds` of real time have passed. QTRY_* counts
+// its own steps instead of the clock, so a check that itself takes a while (an X tool on a loaded
+// machine) stretched its wait far past the test's watchdog.
+template <typename Check> static bool WaitUntil(Check done, int milliseconds) {
+    const QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
 // The numbers after the first match of `pattern` in `text`, which captures them as one group.
 static QList<int> Numbers(const QString& text, const QString& pattern) {
     QList<int> numbers;
@@ -92,23 +106,32 @@ void PlacementTest::placement() {
     QVERIFY(server.waitForReadyRead(15000));
     display = ":" + QString::fromLatin1(server.readAllStandardOutput()).trimmed();
 
+    // The manager is running once it has published its work area. On a loaded machine (the
+    // sanitizer build, tests in parallel) an openbox was once seen not to publish it for minutes,
+    // so each start gets 20 s, and a fresh one takes over, up to three starts.
     QProcess windowManager;
     windowManager.setProcessEnvironment(Environment({}));
-    windowManager.start("openbox", {"--sm-disable"});
-    // The manager is running once it has published its work area. The waits are long because a
-    // loaded machine (the sanitizer build, tests in parallel) can take many seconds to start it.
     QList<int> workArea;
     const auto published = [&] {
         workArea = Numbers(Tool("xprop", {"-root", "_NET_WORKAREA"}), "= ([0-9, ]+)");
         return workArea.size() >= 4;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        published(),
-        qPrintable(QString("openbox on %1 %2: %3")
-                       .arg(display)
-                       .arg(windowManager.state() == QProcess::Running ? "runs" : "has ended")
-                       .arg(QString::fromLocal8Bit(windowManager.readAllStandardError()))),
-        60000);
+    bool managed = false;
+    QString managerErrors;
+    for (int start = 0; start < 3 && !managed; ++start) {
+        if (windowManager.state() != QProcess::NotRunning) {
+            windowManager.kill();
+            windowManager.waitForFinished();
+        }
+        windowManager.start("openbox", {"--sm-disable", "--replace"});
+        managed = WaitUntil(published, 20000);
+        managerErrors += QString::fromLocal8Bit(windowManager.readAllStandardError());
+    }
+    QVERIFY2(managed,
+             qPrintable(QString("openbox on %1 %2: %3")
+                            .arg(display)
+                            .arg(windowManager.state() == QProcess::Running ? "runs" : "has ended")
+                            .arg(managerErrors)));
     const QRect available(workArea[0], workArea[1], workArea[2], workArea[3]);
 
     QProcess program;
@@ -154,7 +177,7 @@ void PlacementTest::placement() {
             .arg(available.width())
             .arg(available.height());
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(placed(), qPrintable(where()), 60000);
+    QVERIFY2(WaitUntil(placed, 60000), qPrintable(where()));
     QCOMPARE(client, QSize(393, 603) * scale);
     // Where it fits, the frame is wholly on screen.
     if (frame.width() <= available.width() && frame.height() <= available.height())
