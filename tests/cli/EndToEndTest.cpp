@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built velmarin-cli as a user would and checks its exact output, messages and exit
 // codes.
+#include "tests/cli/TsvText.h"
+
 #include <QChar>
 #include <QFile>
 #include <QJsonDocument>
@@ -20,6 +22,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+using VelmarinTest::UnescapeTsv;
 
 namespace {
 
@@ -299,33 +303,6 @@ bool HasRawHiddenCharacter(const std::string& out, bool tabsAllowed) {
             return true;
     }
     return false;
-}
-
-// A TSV field unescaped as the manual page describes it.
-std::string UnescapeTsv(std::string_view field) {
-    std::string text;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] != '\\') {
-            text.push_back(field[i]);
-            continue;
-        }
-        const char c = field.at(++i);
-        if (c == 'u' || c == 'U') {
-            const std::size_t digits = c == 'u' ? 4 : 8;
-            const auto cp = static_cast<char32_t>(
-                std::stoul(std::string(field.substr(i + 1, digits)), nullptr, 16));
-            // Not through QString::fromUcs4, which drops a U+FEFF as a byte order mark.
-            const QString one =
-                QChar::requiresSurrogates(cp)
-                    ? QString(QChar(QChar::highSurrogate(cp))) + QChar(QChar::lowSurrogate(cp))
-                    : QString(QChar(static_cast<char16_t>(cp)));
-            text += one.toStdString();
-            i += digits;
-            continue;
-        }
-        text.push_back(c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c);
-    }
-    return text;
 }
 
 } // namespace

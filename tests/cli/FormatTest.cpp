@@ -4,6 +4,7 @@
 
 #include "cli/NameEdge.h"
 #include "core/Cp1252.h"
+#include "tests/cli/TsvText.h"
 
 #include <QChar>
 #include <QJsonArray>
@@ -14,16 +15,8 @@
 #include <gtest/gtest.h>
 
 using namespace VelmarinCli;
-
-namespace {
-
-std::string Utf8Of(char32_t cp) {
-    std::string text; // not through QString::fromUcs4, which drops a U+FEFF as a byte order mark
-    UUtil::AppendUtf8(text, cp);
-    return text;
-}
-
-} // namespace
+using VelmarinTest::UnescapeTsv;
+using VelmarinTest::Utf8Of;
 
 TEST(AppendJsonString, EscapesWhatJsonRequiresAndRoundTrips) {
     struct TCase {
@@ -59,32 +52,6 @@ TEST(AppendJsonString, EscapesWhatJsonRequiresAndRoundTrips) {
         EXPECT_EQ(document.array().at(0).toString(), NameText(c.name));
     }
 }
-
-namespace {
-
-// A TSV reader's unescaping, written from the format's description.
-std::string UnescapeTsv(std::string_view field) {
-    std::string text;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] != '\\') {
-            text.push_back(field[i]);
-            continue;
-        }
-        const char c = field.at(++i);
-        if (c == 'u' || c == 'U') {
-            const std::size_t digits = c == 'u' ? 4 : 8;
-            const auto cp = static_cast<char32_t>(
-                std::stoul(std::string(field.substr(i + 1, digits)), nullptr, 16));
-            text += Utf8Of(cp);
-            i += digits;
-            continue;
-        }
-        text.push_back(c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c);
-    }
-    return text;
-}
-
-} // namespace
 
 TEST(AppendTsvField, KeepsEveryValueInOneFieldWithNothingRawAndUnescapesExactly) {
     const std::pair<std::string, std::string> cases[] = {

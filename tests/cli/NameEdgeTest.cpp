@@ -4,6 +4,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Edge.h"
+#include "tests/cli/TsvText.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -11,14 +12,9 @@
 #include <vector>
 
 using namespace VelmarinCli;
+using VelmarinTest::Utf8Of;
 
 namespace {
-
-std::string Utf8Of(char32_t cp) {
-    std::string text; // not through QString::fromUcs4, which drops a U+FEFF as a byte order mark
-    UUtil::AppendUtf8(text, cp);
-    return text;
-}
 
 // The first code points of each kind the conversion must tell apart: ASCII, C1 controls, Latin-1,
 // Latin Extended (Œ, Š, Ÿ, ƒ have Windows-1252 codes), the last before the combining marks.
