@@ -16,16 +16,28 @@ import {
     utimesSync,
     writeFileSync
 } from "node:fs";
+import {createServer} from "node:net";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
-import {Browser, freePort} from "./webdriver.mjs";
+import {Browser} from "./webdriver.mjs";
 
 const pageDir = process.env.VELMARIN_PAGE;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 let browser;
 let work;
+
+function freePort() {
+    return new Promise((resolve, reject) => {
+        const server = createServer();
+        server.once("error", reject);
+        server.listen(0, "127.0.0.1", () => {
+            const {port} = server.address();
+            server.close(() => resolve(port));
+        });
+    });
+}
 
 // python3 -m http.server on this machine, serving folder; resolves once it answers.
 async function serve(folder) {

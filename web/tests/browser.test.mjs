@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page in a real browser (the engine that VELMARIN_ENGINE names, see webdriver.mjs), driven
-// by keyboard and mouse, as tables of cases.
+// The page in a real browser (headless Chromium through chromedriver), driven by keyboard and
+// mouse, as tables of cases.
 import assert from "node:assert/strict";
-import {existsSync} from "node:fs";
-import {join} from "node:path";
+import {existsSync, readFileSync} from "node:fs";
+import {createServer} from "node:http";
+import {extname, join} from "node:path";
 import {after, before, describe, test} from "node:test";
 import {pathToFileURL} from "node:url";
 
 import {hardNames, kNoAngel, kNoEssence, readings} from "./cases.mjs";
 import {cliAvailable, cliReadings} from "./cli.mjs";
-import {serve} from "./serve.mjs";
 import {Browser, Keys} from "./webdriver.mjs";
 
 const pageDir = process.env.VELMARIN_PAGE;
@@ -373,14 +373,35 @@ describe("no network", () => {
     });
 
     describe("served by a static server", () => {
-        let server;
-        let origin;
-        let requested;
-        before(async () => {
-            server = await serve(pageDir);
-            ({origin, requested} = server);
+        const requested = [];
+        const types = {
+            ".html" : "text/html; charset=utf-8",
+            ".css" : "text/css",
+            ".js" : "text/javascript",
+            ".png" : "image/png",
+            ".webmanifest" : "application/manifest+json"
+        };
+        const server = createServer((request, response) => {
+            requested.push(request.url);
+            const path = new URL(request.url, "http://localhost").pathname;
+            const file = join(pageDir, path === "/" ? "index.html" : path);
+            if (!file.startsWith(pageDir) || !existsSync(file)) {
+                response.writeHead(404).end();
+                return;
+            }
+            response.writeHead(
+                200, {"content-type" : types[extname(file)] || "application/octet-stream"});
+            response.end(readFileSync(file));
         });
-        after(() => server?.close());
+        let origin;
+        before(async () => {
+            await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+            origin = `http://127.0.0.1:${server.address().port}`;
+        });
+        after(() => {
+            if (server.listening)
+                server.close();
+        });
 
         test(
             "only its own files, no cookie, nothing stored, its service worker keeping them",

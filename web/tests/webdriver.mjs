@@ -32,7 +32,7 @@ export const Keys = {
 
 export const engines = [ "chromium", "firefox", "webkit" ];
 
-export function freePort() {
+function freePort() {
     return new Promise((resolve, reject) => {
         const server = createServer();
         server.once("error", reject);
@@ -74,18 +74,6 @@ function miniBrowser() {
 }
 
 // The W3C WebDriver client, for chromedriver and WebKitWebDriver.
-// Writes into folder a page that holds url in a frame of width × height CSS pixels, and gives its
-// address: how every engine lays the page out narrower than its smallest window.
-export function frameHolder(folder, url, width, height) {
-    const holder = join(folder, "cadre.html");
-    writeFileSync(
-        holder,
-        `<!DOCTYPE html><meta charset="utf-8"><style>body{margin:0}iframe{border:0;display:block}</style>` +
-            `<iframe width="${width}" height="${height}" src="${
-                url.replaceAll('"', "&quot;")}"></iframe>`);
-    return pathToFileURL(holder).href;
-}
-
 export class Browser {
     // Starts one browser session of the engine VELMARIN_ENGINE names, its viewport width × height
     // CSS pixels (500 wide by default, a width every engine's window takes). dark: pages see a
@@ -352,8 +340,14 @@ export class Browser {
     // than the engine's smallest window; later commands run inside the frame until the next
     // navigate. The frame's document has its own viewport: its media queries see the frame's size.
     async openFramed(url, width, height) {
+        const holder = join(this.profile, "cadre.html");
+        writeFileSync(
+            holder,
+            `<!DOCTYPE html><meta charset="utf-8"><style>body{margin:0}iframe{border:0;display:block}</style>` +
+                `<iframe width="${width}" height="${height}" src="${
+                    url.replaceAll('"', "&quot;")}"></iframe>`);
         // Navigation waits for the holder's load, which waits for its frame's.
-        await this.navigate(frameHolder(this.profile, url, width, height));
+        await this.navigate(pathToFileURL(holder).href);
         // WebKit focuses nothing in a frame the user has not clicked, so that typing there fails
         // ("not focusable"): a click in the frame's top left corner, the page's margin, gives it
         // the focus.
