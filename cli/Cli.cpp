@@ -150,8 +150,6 @@ int RunBatchCommand(const std::string& path, TBatchOptions options) {
         Platform::Close(fd);
     if (result.writeFailed)
         return ReportWriteError(writeError);
-    if (result.utf16)
-        return kExitUsage;
     if (result.readFailed) {
         Complain("lecture interrompue de « " + options.sourceName + " » après " +
                  std::to_string(result.lines) + " ligne(s) : " + FrenchError(readError));
@@ -196,22 +194,40 @@ struct TArguments {
     bool batch = false;
     bool help = false;
     bool version = false;
-    int formatIndex = 0; // the argument that holds the last --format value, 0 for none
-    std::string_view format;
+    bool header = false;
+    bool noHeader = false;
+    // An option's value: the argument that holds its last value (0 for none), and that value.
+    struct TValue {
+        int index = 0;
+        std::string_view text;
+    };
+    TValue format;
+    TValue encoding;
+    TValue separator;
     std::vector<int> positional; // indices into argv
 };
 
-// The options, long and short names alike: "--h" is -h, as "--help" is. Each sets its flag but
-// --format, the one that takes a value (the next argument, or after "=").
+// The options, long and short names alike: "--h" is -h, as "--help" is. Each sets its flag, or
+// takes a value (the next argument, or after "=").
 struct TOptionName {
     std::string_view name;
     bool TArguments::*flag;
+    TArguments::TValue TArguments::*value = nullptr;
 };
 
 constexpr TOptionName kOptionNames[] = {
-    {"json", &TArguments::json}, {"explain", &TArguments::explain}, {"batch", &TArguments::batch},
-    {"format", nullptr},         {"h", &TArguments::help},          {"help", &TArguments::help},
-    {"v", &TArguments::version}, {"version", &TArguments::version},
+    {"json", &TArguments::json},
+    {"explain", &TArguments::explain},
+    {"batch", &TArguments::batch},
+    {"format", nullptr, &TArguments::format},
+    {"encoding", nullptr, &TArguments::encoding},
+    {"separator", nullptr, &TArguments::separator},
+    {"header", &TArguments::header},
+    {"no-header", &TArguments::noHeader},
+    {"h", &TArguments::help},
+    {"help", &TArguments::help},
+    {"v", &TArguments::version},
+    {"version", &TArguments::version},
 };
 
 const TOptionName* FindOption(std::string_view name) {
@@ -254,11 +270,10 @@ std::optional<std::string> ReadArguments(int argc, char** argv, TArguments& argu
                                  " ne prend pas de valeur";
                 arguments.*option->flag = true;
             } else if (equals != std::string_view::npos) {
-                arguments.format = argument.substr(equals + 1);
-                arguments.formatIndex = i;
+                arguments.*option->value = {i, argument.substr(equals + 1)};
             } else if (i + 1 < argc) {
-                arguments.formatIndex = ++i;
-                arguments.format = argv[i];
+                ++i;
+                arguments.*option->value = {i, argv[i]};
             } else {
                 valueError = "il manque la valeur de l'option " + Quoted(argument);
             }
@@ -464,6 +479,53 @@ int RunCli(int argc, char** argv) {
 
 namespace {
 
+std::optional<TBatchFormat> BatchFormatNamed(std::string_view name) {
+    if (name == "json")
+        return TBatchFormat::JsonLines;
+    if (name == "tsv")
+        return TBatchFormat::Tsv;
+    if (name == "csv")
+        return TBatchFormat::Csv;
+    return std::nullopt;
+}
+
+// The encodings by the names iconv and spreadsheets give them, in any case.
+std::optional<UUtil::TEncoding> EncodingNamed(std::string_view name) {
+    struct TName {
+        std::string_view name;
+        UUtil::TEncoding encoding;
+    };
+    static constexpr TName kNames[] = {
+        {"utf-8", UUtil::TEncoding::Utf8},
+        {"utf8", UUtil::TEncoding::Utf8},
+        {"utf-16", UUtil::TEncoding::Detect}, // the byte order mark or the NULs tell the order
+        {"utf-16le", UUtil::TEncoding::Utf16Le},
+        {"utf-16be", UUtil::TEncoding::Utf16Be},
+        {"windows-1252", UUtil::TEncoding::Windows1252},
+        {"cp1252", UUtil::TEncoding::Windows1252},
+        {"iso-8859-15", UUtil::TEncoding::Iso885915},
+        {"latin-9", UUtil::TEncoding::Iso885915},
+        {"latin9", UUtil::TEncoding::Iso885915},
+    };
+    std::string lower(name);
+    for (char& c : lower)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    for (const TName& known : kNames)
+        if (known.name == lower)
+            return known.encoding;
+    return std::nullopt;
+}
+
+char SeparatorNamed(std::string_view name) {
+    if (name == "tab" || name == "\t" || name == "\\t")
+        return '\t';
+    if (name == "semicolon" || name == ";")
+        return ';';
+    if (name == "comma" || name == ",")
+        return ',';
+    return 0;
+}
+
 int RunArguments(int argc, char** argv) {
     Platform::UseBinaryStreams();
     TArguments arguments;
@@ -481,19 +543,48 @@ int RunArguments(int argc, char** argv) {
         return 0;
     }
 
+    for (const TArguments::TValue* value :
+         {&arguments.format, &arguments.encoding, &arguments.separator})
+        if (value->index > 0 && !UUtil::IsValidUtf8(value->text))
+            return NotUtf8Error(value->index);
     TBatchFormat format = TBatchFormat::JsonLines;
-    if (arguments.formatIndex > 0) {
-        if (!UUtil::IsValidUtf8(arguments.format))
-            return NotUtf8Error(arguments.formatIndex);
-        if (arguments.format == "tsv")
-            format = TBatchFormat::Tsv;
-        else if (arguments.format != "json")
-            return UsageError("format inconnu " + Quoted(arguments.format) + " : json ou tsv");
+    if (arguments.format.index > 0) {
+        if (const std::optional<TBatchFormat> known = BatchFormatNamed(arguments.format.text))
+            format = *known;
+        else
+            return UsageError("format inconnu " + Quoted(arguments.format.text) +
+                              " : json, tsv ou csv");
     }
-    if (arguments.json && format == TBatchFormat::Tsv)
-        return UsageError("--json et --format tsv s'excluent");
-    if (!arguments.batch && format == TBatchFormat::Tsv)
-        return UsageError("--format tsv ne s'emploie qu'avec --batch");
+    UUtil::TDialectOptions dialect;
+    if (arguments.encoding.index > 0) {
+        if (const std::optional<UUtil::TEncoding> known = EncodingNamed(arguments.encoding.text))
+            dialect.encoding = *known;
+        else
+            return UsageError("codage inconnu " + Quoted(arguments.encoding.text) +
+                              " : utf-8, utf-16, utf-16le, utf-16be, windows-1252 ou "
+                              "iso-8859-15");
+    }
+    if (arguments.separator.index > 0) {
+        dialect.separator = SeparatorNamed(arguments.separator.text);
+        if (dialect.separator == 0)
+            return UsageError("séparateur inconnu " + Quoted(arguments.separator.text) +
+                              " : tab, semicolon (;) ou comma (,)");
+    }
+    if (arguments.header && arguments.noHeader)
+        return UsageError("--header et --no-header s'excluent");
+    dialect.header = arguments.header     ? UUtil::THeader::Yes
+                     : arguments.noHeader ? UUtil::THeader::No
+                                          : UUtil::THeader::Detect;
+    if (arguments.json && format != TBatchFormat::JsonLines)
+        return UsageError("--json et --format " + std::string(arguments.format.text) +
+                          " s'excluent");
+    if (!arguments.batch && format != TBatchFormat::JsonLines)
+        return UsageError("--format " + std::string(arguments.format.text) +
+                          " ne s'emploie qu'avec --batch");
+    if (!arguments.batch && (arguments.encoding.index > 0 || arguments.separator.index > 0 ||
+                             arguments.header || arguments.noHeader))
+        return UsageError("--encoding, --separator, --header et --no-header ne s'emploient "
+                          "qu'avec --batch");
 
     const std::vector<int>& positional = arguments.positional;
     if (arguments.batch) {
@@ -503,6 +594,7 @@ int RunArguments(int argc, char** argv) {
         TBatchOptions options;
         options.format = format;
         options.explain = arguments.explain;
+        options.dialect = dialect;
         return RunBatchCommand(positional.empty() ? std::string() : argv[positional[0]], options);
     }
     if (positional.empty())
@@ -517,7 +609,7 @@ int RunArguments(int argc, char** argv) {
             return NotUtf8Error(index);
     // --format json asks for JSON as --json does.
     return RunSingle(argv[positional[0]], argv[positional[1]],
-                     arguments.json || arguments.formatIndex > 0, arguments.explain);
+                     arguments.json || arguments.format.index > 0, arguments.explain);
 }
 
 } // namespace

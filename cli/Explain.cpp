@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Explain.h"
 
-#include "cli/Format.h"
+#include "core/Format.h"
 #include "cli/NameEdge.h"
-#include "cli/RecordTexts.h"
+#include "core/RecordTexts.h"
 #include "core/Cp1252.h"
 #include "core/Edge.h"
 

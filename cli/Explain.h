@@ -18,6 +18,9 @@
 
 namespace VelmarinCli {
 
+// The companion writes the core's record and formats (core/Record.h, core/Format.h).
+using namespace UUtil;
+
 // What became of one character of the NFC-composed name.
 enum class TCharacterFate {
     Counted,          // already a small letter or a digit: counts as itself

@@ -3,9 +3,9 @@
 // and in 8-byte words elsewhere, then the record copied together from pieces prepared once.
 #include "cli/FastPath.h"
 
-#include "cli/Format.h"
+#include "core/Format.h"
 #include "cli/Reading.h"
-#include "cli/RecordTexts.h"
+#include "core/RecordTexts.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -223,8 +223,9 @@ namespace {
 // loop is seldom entered.
 constexpr std::size_t kCopyPiece = 64;
 
-static_assert(TLineReader::kPadding >= kCopyPiece, "names are copied in whole pieces");
-static_assert(TLineReader::kPadding >= 16, "ScanLatinLine reads lines in whole 16-byte blocks");
+static_assert(UUtil::TRowReader::kPadding >= kCopyPiece, "names are copied in whole pieces");
+static_assert(UUtil::TRowReader::kPadding >= 16,
+              "ScanLatinLine reads lines in whole 16-byte blocks");
 static_assert(kTextFormsSlack >= kCopyPiece, "fixed texts are copied in whole pieces");
 
 char* WritePadded(char* out, std::string_view text) {
@@ -307,9 +308,10 @@ private:
 
 constexpr std::size_t kFieldCount = std::size(kRecordFields);
 
-// What a fast record holds: a reading without explanation.
+// What a fast record holds: a reading of two cells, without explanation.
 constexpr bool InFastRecord(const TFieldName& name) {
-    return name.value != TValue::Message && name.value != TValue::Explanation;
+    return name.value != TValue::Message && name.value != TValue::OtherCells &&
+           name.value != TValue::Explanation;
 }
 
 // The values of one record.
@@ -395,9 +397,11 @@ TFastPath::TFastPath(TBatchFormat format)
         from = cuts[i];
     }
     s.end = all.substr(from);
-    // The pieces, the line number, the five numbers and four texts at their longest, and what the
-    // last copy in whole pieces may write past the end; the names come to the line's size.
-    fixedBound = size + kIntBound + 5 * kIntBound + 4 * TextRows().longest + kCopyPiece;
+    // The pieces, the line number and the numbers in decimal, the fixed texts at their longest,
+    // and what the last copy in whole pieces may write past the end; the names come to the
+    // line's size. The counts follow the record's field list.
+    fixedBound = size + kIntBound * (CountFields(TValue::LineNumber) + CountFields(TValue::Number)) +
+                 CountFields(TValue::FixedText) * TextRows().longest + kCopyPiece;
 }
 
 TFastPath::~TFastPath() = default;

@@ -24,8 +24,8 @@ constexpr std::array<THighEntry, 32> MakeHighEntries() {
 
 constexpr std::array<THighEntry, 32> kHighEntries = MakeHighEntries();
 
-// Decodes one UTF-8 sequence at text[i]; returns its length and sets cp, or returns 0 for an
-// invalid sequence (overlong forms, surrogates, values above U+10FFFF and cut sequences included).
+} // namespace
+
 std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
     const auto byteAt = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byteAt(i);
@@ -57,7 +57,6 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
     return length;
 }
 
-} // namespace
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {

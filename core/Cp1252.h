@@ -28,6 +28,9 @@ std::u16string Utf16FromCp1252(std::string_view text);
 std::string Cp1252FromUtf8(std::string_view text);
 std::string Utf8FromCp1252(std::string_view text);
 bool IsValidUtf8(std::string_view text);
+// Decodes one UTF-8 sequence at text[i]; returns its length and sets cp, or returns 0 for an
+// invalid sequence (overlong forms, surrogates, values above U+10FFFF and cut sequences included).
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp);
 // Appends the UTF-8 form of one code point (U+0000 to U+10FFFF).
 void AppendUtf8(std::string& out, char32_t cp);
 

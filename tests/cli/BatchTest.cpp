@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The batch pieces on bytes in memory: record parsing, line splitting across read boundaries,
-// and the streaming run with a malformed record in the middle.
+// The batch on bytes in memory: the streaming run with malformed rows in the middle, the output
+// formats, and the real spreadsheet exports of tests/cli/lists/.
 #include "cli/Batch.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <QJsonArray>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -27,16 +29,6 @@ TReadFn MemoryReader(std::string data, std::size_t step) {
     };
 }
 
-std::vector<std::string> SplitLines(const std::string& data, std::size_t step, std::size_t chunk) {
-    TLineReader reader(MemoryReader(data, step), {}, chunk);
-    std::vector<std::string> lines;
-    std::string_view line;
-    while (reader.Next(line))
-        lines.emplace_back(line);
-    EXPECT_FALSE(reader.Failed());
-    return lines;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t from = 0;
@@ -47,137 +39,6 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 } // namespace
-
-TEST(ParseBatchRecord, SplitsOnExactlyOneTabAndChecksUtf8) {
-    struct TCase {
-        const char* label;
-        std::string line;
-        std::string_view error; // empty: a valid record
-        std::string prenom;
-        std::string nom;
-    };
-    const TCase cases[] = {
-        {"plain", "Jean\tDupont", {}, "Jean", "Dupont"},
-        {"both empty", "\t", {}, "", ""},
-        {"empty first name", "\tDupont", {}, "", "Dupont"},
-        {"empty last name", "Jean\t", {}, "Jean", ""},
-        {"accents and spaces kept", " Élodie \tde La Tour", {}, " Élodie ", "de La Tour"},
-        {"carriage return inside a name", "Je\ran\tDupont", {}, "Je\ran", "Dupont"},
-        {"empty line", "", kErrorNoTab, "", ""},
-        {"space instead of tab", "Jean Dupont", kErrorNoTab, "", ""},
-        {"two tabs", "Jean\tDupont\tx", kErrorManyTabs, "", ""},
-        {"only tabs", "\t\t", kErrorManyTabs, "", ""},
-        {"stray byte in first name",
-         "J\xff"
-         "an\tDupont",
-         kErrorPrenomCp1252, "", ""},
-        {"cut sequence in last name", "Jean\tDupont\xc3", kErrorNomCp1252, "", ""},
-        {"overlong slash", "\xc0\xaf\tx", kErrorPrenomCp1252, "", ""},
-        {"encoded surrogate", "x\t\xed\xa0\x80", kErrorNomCp1252, "", ""},
-        {"tabs counted before UTF-8", "\xff\t\xff\t", kErrorManyTabs, "", ""},
-        // Not UTF-8, but Windows-1252 throughout: the error says how to convert the file.
-        {"Windows-1252 first name", "H\xe9l\xe8ne\tDupont", kErrorPrenomCp1252, "", ""},
-        {"Windows-1252 last name, UTF-8 first name", "Élodie\tLef\xe8vre", kErrorNomCp1252, "", ""},
-        {"Windows-1252 quote marks", "\x93Jo\x94\tx", kErrorPrenomCp1252, "", ""},
-        {"a byte Windows-1252 leaves undefined", "\xe9\x81\tx", kErrorPrenomUtf8, "", ""},
-        {"undefined byte on the other side", "\xe9\tx\x9d", kErrorPrenomUtf8, "", ""},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        const TBatchRecord record = ParseBatchRecord(c.line);
-        EXPECT_EQ(record.ok, c.error.empty());
-        EXPECT_EQ(record.error, c.error);
-        EXPECT_EQ(record.windows1252, c.error == kErrorPrenomCp1252 || c.error == kErrorNomCp1252);
-        if (record.ok) {
-            EXPECT_EQ(record.prenom, c.prenom);
-            EXPECT_EQ(record.nom, c.nom);
-        }
-    }
-}
-
-TEST(Utf16Encoding, TellsUtf16FromUtf8ByTheMarkOrTheNuls) {
-    using namespace std::string_literals;
-    struct TCase {
-        const char* label;
-        std::string firstLine;
-        std::string_view encoding;
-    };
-    const TCase cases[] = {
-        {"little-endian mark", "\xff\xfeJ\0e\0"s, "UTF-16"},
-        {"big-endian mark", "\xfe\xff\0J\0e"s, "UTF-16"},
-        {"mark alone", "\xff\xfe", "UTF-16"},
-        {"little-endian, no mark", "J\0e\0a\0n\0\t\0D\0u\0"s, "UTF-16LE"},
-        {"little-endian, accents", "H\0\xe9\0l\0\xe8\0n\0e\0"s, "UTF-16LE"},
-        {"big-endian, no mark (its line starts after the NUL of the break)",
-         "\0J\0e\0a\0n\0\t\0D\0"s, "UTF-16BE"},
-        {"mostly Cyrillic little-endian", "\x16\x04\x30\x04n\0a\0"s, "UTF-16LE"},
-        {"UTF-8", "Jean\tDupont", ""},
-        {"UTF-8 mark", "\xef\xbb\xbfJean\tDupont", ""},
-        {"one NUL in a name", "Je\0an\tDupont"s, ""},
-        {"two NULs, too few for UTF-16", "J\0ean\tDu\0pont"s, ""},
-        {"NULs on both sides alike", "\0\0\0\0\tx"s, ""},
-        {"empty", "", ""},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        EXPECT_EQ(Utf16Encoding(c.firstLine), c.encoding);
-    }
-}
-
-TEST(TLineReader, SplitsLinesWhateverTheReadBoundaries) {
-    struct TCase {
-        const char* label;
-        std::string input;
-        std::vector<std::string> lines;
-    };
-    const TCase cases[] = {
-        {"empty input", "", {}},
-        {"no final line break", "a\tb", {"a\tb"}},
-        {"final line break", "a\tb\n", {"a\tb"}},
-        {"one empty line", "\n", {""}},
-        {"CRLF", "a\tb\r\nc\td\r\n", {"a\tb", "c\td"}},
-        {"CR at the very end", "a\tb\r", {"a\tb"}},
-        {"lone CR at the end is an empty line", "a\n\r", {"a", ""}},
-        {"only the CR before LF goes", "a\r\r\n", {"a\r"}},
-        {"CR in the middle stays", "a\rb\n", {"a\rb"}},
-        {"empty lines kept", "a\n\n\nb\n", {"a", "", "", "b"}},
-        {"blank CRLF lines", "\r\n\r\n", {"", ""}},
-    };
-    for (const TCase& c : cases) {
-        for (const std::size_t step : {std::size_t{1}, std::size_t{2}, std::size_t{1000}}) {
-            for (const std::size_t chunk :
-                 {std::size_t{1}, std::size_t{3}, TLineReader::kDefaultChunk}) {
-                SCOPED_TRACE(std::string(c.label) + ", step " + std::to_string(step) + ", chunk " +
-                             std::to_string(chunk));
-                EXPECT_EQ(SplitLines(c.input, step, chunk), c.lines);
-            }
-        }
-    }
-}
-
-TEST(TLineReader, KeepsALineLongerThanItsBufferWhole) {
-    const std::string longName(3'000'000, 'x');
-    const std::string input = "a\tb\n" + longName + "\t" + longName + "\r\nc\td";
-    const std::vector<std::string> lines = SplitLines(input, 65536, 1024);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], longName + "\t" + longName);
-    EXPECT_EQ(lines[2], "c\td");
-}
-
-TEST(TLineReader, StopsAndReportsAReadError) {
-    int calls = 0;
-    TLineReader reader([&calls](char* buffer, std::size_t) -> std::ptrdiff_t {
-        if (++calls > 1)
-            return -1;
-        std::memcpy(buffer, "a\tb\nc\t", 6);
-        return 6;
-    });
-    std::string_view line;
-    ASSERT_TRUE(reader.Next(line));
-    EXPECT_EQ(line, "a\tb");
-    EXPECT_FALSE(reader.Next(line));
-    EXPECT_TRUE(reader.Failed());
-}
 
 namespace {
 
@@ -240,7 +101,7 @@ TEST(RunBatch, WritesOneJsonRecordPerLineAndReportsTheMalformedOne) {
 }
 
 TEST(RunBatch, WritesTsvWithAHeaderAndTheErrorInTheRecordsPlace) {
-    const TBatchRun run = RunInMemory("Jean\tDupont\n\xff\tx\nBcd\tFgh", TBatchFormat::Tsv);
+    const TBatchRun run = RunInMemory("Jean\tDupont\n\x81\tx\nBcd\tFgh", TBatchFormat::Tsv);
     EXPECT_EQ(run.result.malformed, 1);
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 4u);
@@ -249,7 +110,7 @@ TEST(RunBatch, WritesTsvWithAHeaderAndTheErrorInTheRecordsPlace) {
     EXPECT_EQ(lines[1], "1\tJean\tDupont\t25\t6\t19\t50\t70\tNITH-HAIAH\\n\\nDieu qui donne la "
                         "sagesse.\tLELAEL\\n\\nDieu louable.\tLEUVIAH\\n\\nDieu qui exauce les "
                         "pécheurs.\tAlchimie\t");
-    EXPECT_EQ(lines[2], "2\t\t\t\t\t\t\t\t\t\t\t\t" + std::string(kErrorPrenomCp1252));
+    EXPECT_EQ(lines[2], "2\t\t\t\t\t\t\t\t\t\t\t\t" + std::string(kErrorPrenomUtf8));
     EXPECT_EQ(lines[3].rfind("3\tBcd\tFgh\t7\t0\t7\t14\t16\tACHAIAH\\n", 0), 0u);
     for (const std::string& line : lines)
         EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 12) << line;
@@ -349,13 +210,13 @@ TEST(RunBatch, WritesTheSameBytesWithOrWithoutTheFastPath) {
         const TBatchRun reference = RunInMemory(input, format, 5, general);
         EXPECT_EQ(fast.out, reference.out);
         EXPECT_EQ(fast.err, reference.err);
-        EXPECT_EQ(fast.result.malformed, 4);
+        EXPECT_EQ(fast.result.malformed, 3);
     }
 }
 
 TEST(RunBatch, WritesARecordLargerThanItsOutputBlockWhole) {
     // Every byte of these names is escaped in JSON, so the record outgrows any block size.
-    const std::string prenom(300'000, '"');
+    const std::string prenom(300'000, '\\');
     const std::string nom = std::string(100'000, '\x01') + "é";
     const TBatchRun run =
         RunInMemory("a\tb\n" + prenom + "\t" + nom + "\nc\td\n", TBatchFormat::JsonLines, 65536);
@@ -456,52 +317,127 @@ TEST(RunBatch, AnswersARecordThatRunsOutOfMemoryWithAnErrorRecordAndGoesOn) {
     }
 }
 
-TEST(RunBatch, AdvisesConvertingAWindows1252FileOnceOnErrorAndInEveryRecord) {
-    const TBatchRun run = RunInMemory("H\xe9l\xe8ne\tDupont\nJean\tDupont\nZo\xe9\tx\na\tL\xe9"
-                                      "a\n",
-                                      TBatchFormat::JsonLines);
-    EXPECT_EQ(run.result.malformed, 3);
-    const std::vector<std::string> lines = Lines(run.out);
+TEST(RunBatch, ReadsAWindows1252FileSayingSoOnceAndReportsAMixOfEncodingsOnItsLines) {
+    // Windows-1252 throughout: read as such, said once.
+    const TBatchRun cp1252 =
+        RunInMemory("H\xe9l\xe8ne\tDupont\nJean\tDupont\nZo\xe9\tx\n", TBatchFormat::JsonLines);
+    EXPECT_EQ(cp1252.result.malformed, 0);
+    EXPECT_EQ(Lines(cp1252.out)[0].rfind(R"({"ligne":1,"prenom":"Hélène","nom":"Dupont")", 0), 0u);
+    EXPECT_EQ(cp1252.err, "velmarin-cli : noms.tsv : " + std::string(kNoticeWindows1252) + "\n");
+
+    // UTF-8 lines first, then Windows-1252 ones: no conversion of the whole file reads both, so
+    // each such line is an error that names the mix and the option, in full once on err.
+    const TBatchRun mixed = RunInMemory("Zoé\tMartin\nH\xe9l\xe8ne\tx\na\tL\xe9"
+                                        "a\nÉlodie\ty\n",
+                                        TBatchFormat::JsonLines);
+    EXPECT_EQ(mixed.result.malformed, 2);
+    const std::vector<std::string> lines = Lines(mixed.out);
     ASSERT_EQ(lines.size(), 4u);
-    for (const std::size_t i : {0u, 2u, 3u})
-        EXPECT_NE(lines[i].find("convertissez-le avec iconv -f WINDOWS-1252 -t UTF-8"),
-                  std::string::npos)
-            << lines[i];
-    EXPECT_EQ(run.err,
-              "velmarin-cli : noms.tsv, ligne 1 : " + std::string(kErrorPrenomCp1252) +
-                  "\n"
-                  "velmarin-cli : noms.tsv, ligne 3 : le prénom n'est pas du texte UTF-8 valide\n"
-                  "velmarin-cli : noms.tsv, ligne 4 : le nom n'est pas du texte UTF-8 valide\n"
-                  "velmarin-cli : noms.tsv : 3 lignes mal formées sur 4 lues\n");
+    for (const std::size_t i : {1u, 2u})
+        EXPECT_NE(lines[i].find("--encoding"), std::string::npos) << lines[i];
+    EXPECT_EQ(lines[3].rfind(R"({"ligne":4,"prenom":"Élodie")", 0), 0u);
+    EXPECT_EQ(mixed.err, "velmarin-cli : noms.tsv, ligne 2 : " + std::string(kErrorMixedNotUtf8) +
+                             "\n"
+                             "velmarin-cli : noms.tsv, ligne 3 : " +
+                             std::string(kErrorMixedShortNotUtf8) +
+                             "\n"
+                             "velmarin-cli : noms.tsv : 2 lignes mal formées sur 4 lues\n");
 }
 
-TEST(RunBatch, RefusesUtf16InputWholeWithoutWritingAnything) {
+TEST(RunBatch, ReadsUtf16AsSpreadsheetsWriteIt) {
     using namespace std::string_literals;
-    struct TCase {
-        const char* label;
-        std::string input;
-        std::string encoding;
-    };
-    const TCase cases[] = {
-        {"little-endian mark", "\xff\xfeJ\0e\0a\0n\0\t\0D\0u\0\n\0"s, "UTF-16"},
-        {"big-endian mark", "\xfe\xff\0J\0e\0a\0n\0\t\0D\0u\0\n"s, "UTF-16"},
-        {"little-endian after empty lines", "\n\nJ\0e\0a\0n\0\t\0D\0u\0\r\0\n\0"s, "UTF-16LE"},
-    };
-    for (const TBatchFormat format : {TBatchFormat::JsonLines, TBatchFormat::Tsv}) {
-        for (const TCase& c : cases) {
-            SCOPED_TRACE(c.label);
-            const TBatchRun run = RunInMemory(c.input, format, 3);
-            EXPECT_TRUE(run.result.utf16);
-            EXPECT_EQ(run.out, "");
-            EXPECT_EQ(run.err, "velmarin-cli : noms.tsv : texte en UTF-16, et non en UTF-8 : "
-                               "convertissez-le avec iconv -f " +
-                                   c.encoding + " -t UTF-8\n");
-        }
+    const std::string expected = R"({"ligne":3,"prenom":"Jean","nom":"Du")";
+    // Blank lines before the first name, without a mark; big-endian with its mark.
+    const TBatchRun noMark =
+        RunInMemory("\n\0\n\0J\0e\0a\0n\0\t\0D\0u\0\r\0\n\0"s, TBatchFormat::JsonLines, 3);
+    const TBatchRun big =
+        RunInMemory("\xfe\xff\0\n\0\n\0J\0e\0a\0n\0\t\0D\0u"s, TBatchFormat::JsonLines, 3);
+    for (const TBatchRun* run : {&noMark, &big}) {
+        EXPECT_EQ(run->err, "");
+        ASSERT_EQ(Lines(run->out).size(), 1u);
+        EXPECT_EQ(Lines(run->out)[0].rfind(expected, 0), 0u);
     }
-    // Only the first line that is not empty is looked at: later NULs are names' own.
-    const TBatchRun later = RunInMemory("a\tb\nJ\0e\0a\0n\0\tx\n"s, TBatchFormat::JsonLines);
-    EXPECT_FALSE(later.result.utf16);
-    EXPECT_EQ(Lines(later.out).size(), 2u);
+    // A lone surrogate is no character: its row is an error.
+    const TBatchRun lone = RunInMemory("\xff\xfe"
+                                       "a\0\t\0\x00\xd8\n\0"s,
+                                       TBatchFormat::JsonLines);
+    ASSERT_EQ(Lines(lone.out).size(), 1u);
+    EXPECT_EQ(Lines(lone.out)[0], R"({"ligne":1,"erreur":")" + std::string(kErrorUtf16) + "\"}");
+}
+
+namespace {
+
+// What a batch makes of a file of tests/cli/lists/: "ligne:prenom|nom" for each reading (with
+// "|" and each other cell after), "ligne!error" for each error record.
+std::vector<std::string> ListRecords(const std::string& name, TBatchOptions options = {}) {
+    std::ifstream file(std::string(VELMARIN_LISTS) + "/" + name, std::ios::binary);
+    const std::string input((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_FALSE(input.empty()) << name;
+    const TBatchRun run = RunInMemory(input, TBatchFormat::JsonLines, 5, options);
+    std::vector<std::string> records;
+    for (const std::string& line : Lines(run.out)) {
+        const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        std::string record = std::to_string(object.value("ligne").toInt());
+        if (object.contains("erreur")) {
+            record += "!" + object.value("erreur").toString().toStdString();
+        } else {
+            record += ":" + object.value("prenom").toString().toStdString() + "|" +
+                      object.value("nom").toString().toStdString();
+            for (const QJsonValue cell : object.value("autres").toArray())
+                record += "|" + cell.toString().toStdString();
+        }
+        records.push_back(record);
+    }
+    return records;
+}
+
+} // namespace
+
+TEST(RunBatch, ReadsTheListsSpreadsheetsExport) {
+    struct TCase {
+        const char* file;
+        std::vector<std::string> records;
+        UUtil::TEncoding encoding = UUtil::TEncoding::Detect;
+    };
+    const std::string unclosed = "4!" + std::string(kErrorUnclosedQuote);
+    const TCase cases[] = {
+        // "CSV (séparateur : point-virgule)" from a French spreadsheet on Windows.
+        {"export-tableur-fr.csv",
+         {"2:Hélène|Dupré|Paris", "3:Jean|Dupont|Lyon", "4:Œdipe|Roi|Thèbes"}},
+        {"virgules.csv", {"2:Marie-Ève|Le Goff, de|dit \"Jo\"", "3:Jean|Dupont|"}},
+        // "Texte Unicode": UTF-16LE with its mark, tabs, CRLF.
+        {"texte-unicode.txt", {"2:Zoé|Martin", "3:Jean|Dupont"}},
+        // Columns found by their titles, trailing empty columns carried.
+        {"colonnes.tsv", {"2:Jean|Dupont||", "3:Zoé|Martin||"}},
+        {"mac.csv", {"2:Jean|Dupont", "3:Zoé|Martin"}},
+        {"retours.csv", {"2:Jean|Dupont|1 rue Haute\r\n75000 Paris", unclosed, "5:Anne|Petit|"}},
+        {"melange.tsv", {"1:Zoé|Martin", "2!" + std::string(kErrorMixedNotUtf8), "3:Élodie|Petit"}},
+        {"iso-8859-15.csv", {"2:Ÿvon|Œuvre"}, UUtil::TEncoding::Iso885915},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        TBatchOptions options;
+        options.dialect.encoding = c.encoding;
+        EXPECT_EQ(ListRecords(c.file, options), c.records);
+    }
+}
+
+TEST(RunBatch, WritesCsvThatSpreadsheetsOpenSafely) {
+    const TBatchRun run = RunInMemory("Prénom;Nom;Note\r\n=1+2;\"Le \"\"Grand\"\"\";@x\r\n"
+                                      "Jean;Dupont\r\nseul\r\n",
+                                      TBatchFormat::Csv);
+    const std::string columns = "ligne;dieu;guide;voix;velmarin;essence;texte_dieu;texte_guide;"
+                                "texte_voix;texte_essence;erreur";
+    ASSERT_EQ(run.out.rfind("\xEF\xBB\xBFPrénom;Nom;Note;" + columns + "\r\n", 0), 0u);
+    // Formulas stay text, quotes are doubled, rows are padded to the header's width.
+    EXPECT_NE(run.out.find("\r\n'=1+2;\"Le \"\"Grand\"\"\";'@x;2;"), std::string::npos);
+    EXPECT_NE(run.out.find("\r\nJean;Dupont;;3;25;6;19;50;70;\"NITH-HAIAH\n\nDieu qui donne"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("\"Alchimie\";\r\n"), std::string::npos);
+    EXPECT_NE(run.out.find("\r\nseul;;;4;;;;;;;;;;\"aucun point-virgule"), std::string::npos);
+    // A tab-separated input gives a semicolon CSV, for spreadsheets set to French.
+    const TBatchRun tsv = RunInMemory("Jean\tDupont\n", TBatchFormat::Csv);
+    EXPECT_EQ(tsv.out.rfind("\xEF\xBB\xBFprenom;nom;ligne;", 0), 0u);
 }
 
 TEST(RunBatch, StopsAtAWholeRecordWhenAStopSignalComes) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The batch's fast path against the general path it stands for: ScanLatinLine (both of its ways)
-// against ParseBatchRecord and the numbers of the converted names, and whole records of
+// against the two names of a tab-separated row and the numbers of the converted names, and whole records of
 // TFastPath::Write against the general writers, byte for byte.
 #include "cli/FastPath.h"
 
@@ -39,9 +39,25 @@ bool NeedsEscape(std::string_view text) {
 
 namespace {
 
+// The two names of a row of exactly two tab-separated cells, both valid UTF-8: the rows the
+// general path reads as two names without converting anything.
+struct TTwoNames {
+    bool ok = false;
+    std::string_view prenom;
+    std::string_view nom;
+};
+
+TTwoNames SplitTwoNames(std::string_view line) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos || line.find('\t', tab + 1) != std::string_view::npos ||
+        !UUtil::IsValidUtf8(line))
+        return {};
+    return {true, line.substr(0, tab), line.substr(tab + 1)};
+}
+
 // Whether the short way must take the line: one tab, valid UTF-8, and only ASCII or U+00A0..U+00FF.
 bool IsLatinLine(std::string_view line) {
-    if (!ParseBatchRecord(line).ok)
+    if (!SplitTwoNames(line).ok)
         return false;
     const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     for (const QChar c : text)
@@ -148,7 +164,7 @@ namespace {
 // The record the general path writes for the line: what the fast path must write, when it takes
 // the line at all.
 std::string GeneralRecord(std::string_view line, std::int64_t ligne, TBatchFormat format) {
-    const TBatchRecord parsed = ParseBatchRecord(line);
+    const TTwoNames parsed = SplitTwoNames(line);
     if (!parsed.ok)
         return {};
     TReadingScratch scratch;
@@ -172,7 +188,7 @@ void ExpectFastRecordsAgree(const std::vector<std::string>& lines) {
         for (const std::string& line : lines) {
             SCOPED_TRACE(testing::PrintToString(line));
             std::vector<char> block(line.begin(), line.end());
-            block.resize(line.size() + TLineReader::kPadding, '\xc3');
+            block.resize(line.size() + UUtil::TRowReader::kPadding, '\xc3');
             std::string out(fast.Bound(line.size()), '?');
             const char* const end =
                 fast.Write(std::string_view(block.data(), line.size()), ligne, out.data());

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Escaping of odd names in JSON and TSV, and the numbers' decimal text.
-#include "cli/Format.h"
+#include "core/Format.h"
 
 #include "cli/NameEdge.h"
 #include "core/Cp1252.h"
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace VelmarinCli;
+using namespace UUtil;
 using VelmarinTest::UnescapeTsv;
 using VelmarinTest::Utf8Of;
 

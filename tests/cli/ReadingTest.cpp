@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace VelmarinCli;
+using namespace UUtil;
 
 namespace {
 

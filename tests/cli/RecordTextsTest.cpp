@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed texts of a reading in each form the outputs write.
-#include "cli/RecordTexts.h"
+#include "core/RecordTexts.h"
 
 #include <gtest/gtest.h>
 
-using namespace VelmarinCli;
+using namespace UUtil;
 
 TEST(FixedTexts, ArePreparedForEveryNumberAndTheApologies) {
     EXPECT_EQ(AngelPaneForms(25).utf8, "NITH-HAIAH\n\nDieu qui donne la sagesse.");

@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-namespace VelmarinCli {
+namespace UUtil {
 
 // What a result pane shows as plain UTF-8 text: a fragment's paragraphs joined by "\n" (no
 // trailing line break), or the apology line itself.
-std::string PanePlainText(const UUtil::TPaneContent& content);
+std::string PanePlainText(const TPaneContent& content);
 
 // One fixed text in each form the outputs write, built once so that a batch of a million records
 // never converts or escapes the same phrase twice.
@@ -23,6 +23,7 @@ struct TTextForms {
     std::string_view utf8; // plain UTF-8
     std::string_view json; // a JSON string literal, quotes included
     std::string_view tsv;  // escaped for one TSV field
+    std::string_view csv;  // one CSV cell, always quoted: the same whatever the separator
 };
 
 // Every form lies in one block that stays readable for kTextFormsSlack bytes past the end of each,
@@ -37,8 +38,8 @@ public:
     TTextRows& operator=(const TTextRows&) = delete;
 
     std::string block;
-    std::array<TTextForms, UUtil::kLastRow + 1> angels;   // 0: the apology, 1..72 the rows
-    std::array<TTextForms, UUtil::kLastRow + 1> essences; // likewise
+    std::array<TTextForms, kLastRow + 1> angels;   // 0: the apology, 1..72 the rows
+    std::array<TTextForms, kLastRow + 1> essences; // likewise
     std::size_t longest = 0;                              // the size of the longest form
 };
 
@@ -48,15 +49,15 @@ inline const TTextRows& TextRows() {
     return rows;
 }
 
-// The forms of what the pane of angel number n shows (UUtil::AngelContent(n)): the fragment's
+// The forms of what the pane of angel number n shows (AngelContent(n)): the fragment's
 // plain text for 1..72, the apology for any other number.
 inline const TTextForms& AngelPaneForms(std::int64_t n) {
-    return TextRows().angels[UUtil::IsRow(n) ? static_cast<std::size_t>(n) : 0];
+    return TextRows().angels[IsRow(n) ? static_cast<std::size_t>(n) : 0];
 }
 
-// The forms of the essence field for essence number n (UUtil::EssenceContent(n)).
+// The forms of the essence field for essence number n (EssenceContent(n)).
 inline const TTextForms& EssenceForms(std::int64_t n) {
-    return TextRows().essences[UUtil::IsRow(n) ? static_cast<std::size_t>(n) : 0];
+    return TextRows().essences[IsRow(n) ? static_cast<std::size_t>(n) : 0];
 }
 
-} // namespace VelmarinCli
+} // namespace UUtil

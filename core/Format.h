@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Escaping for the companion's machine-readable outputs (JSON and TSV) and a small JSON writer
-// that keeps keys in the order they are written.
+// Escaping for the machine-readable outputs (JSON, TSV and CSV) and a small JSON writer that keeps
+// keys in the order they are written.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace VelmarinCli {
+namespace UUtil {
 
 // Characters that could drive a terminal or hide from a reader: the C0 and C1 controls, DEL,
 // the format characters (bidirectional overrides, zero-width joiners, U+FEFF, the soft hyphen)
@@ -26,6 +26,12 @@ void AppendJsonString(std::string& out, std::string_view text);
 // C), so that a field never splits a row or a column, never drives a terminal, and unescapes to
 // exactly the text given.
 void AppendTsvField(std::string& out, std::string_view text);
+
+// Appends text as one CSV cell for spreadsheets (RFC 4180): quoted, its quotes doubled, where it
+// holds the separator, a quote or a line break; a leading apostrophe where it starts as a
+// formula would (=, +, -, @, a tab or a carriage return), so that a spreadsheet shows it as text;
+// tabs and line breaks kept, every other hidden character written <U+XXXX>. text is valid UTF-8.
+void AppendCsvCell(std::string& out, std::string_view text, char separator);
 
 // Appends the decimal text of n.
 void AppendInt(std::string& out, std::int64_t n);
@@ -55,4 +61,4 @@ private:
     bool afterKey_ = false;
 };
 
-} // namespace VelmarinCli
+} // namespace UUtil

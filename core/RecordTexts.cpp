@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The angel and essence texts as plain UTF-8, JSON and TSV, built once on first use.
-#include "cli/RecordTexts.h"
+#include "core/RecordTexts.h"
 
-#include "cli/Format.h"
-#include "cli/NameEdge.h"
+#include "core/Cp1252.h"
+#include "core/Format.h"
 #include "core/RichText.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace VelmarinCli {
+namespace UUtil {
 
-std::string PanePlainText(const UUtil::TPaneContent& content) {
-    if (content.kind == UUtil::TContentKind::RichText)
-        return Utf8(UUtil::PlainText(UUtil::ReadRichText(content.text)));
-    return Utf8(content.text);
+std::string PanePlainText(const TPaneContent& content) {
+    if (content.kind == TContentKind::RichText)
+        return Utf8FromCp1252(PlainText(ReadRichText(content.text)));
+    return Utf8FromCp1252(content.text);
 }
 
 TTextRows::TTextRows() {
@@ -26,18 +26,25 @@ TTextRows::TTextRows() {
         entries.push_back(&entry);
         std::string json;
         std::string tsv;
+        std::string csv;
         AppendJsonString(json, utf8);
         AppendTsvField(tsv, utf8);
-        for (std::string* form : {&utf8, &json, &tsv}) {
+        // Always quoted, so that one form serves every separator; no fixed text needs more than
+        // AppendCsvCell's quoting (none starts like a formula or holds a hidden character).
+        csv.push_back('"');
+        for (const char c : utf8)
+            csv.append(c == '"' ? "\"\"" : std::string(1, c));
+        csv.push_back('"');
+        for (std::string* form : {&utf8, &json, &tsv, &csv}) {
             longest = std::max(longest, form->size());
             block.append(*form);
             forms.push_back(std::move(*form));
         }
     };
-    for (int n = 0; n <= UUtil::kLastRow; ++n) {
+    for (int n = 0; n <= kLastRow; ++n) {
         const auto row = static_cast<std::size_t>(n);
-        add(angels[row], PanePlainText(UUtil::AngelContent(n)));
-        add(essences[row], Utf8(UUtil::EssenceContent(n)));
+        add(angels[row], PanePlainText(AngelContent(n)));
+        add(essences[row], Utf8FromCp1252(EssenceContent(n)));
     }
     block.append(kTextFormsSlack, '\0');
     std::size_t at = 0;
@@ -47,10 +54,11 @@ TTextRows::TTextRows() {
         return view;
     };
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        entries[i]->utf8 = next(3 * i);
-        entries[i]->json = next(3 * i + 1);
-        entries[i]->tsv = next(3 * i + 2);
+        entries[i]->utf8 = next(4 * i);
+        entries[i]->json = next(4 * i + 1);
+        entries[i]->tsv = next(4 * i + 2);
+        entries[i]->csv = next(4 * i + 3);
     }
 }
 
-} // namespace VelmarinCli
+} // namespace UUtil

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/Format.h"
+#include "core/Format.h"
 
-#include <QChar>
 #include <array>
 #include <charconv>
 #include <cmath>
 
-namespace VelmarinCli {
+namespace UUtil {
 
 namespace {
 
@@ -40,6 +39,17 @@ constexpr std::array<char, 256> MakeEscapes(bool json) {
 
 constexpr std::array<char, 256> kJsonEscapes = MakeEscapes(true);
 constexpr std::array<char, 256> kTsvEscapes = MakeEscapes(false);
+
+// CSV keeps tabs and line breaks (a quoted cell holds them) and every other byte as it is; only
+// the hidden characters are shown by their code points.
+constexpr std::array<char, 256> MakeCsvEscapes() {
+    std::array<char, 256> escapes = MakeEscapes(false);
+    for (const unsigned char kept : {'\\', '\t', '\n', '\r'})
+        escapes[kept] = 0;
+    return escapes;
+}
+
+constexpr std::array<char, 256> kCsvEscapes = MakeCsvEscapes();
 
 // The next character from p on that the table escapes, or end. escape and cp say how, and length
 // how many bytes it takes. A sequence cut short (not UTF-8, outside the writers' contract) is
@@ -110,16 +120,6 @@ void AppendHexEscape(std::string& out, char letter, char32_t code, int digits) {
 
 } // namespace
 
-bool IsHiddenCharacter(char32_t cp) {
-    // Below the combining marks the answer is fixed: the controls and the soft hyphen, the one
-    // format character there. This keeps Latin text away from the Unicode tables.
-    if (cp < 0x300)
-        return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xAD;
-    const QChar::Category category = QChar::category(cp);
-    return category == QChar::Other_Format || category == QChar::Separator_Line ||
-           category == QChar::Separator_Paragraph;
-}
-
 void AppendJsonString(std::string& out, std::string_view text) {
     out.push_back('"');
     AppendEscaped(out, text, kJsonEscapes, [&out](char32_t cp) {
@@ -141,6 +141,32 @@ void AppendTsvField(std::string& out, std::string_view text) {
         else
             AppendHexEscape(out, 'U', cp, 8);
     });
+}
+
+void AppendCsvCell(std::string& out, std::string_view text, char separator) {
+    const std::size_t start = out.size();
+    // What a spreadsheet would read as a formula (or as the start of one, after the tab or line
+    // break it skips) stays text behind the apostrophe spreadsheets themselves use.
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+        out.push_back('\'');
+    AppendEscaped(out, text, kCsvEscapes, [&out](char32_t cp) {
+        constexpr char kUpperHex[] = "0123456789ABCDEF";
+        out.append("<U+");
+        for (int digits = cp > 0xFFFF ? (cp > 0xFFFFF ? 6 : 5) : 4; digits-- > 0;)
+            out.push_back(kUpperHex[(cp >> (4 * digits)) & 0xF]);
+        out.push_back('>');
+    });
+    const std::string_view cell = std::string_view(out).substr(start);
+    if (cell.find_first_of(std::string{separator, '"', '\n', '\r'}) == std::string_view::npos)
+        return;
+    std::string quoted = "\"";
+    for (const char c : cell) {
+        if (c == '"')
+            quoted.push_back('"');
+        quoted.push_back(c);
+    }
+    quoted.push_back('"');
+    out.replace(start, std::string::npos, quoted);
 }
 
 void AppendInt(std::string& out, std::int64_t n) {
@@ -215,4 +241,4 @@ void TJsonWriter::Raw(std::string_view json) {
     out_.append(json);
 }
 
-} // namespace VelmarinCli
+} // namespace UUtil

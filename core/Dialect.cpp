@@ -1,0 +1,645 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/Dialect.h"
+
+#include "core/Cp1252.h"
+#include "core/UUtil.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+namespace UUtil {
+
+std::string_view EncodingName(TEncoding encoding) {
+    switch (encoding) {
+    case TEncoding::Utf8:
+        return "UTF-8";
+    case TEncoding::Utf16Le:
+        return "UTF-16LE";
+    case TEncoding::Utf16Be:
+        return "UTF-16BE";
+    case TEncoding::Windows1252:
+        return "Windows-1252";
+    case TEncoding::Iso885915:
+        return "ISO-8859-15";
+    case TEncoding::Detect:
+        break;
+    }
+    return "?";
+}
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+// Written in place of a lone surrogate: a byte that is never UTF-8, so that the row fails.
+constexpr char kInvalidByte = '\xFF';
+
+bool IsUtf16(TEncoding encoding) {
+    return encoding == TEncoding::Utf16Le || encoding == TEncoding::Utf16Be;
+}
+
+// UTF-16 without a byte order mark: the NULs that Latin characters have in every other
+// position, in at least half of the even or of the odd positions and more there than in the
+// others. UTF-8 text may hold a NUL or two, but not in such a pattern.
+TEncoding Utf16FromNuls(std::string_view bytes) {
+    std::size_t nuls[2] = {0, 0};
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        nuls[i % 2] += bytes[i] == '\0' ? 1 : 0;
+    const std::size_t odd = nuls[1] > nuls[0] ? 1 : 0;
+    const std::size_t positions = (bytes.size() + 1 - odd) / 2;
+    if (nuls[odd] < 2 || nuls[odd] == nuls[1 - odd] || 2 * nuls[odd] < positions)
+        return TEncoding::Detect;
+    // In little-endian order the high byte, NUL for Latin characters, comes second.
+    return odd == 1 ? TEncoding::Utf16Le : TEncoding::Utf16Be;
+}
+
+bool IsAsciiText(std::string_view bytes) {
+    unsigned char any = 0;
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// Whether every byte is a character of Windows-1252: none of the five it leaves undefined, which
+// the core's table keeps as C1 controls.
+bool IsWindows1252Text(std::string_view bytes) {
+    for (const char c : bytes) {
+        const char32_t cp = CodePointFromCp1252(static_cast<unsigned char>(c));
+        if (cp >= 0x80 && cp <= 0x9F)
+            return false;
+    }
+    return true;
+}
+
+// ISO-8859-15 is Latin-1 with eight characters replaced, the euro and the French Œ, œ and Ÿ
+// among them.
+char32_t CodePointFromIso885915(unsigned char byte) {
+    switch (byte) {
+    case 0xA4:
+        return 0x20AC;
+    case 0xA6:
+        return 0x0160;
+    case 0xA8:
+        return 0x0161;
+    case 0xB4:
+        return 0x017D;
+    case 0xB8:
+        return 0x017E;
+    case 0xBC:
+        return 0x0152;
+    case 0xBD:
+        return 0x0153;
+    case 0xBE:
+        return 0x0178;
+    default:
+        return byte;
+    }
+}
+
+} // namespace
+
+TRowReader::TRowReader(TReadFn read, const TDialectOptions& options,
+                       std::function<void()> beforeRead, std::size_t chunk)
+    : read(std::move(read))
+    , beforeRead(std::move(beforeRead))
+    , options(options)
+    , buffer((chunk > 0 ? chunk : 1) + kPadding)
+    , separator(options.separator)
+    , encoding(options.encoding) {}
+
+// The first bytes settle the encoding's family: a byte order mark, or the NULs of UTF-16, or
+// else what they show of UTF-8.
+void TRowReader::Start() {
+    started = true;
+    // The first kDetectBytes bytes tell (a pipe may hand them out a few at a time). A line typed
+    // at a terminal (a line end, no NUL) is enough, so that it is answered without waiting for
+    // more: its LF already settles what the first bytes would.
+    while (Fill(true) == TFill::Read) {
+        const std::string_view bytes(buffer.data(), end);
+        if (end >= kDetectBytes || (bytes.find('\n') != std::string_view::npos &&
+                                    bytes.find('\0') == std::string_view::npos))
+            break;
+    }
+    // Lines end in CR alone (old Macs) where the first bytes hold a CR and no LF at all: a stray
+    // CR inside a name of an LF file changes nothing.
+    const std::string_view head(buffer.data(), std::min(end, kDetectBytes));
+    if (head.find('\n') == std::string_view::npos && head.find('\r') != std::string_view::npos)
+        lineEnd = '\r';
+    if (end == 0)
+        return;
+    std::string_view first(buffer.data(), end);
+    const bool detect = encoding == TEncoding::Detect;
+    std::size_t drop = 0;
+    if ((detect || encoding == TEncoding::Utf8) && first.starts_with(kUtf8Bom)) {
+        drop = kUtf8Bom.size();
+        encoding = TEncoding::Utf8;
+    } else if ((detect || encoding == TEncoding::Utf16Le) && first.starts_with(kUtf16LeBom)) {
+        drop = kUtf16LeBom.size();
+        encoding = TEncoding::Utf16Le;
+    } else if ((detect || encoding == TEncoding::Utf16Be) && first.starts_with(kUtf16BeBom)) {
+        drop = kUtf16BeBom.size();
+        encoding = TEncoding::Utf16Be;
+    } else if (detect) {
+        encoding = Utf16FromNuls(head);
+    }
+    if (IsUtf16(encoding)) {
+        // What was read is UTF-16: it goes through the conversion like every later read.
+        raw.assign(first.substr(drop));
+        begin = end = 0;
+        rawEnded = atEnd && !failed; // the whole input may be in already
+        atEnd = failed;
+        return;
+    }
+    begin = drop;
+    if (encoding == TEncoding::Utf8)
+        encoding = options.encoding; // a byte order mark said UTF-8: as if it were given
+    if (encoding == TEncoding::Detect) {
+        // A sequence cut at the end of what was read says nothing either way.
+        const std::string_view bytes = first.substr(drop);
+        for (std::size_t i = 0; i < bytes.size();) {
+            char32_t cp = 0;
+            const std::size_t length = DecodeUtf8(bytes, i, cp);
+            if (length == 0 && bytes.size() - i < 4 && static_cast<unsigned char>(bytes[i]) >= 0xC2)
+                break;
+            firstBytes.utf8 |= length > 1;
+            firstBytes.notUtf8 |= length == 0;
+            i += length > 0 ? length : 1;
+        }
+    }
+}
+
+std::ptrdiff_t TRowReader::ReadConverted(char* to, std::size_t size) {
+    if (!IsUtf16(encoding))
+        return read(to, size);
+    const bool little = encoding == TEncoding::Utf16Le;
+    std::size_t written = 0;
+    bool& inputEnded = rawEnded;
+    while (written == 0) {
+        if (raw.size() < 4 && !inputEnded) {
+            // Two bytes of UTF-16 give at most three of UTF-8.
+            const std::size_t want = std::max<std::size_t>(size / 3 * 2, 4);
+            const std::size_t had = raw.size();
+            raw.resize(had + want);
+            const std::ptrdiff_t count = read(raw.data() + had, want);
+            raw.resize(had + static_cast<std::size_t>(std::max<std::ptrdiff_t>(count, 0)));
+            if (count < 0)
+                return count;
+            inputEnded = count == 0;
+        }
+        std::size_t at = 0;
+        const auto unitAt = [&](std::size_t i) {
+            const auto lo = static_cast<unsigned char>(raw[i + (little ? 0 : 1)]);
+            const auto hi = static_cast<unsigned char>(raw[i + (little ? 1 : 0)]);
+            return static_cast<char32_t>(lo | (hi << 8));
+        };
+        while (at + 2 <= raw.size() && size - written >= 4) {
+            char32_t cp = unitAt(at);
+            std::size_t units = 1;
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                if (at + 4 > raw.size() && !inputEnded)
+                    break; // the pair's second half is still to come
+                const char32_t low = at + 4 <= raw.size() ? unitAt(at + 2) : 0;
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    units = 2;
+                } else {
+                    cp = 0xD800; // lone
+                }
+            }
+            at += 2 * units;
+            if (cp >= 0xD800 && cp <= 0xDFFF) {
+                to[written++] = kInvalidByte;
+                continue;
+            }
+            std::string utf8;
+            AppendUtf8(utf8, cp);
+            std::memcpy(to + written, utf8.data(), utf8.size());
+            written += utf8.size();
+        }
+        raw.erase(0, at);
+        if (inputEnded) {
+            if (!raw.empty() && size - written >= 1) { // an odd byte at the end
+                to[written++] = kInvalidByte;
+                raw.clear();
+            }
+            break;
+        }
+    }
+    return static_cast<std::ptrdiff_t>(written);
+}
+
+TRowReader::TFill TRowReader::Fill(bool mayLose) {
+    if (atEnd)
+        return TFill::End;
+    if (begin > 0) { // keep the unfinished row at the front of the buffer
+        std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+        end -= begin;
+        begin = 0;
+    }
+    if (end == Capacity()) {
+        // The buffer holds one unfinished row: it grows to take it whole. Where memory does not
+        // allow it, the row's first line is lost; what was read of it, and each bufferful after,
+        // is let go until its line end.
+        if (!lineLost) {
+            try {
+                buffer.resize(Capacity() * 2 + kPadding);
+            } catch (const std::bad_alloc&) {
+                if (!mayLose)
+                    return TFill::Full;
+                lineLost = true;
+            }
+        }
+        if (lineLost) {
+            end = 0;
+            dropped = true;
+        }
+    }
+    if (beforeRead)
+        beforeRead();
+    const std::ptrdiff_t count = ReadConverted(buffer.data() + end, Capacity() - end);
+    if (count <= 0) {
+        failed = count < 0;
+        atEnd = true;
+        return TFill::End;
+    }
+    end += static_cast<std::size_t>(count);
+    return TFill::Read;
+}
+
+// Finds the end of the line that starts at begin + from: end is where its text ends (a CR
+// before its LF, or at the end of the input, left out), next where the following line starts,
+// both from begin. A lost line (see Fill) has an empty text.
+bool TRowReader::FindLineEnd(std::size_t from, std::size_t& lineStop, std::size_t& next,
+                             bool mayLose) {
+    std::size_t searched = from;
+    for (;;) {
+        const char* const base = buffer.data() + begin;
+        const std::size_t available = end - begin;
+        const void* found = std::memchr(base + searched, lineEnd, available - searched);
+        if (found != nullptr) {
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - base);
+            lineStop = at;
+            if (lineEnd == '\n' && at > from && base[at - 1] == '\r')
+                --lineStop;
+            next = at + 1;
+            if (lineLost)
+                lineStop = from;
+            return true;
+        }
+        searched = available;
+        // Offsets count from begin, which Fill moves to the buffer's front: they stay right.
+        const TFill fill = Fill(mayLose);
+        if (fill == TFill::Full)
+            return false;
+        if (dropped) { // the lost line's bytes were let go
+            dropped = false;
+            searched = from = 0;
+        }
+        if (fill == TFill::End) {
+            const std::size_t left = end - begin;
+            if (failed || (left <= from && !lineLost))
+                return false;
+            lineStop = lineLost ? from : left;
+            if (!lineLost && lineEnd == '\n' && lineStop > from &&
+                buffer[begin + lineStop - 1] == '\r')
+                --lineStop;
+            next = left;
+            return true;
+        }
+    }
+}
+
+void TRowReader::DetectSeparator(std::string_view line) {
+    // Outside quotes, so that a comma inside a quoted name does not decide.
+    bool seen[3] = {false, false, false}; // tab, semicolon, comma
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '\t' || c == ';' || c == ','))
+            seen[c == '\t' ? 0 : c == ';' ? 1 : 2] = true;
+    }
+    separator = seen[0] ? '\t' : seen[1] ? ';' : seen[2] ? ',' : '\t';
+}
+
+void TRowReader::SplitPlain(std::string_view line, TRow& row) {
+    for (;;) {
+        const std::size_t cut = line.find(separator);
+        row.cells.push_back(line.substr(0, cut));
+        if (cut == std::string_view::npos)
+            return;
+        line.remove_prefix(cut + 1);
+    }
+}
+
+namespace {
+
+// Where a row's quotes stand after text: inside a quoted cell or not. Quotes count only where a
+// cell starts with one, as spreadsheets write them; a quote inside an unquoted cell is a quote.
+struct TQuoteScan {
+    bool inQuotes = false;
+    bool cellStart = true;
+    std::size_t at = 0;
+
+    void Advance(std::string_view text, char separator) {
+        for (; at < text.size(); ++at) {
+            const char c = text[at];
+            if (inQuotes) {
+                if (c == '"') {
+                    if (at + 1 < text.size() && text[at + 1] == '"')
+                        ++at;
+                    else
+                        inQuotes = false;
+                }
+            } else if (c == separator) {
+                cellStart = true;
+                continue;
+            } else if (c == '"' && cellStart) {
+                inQuotes = true;
+            }
+            cellStart = false;
+        }
+    }
+};
+
+} // namespace
+
+void TRowReader::SplitQuoted(std::string_view text, TRow& row) {
+    unquoted.clear();
+    unquoted.reserve(text.size()); // taking quotes off never lengthens: the views stay valid
+    std::vector<std::size_t> cuts{0};
+    bool inQuotes = false;
+    bool cellStart = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inQuotes) {
+            if (c != '"') {
+                unquoted.push_back(c);
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                unquoted.push_back('"');
+                ++i;
+            } else {
+                inQuotes = false;
+            }
+            continue;
+        }
+        if (c == separator) {
+            cuts.push_back(unquoted.size());
+            cellStart = true;
+            continue;
+        }
+        if (c == '"' && cellStart)
+            inQuotes = true;
+        else
+            unquoted.push_back(c);
+        cellStart = false;
+    }
+    cuts.push_back(unquoted.size());
+    const std::string_view all(unquoted);
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+        row.cells.push_back(all.substr(cuts[i], cuts[i + 1] - cuts[i]));
+}
+
+bool TRowReader::Next(TRow& row) {
+    row.line = {};
+    row.cells.clear();
+    row.lost = false;
+    row.unclosedQuote = false;
+    if (!started)
+        Start();
+    lineLost = false;
+    std::size_t stop = 0;
+    std::size_t next = 0;
+    if (!FindLineEnd(0, stop, next, true))
+        return false;
+    row.ligne = ++lines;
+    if (lineLost) {
+        row.lost = true;
+        begin += next;
+        return true;
+    }
+    std::string_view line(buffer.data() + begin, stop);
+    if (line.empty()) {
+        begin += next;
+        return true;
+    }
+    if (separator == 0)
+        DetectSeparator(line);
+    if (line.find('"') == std::string_view::npos) {
+        row.line = line;
+        SplitPlain(line, row);
+        begin += next;
+        return true;
+    }
+    // A quoted cell may go on over the next lines.
+    TQuoteScan quotes;
+    quotes.Advance(line, separator);
+    std::size_t rowStop = stop;
+    std::size_t rowNext = next;
+    int rowLines = 1;
+    while (quotes.inQuotes) {
+        std::size_t moreStop = 0;
+        std::size_t moreNext = 0;
+        if (rowLines == kMostLinesPerRow || !FindLineEnd(rowNext, moreStop, moreNext, false)) {
+            row.unclosedQuote = true;
+            begin += next;
+            return true;
+        }
+        rowStop = moreStop;
+        rowNext = moreNext;
+        ++rowLines;
+        quotes.Advance(std::string_view(buffer.data() + begin, rowStop), separator);
+    }
+    lines += rowLines - 1;
+    SplitQuoted(std::string_view(buffer.data() + begin, rowStop), row);
+    begin += rowNext;
+    return true;
+}
+
+const TListRecord& TListRows::Fail(std::string_view error, std::string_view shortError,
+                                   bool adviceOnce) {
+    record.kind = TListRecord::TKind::Error;
+    record.error = error;
+    record.shortError = shortError.empty() ? error : shortError;
+    record.adviceOnce = adviceOnce;
+    return record;
+}
+
+// The error of a row that is not UTF-8, naming the first cell that is not.
+void TListRows::FailUtf8(const TRow& row) {
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+        if (IsValidUtf8(row.cells[i]))
+            continue;
+        Fail(i == prenomColumn ? kErrorPrenomUtf8 : i == nomColumn ? kErrorNomUtf8 : kErrorCellUtf8);
+        return;
+    }
+}
+
+// Brings the row's cells to UTF-8 in record.cells, or fails the record and returns false.
+bool TListRows::ToUtf8(const TRow& row) {
+    if (text == TEncoding::Detect && !textFromInput) {
+        textFromInput = true; // what the first bytes read showed, once
+        const TRowReader::TFirstBytes& first = reader.FirstBytes();
+        if (first.utf8)
+            text = TEncoding::Utf8;
+        else if (first.notUtf8)
+            text = TEncoding::Windows1252, noticeDue = true;
+    }
+    bool ascii = true;
+    bool valid = true;
+    bool windows1252 = true;
+    for (const std::string_view cell : row.cells) {
+        if (IsAsciiText(cell))
+            continue;
+        ascii = false;
+        valid = valid && IsValidUtf8(cell);
+        windows1252 = windows1252 && IsWindows1252Text(cell);
+    }
+    TEncoding single = options.encoding;
+    if (IsUtf16(reader.ByteEncoding())) {
+        if (!valid)
+            return Fail(kErrorUtf16), false;
+        single = TEncoding::Utf8;
+    } else if (single == TEncoding::Detect && !ascii) {
+        if (text == TEncoding::Detect) {
+            if (valid)
+                text = TEncoding::Utf8;
+            else if (windows1252)
+                text = TEncoding::Windows1252, noticeDue = true;
+        }
+        // Bytes that Windows-1252 leaves undefined are no text of any encoding we read.
+        if (!valid && !windows1252)
+            return FailUtf8(row), false;
+        if (text == TEncoding::Utf8 && !valid && windows1252)
+            return Fail(kErrorMixedNotUtf8, kErrorMixedShortNotUtf8, true), false;
+        if (text == TEncoding::Windows1252 && valid)
+            return Fail(kErrorMixedUtf8, kErrorMixedShortUtf8, true), false;
+        single = text == TEncoding::Windows1252 ? text : TEncoding::Utf8;
+    }
+    record.cells.assign(row.cells.begin(), row.cells.end());
+    if (ascii)
+        return true;
+    if (single == TEncoding::Utf8 || single == TEncoding::Detect) {
+        if (!valid)
+            return FailUtf8(row), false;
+        return true;
+    }
+    // A single-byte encoding: every byte is a character.
+    std::size_t size = 0;
+    for (const std::string_view cell : row.cells)
+        size += cell.size();
+    converted.clear();
+    converted.reserve(3 * size); // the views below stay valid
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+        const std::size_t from = converted.size();
+        for (const char c : row.cells[i]) {
+            const auto byte = static_cast<unsigned char>(c);
+            AppendUtf8(converted, single == TEncoding::Iso885915 ? CodePointFromIso885915(byte)
+                                                                  : CodePointFromCp1252(byte));
+        }
+        record.cells[i] = std::string_view(converted).substr(from);
+    }
+    return true;
+}
+
+void TListRows::Settle() {
+    settled = true;
+    const std::vector<std::string_view>& cells = record.cells;
+    std::size_t prenom = cells.size();
+    std::size_t nom = cells.size();
+    if (options.header != THeader::No) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            // "Prénom", "PRENOM", "prénom " all fold to the same letters.
+            const std::string folded = NormalizeName(Cp1252FromUtf8(cells[i]));
+            if (folded == "prenom" && prenom == cells.size())
+                prenom = i;
+            else if (folded == "nom" && nom == cells.size())
+                nom = i;
+        }
+    }
+    const bool titled = prenom < cells.size() && nom < cells.size();
+    headerSeen = options.header == THeader::Yes || (options.header == THeader::Detect && titled);
+    if (headerSeen && titled) {
+        prenomColumn = prenom;
+        nomColumn = nom;
+    }
+    if (headerSeen) {
+        titles.assign(cells.begin(), cells.end());
+    } else {
+        titles.assign(std::max<std::size_t>(cells.size(), 2), std::string());
+        titles[0] = "prenom";
+        titles[1] = "nom";
+    }
+    titleViews.assign(titles.begin(), titles.end());
+}
+
+const TListRecord& TListRows::Read(const TRow& row) {
+    record.kind = TListRecord::TKind::Empty;
+    record.ligne = row.ligne;
+    record.prenom = record.nom = {};
+    record.cells.clear();
+    record.otherCells.clear();
+    record.error = record.shortError = {};
+    record.adviceOnce = false;
+    if (row.lost)
+        return Fail(kErrorMemory);
+    if (row.unclosedQuote)
+        return Fail(kErrorUnclosedQuote);
+    if (row.cells.empty())
+        return record;
+    const bool converted = ToUtf8(row);
+    if (!settled) {
+        if (!converted) { // no titles to read: the columns stay the first two
+            settled = true;
+            titles = {"prenom", "nom"};
+            titleViews.assign(titles.begin(), titles.end());
+            return record;
+        }
+        Settle();
+        if (headerSeen) {
+            record.kind = TListRecord::TKind::Header;
+            return record;
+        }
+    }
+    if (!converted)
+        return record;
+    const std::vector<std::string_view>& cells = record.cells;
+    if (cells.size() < 2) {
+        const char separator = reader.Separator();
+        return Fail(separator == ';'   ? kErrorNoSemicolon
+                    : separator == ',' ? kErrorNoComma
+                                       : kErrorNoTab);
+    }
+    if (std::max(prenomColumn, nomColumn) >= cells.size())
+        return Fail(kErrorShortRow);
+    record.kind = TListRecord::TKind::Names;
+    record.prenom = cells[prenomColumn];
+    record.nom = cells[nomColumn];
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (i != prenomColumn && i != nomColumn)
+            record.otherCells.push_back(cells[i]);
+    return record;
+}
+
+bool TListRows::PlainTwoColumns() const {
+    return settled && reader.Separator() == '\t' && prenomColumn == 0 && nomColumn == 1 &&
+           (options.encoding == TEncoding::Detect || options.encoding == TEncoding::Utf8) &&
+           text != TEncoding::Windows1252;
+}
+
+std::string_view TListRows::TakeNotice() {
+    if (!noticeDue)
+        return {};
+    noticeDue = false;
+    return kNoticeWindows1252;
+}
+
+void TListRows::NoteUtf8() {
+    if (text == TEncoding::Detect)
+        text = TEncoding::Utf8;
+}
+
+} // namespace UUtil

@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Lists of names as spreadsheets and programs write them: rows of cells separated by a tab, a
+// semicolon or a comma, quoted as RFC 4180 says, with LF, CRLF or CR line ends, in UTF-8,
+// UTF-16, Windows-1252 or ISO-8859-15, with or without a header row.
+//
+// Two pieces, both on plain callbacks so that tests and fuzzers drive them from memory:
+//   TRowReader  splits a byte stream into rows of cells (UTF-16 is converted to UTF-8 first);
+//   TListRows   finds the header and the name columns, brings each row's cells to UTF-8 and
+//               gives its two names, its other cells, or why it has none.
+//
+// Detection: the encoding and the line ends from the first bytes read, the separator from the
+// first row that is not empty (a tab before a semicolon before a comma), the header from its
+// titles ("Prénom"/"Prenom" and "Nom", in any case, with or without accents). Each can be given
+// instead (TDialectOptions).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace UUtil {
+
+// Reads up to size bytes into buffer; returns the count, 0 at the end of the input, or a
+// negative value on a read error.
+using TReadFn = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
+
+enum class TEncoding { Detect, Utf8, Utf16Le, Utf16Be, Windows1252, Iso885915 };
+enum class THeader { Detect, Yes, No };
+
+struct TDialectOptions {
+    TEncoding encoding = TEncoding::Detect;
+    char separator = 0; // '\t', ';' or ','; 0: found on the first row that is not empty
+    THeader header = THeader::Detect;
+};
+
+// The name of an encoding in messages and options ("UTF-8", "Windows-1252", ...).
+std::string_view EncodingName(TEncoding encoding);
+
+// One row of the input. Its cells are the file's own bytes (UTF-8 once UTF-16 is converted, raw
+// bytes of a single-byte encoding), quotes taken off.
+struct TRow {
+    std::int64_t ligne = 0; // the line of the input where the row starts
+    // The row's line without its line end when the row is that one line and holds no quote: its
+    // cells are then the line cut at each separator. Empty otherwise.
+    std::string_view line;
+    std::vector<std::string_view> cells; // no cell for an empty line
+    bool lost = false;          // too long for the memory left: read and let go, no cells
+    bool unclosedQuote = false; // a quote that no line closes: only the row's first line was read
+};
+
+class TRowReader {
+public:
+    // 128 KiB: few enough reads, and a buffer that stays in the processor's cache.
+    static constexpr std::size_t kDefaultChunk = std::size_t{1} << 17;
+    // Bytes after a row's line that reads never fill, so that it may be read past its end.
+    static constexpr std::size_t kPadding = 64;
+    // A quoted cell may hold line breaks, but a quote still open after this many lines (or at the
+    // end of the input) is taken as never closed: the row is its first line alone, reported, and
+    // reading goes on from the next line. A stray quote never swallows the rest of the file.
+    static constexpr int kMostLinesPerRow = 100;
+    // How many bytes at the start of the input settle its encoding's family and its line ends.
+    static constexpr std::size_t kDetectBytes = 256;
+
+    // beforeRead runs before each call of read: a batch flushes its output there, so that lines
+    // typed at a terminal are answered at once while a file is still read in large chunks.
+    TRowReader(TReadFn read, const TDialectOptions& options, std::function<void()> beforeRead = {},
+               std::size_t chunk = kDefaultChunk);
+
+    // The next row; the views stay valid until the next call. Returns false at the end of the
+    // input or after a read error (see Failed).
+    bool Next(TRow& row);
+    bool Failed() const { return failed; }
+    // How many lines have been read so far.
+    std::int64_t Lines() const { return lines; }
+    // The separator, once the first row that is not empty has been read (until then the one
+    // given, or 0).
+    char Separator() const { return separator; }
+    // UTF-16LE or UTF-16BE where the input was found or said to be UTF-16; otherwise the
+    // encoding given, or Detect.
+    TEncoding ByteEncoding() const { return encoding; }
+
+    // What the first bytes read showed of a single-byte input: characters that are valid UTF-8
+    // beyond ASCII, and bytes that are not UTF-8.
+    struct TFirstBytes {
+        bool utf8 = false;
+        bool notUtf8 = false;
+    };
+    const TFirstBytes& FirstBytes() const { return firstBytes; }
+
+private:
+    enum class TFill { Read, End, Full };
+    TFill Fill(bool mayLose);
+    void Start();
+    std::size_t Capacity() const { return buffer.size() - kPadding; }
+    std::ptrdiff_t ReadConverted(char* to, std::size_t size);
+    bool FindLineEnd(std::size_t from, std::size_t& end, std::size_t& next, bool mayLose);
+    void SplitQuoted(std::string_view text, TRow& row);
+    void SplitPlain(std::string_view line, TRow& row);
+    void DetectSeparator(std::string_view line);
+
+    TReadFn read;
+    std::function<void()> beforeRead;
+    TDialectOptions options;
+    std::vector<char> buffer; // at least one whole row, then the padding
+    std::size_t begin = 0;    // start of the unread bytes
+    std::size_t end = 0;      // end of the bytes read so far
+    std::size_t scanned = 0;  // bytes after begin already known to hold no line end
+    bool started = false;
+    bool atEnd = false;
+    bool rawEnded = false; // UTF-16: the input's end has been read
+    bool failed = false;
+    bool lineLost = false;
+    bool dropped = false;      // Fill let a lost line's bytes go
+    char lineEnd = '\n'; // '\r' for an input whose lines end in CR alone
+    char separator = 0;
+    TEncoding encoding = TEncoding::Detect;
+    TFirstBytes firstBytes;
+    std::int64_t lines = 0;
+    std::string raw;      // UTF-16 bytes read but not yet converted
+    std::string unquoted; // the cells of a quoted row
+};
+
+// One row of a list read for its names.
+struct TListRecord {
+    enum class TKind { Empty, Header, Names, Error };
+    TKind kind = TKind::Empty;
+    std::int64_t ligne = 0;
+    std::string_view prenom; // valid UTF-8, when kind is Names
+    std::string_view nom;
+    std::vector<std::string_view> cells;      // every cell of the row as UTF-8, names included
+    std::vector<std::string_view> otherCells; // the cells that are not the names
+    std::string_view error;      // French, when kind is Error (a constant text)
+    std::string_view shortError; // the same without its advice, for errors said once in full
+    bool adviceOnce = false;     // error has advice that a batch gives once on its error stream
+};
+
+class TListRows {
+public:
+    TListRows(const TRowReader& reader, const TDialectOptions& options)
+        : reader(reader)
+        , options(options) {}
+
+    // Reads one row of the reader. The views stay valid until the next call.
+    const TListRecord& Read(const TRow& row);
+
+    // The header's titles (UTF-8), once the first row that is not empty has been read; without
+    // a header, "prenom" and "nom" in the name columns and empty titles beside them, as wide as
+    // that first row.
+    const std::vector<std::string_view>& Titles() const { return titleViews; }
+    bool HeaderSeen() const { return headerSeen; }
+    // The first row that is not empty has been read: the header and the columns are settled.
+    bool Settled() const { return settled; }
+    // The names are the first two of exactly two cells, nothing converts the row's bytes and no
+    // header is still to come: what the batch's fast path may take whole.
+    bool PlainTwoColumns() const;
+    // The input was found to be Windows-1252 rather than UTF-8: said once, taken here.
+    std::string_view TakeNotice();
+    // A line of valid UTF-8 beyond ASCII was read elsewhere (the batch's fast path): the input
+    // is UTF-8, as if this had read it.
+    void NoteUtf8();
+    // The single-byte encoding the rows are read in so far (Detect while only ASCII was seen).
+    TEncoding TextEncoding() const { return text; }
+
+private:
+    bool ToUtf8(const TRow& row);
+    void FailUtf8(const TRow& row);
+    void Settle();
+    const TListRecord& Fail(std::string_view error, std::string_view shortError = {},
+                            bool adviceOnce = false);
+
+    const TRowReader& reader;
+    TDialectOptions options;
+    TEncoding text = TEncoding::Detect;
+    bool settled = false;
+    bool headerSeen = false;
+    bool textFromInput = false; // text was detected, not given
+    bool noticeDue = false;
+    std::size_t prenomColumn = 0;
+    std::size_t nomColumn = 1;
+    std::vector<std::string> titles;
+    std::vector<std::string_view> titleViews;
+    std::string converted;
+    TListRecord record;
+};
+
+inline constexpr std::string_view kErrorNoTab = "aucune tabulation : attendu « prénom<TAB>nom »";
+inline constexpr std::string_view kErrorNoSemicolon =
+    "aucun point-virgule : attendu « prénom;nom »";
+inline constexpr std::string_view kErrorNoComma = "aucune virgule : attendu « prénom,nom »";
+inline constexpr std::string_view kErrorShortRow =
+    "ligne trop courte : il manque la colonne du prénom ou du nom";
+inline constexpr std::string_view kErrorUnclosedQuote =
+    "guillemet jamais fermé : la ligne est lue seule, la lecture reprend à la suivante";
+inline constexpr std::string_view kErrorPrenomUtf8 = "le prénom n'est pas du texte UTF-8 valide";
+inline constexpr std::string_view kErrorNomUtf8 = "le nom n'est pas du texte UTF-8 valide";
+inline constexpr std::string_view kErrorCellUtf8 = "une cellule n'est pas du texte UTF-8 valide";
+inline constexpr std::string_view kErrorUtf16 = "une cellule n'est pas du texte UTF-16 valide";
+// A file that mixes two encodings: no conversion of the whole file would read every line right.
+inline constexpr std::string_view kErrorMixedNotUtf8 =
+    "pas du texte UTF-8 valide, dans un fichier dont d'autres lignes sont en UTF-8 : le fichier "
+    "mêle deux codages ; corrigez ces lignes, ou donnez le codage de tout le fichier avec "
+    "--encoding";
+inline constexpr std::string_view kErrorMixedShortNotUtf8 =
+    "pas du texte UTF-8 valide, dans un fichier dont d'autres lignes sont en UTF-8";
+inline constexpr std::string_view kErrorMixedUtf8 =
+    "du texte UTF-8, dans un fichier lu en Windows-1252 : le fichier mêle deux codages ; "
+    "corrigez ces lignes, ou donnez le codage de tout le fichier avec --encoding";
+inline constexpr std::string_view kErrorMixedShortUtf8 =
+    "du texte UTF-8, dans un fichier lu en Windows-1252";
+inline constexpr std::string_view kNoticeWindows1252 =
+    "pas du texte UTF-8 : lu en Windows-1252 (--encoding iso-8859-15 pour un fichier en "
+    "ISO-8859-15)";
+// A row that the memory left does not suffice to read or to compute.
+inline constexpr std::string_view kErrorMemory = "mémoire insuffisante pour cette ligne";
+
+} // namespace UUtil
