@@ -239,7 +239,8 @@ TRowReader::TFill TRowReader::Fill(bool mayLose) {
         end -= begin;
         begin = 0;
     }
-    if (end == Capacity()) {
+    // UTF-16 needs room for a whole character's UTF-8 at least.
+    if (end == Capacity() || (IsUtf16(encoding) && Capacity() - end < 4)) {
         // The buffer holds one unfinished row: it grows to take it whole. Where memory does not
         // allow it, the row's first line is lost; what was read of it, and each bufferful after,
         // is let go until its line end.

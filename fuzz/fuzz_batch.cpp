@@ -2,20 +2,21 @@
 // Fuzzes the companion's batch mode with arbitrary bytes as the batch file: exactly one record out
 // per line in, in order, each one well-formed in its format.
 //
-// The lines and what each should become are worked out here independently of the companion: the
-// line breaks by the rule its header states (one byte order mark dropped at the very start of the
-// input, empty lines skipped with their numbers kept), the two names by counting tabs, and UTF-8
+// The lines and what each should become are worked out here independently of the companion, for
+// the dialect of programs' TSV (tab-separated, no header, UTF-8, given as options; quotes, whose
+// reading fuzz_dialect checks, become apostrophes): the line ends by the rule the reader states
+// (LF, with one CR before it or at the very end dropped, unless the first 256 bytes hold a CR and
+// no LF, when CR alone ends a line; one byte order mark dropped at the very start; empty lines
+// skipped with their numbers kept), the two names as the first two cells between tabs, and UTF-8
 // validity by Qt's decoder (valid text survives a round trip through QString unchanged, invalid
 // text does not). The batch runs twice on every input, as JSON Lines and as TSV, both with the
 // explanation, read in small uneven pieces through a tiny buffer so that lines straddle reads and
-// the buffer must grow; then twice more in each format without the explanation, with and without
-// the fast path, whose outputs must be the same bytes. Every JSON line must parse with Qt's JSON
-// reader, and its names, unescaped here byte for byte, must be exactly the bytes that were read;
-// every TSV row must have exactly the header's columns and hold the names, unescaped, byte for
-// byte. Neither holds a raw control, format or line-separator character (by Qt's character
-// categories). An input whose first line that is not empty starts with a UTF-16 byte order mark, or
-// has NULs in at least half of its even or odd positions (at least two, and more than in the
-// others), must be refused whole.
+// the buffer must grow. Every JSON line must parse with Qt's JSON reader, and its names, unescaped
+// here byte for byte, must be exactly the bytes that were read; every TSV row must have exactly
+// the header's columns and hold the names, unescaped, byte for byte. Neither holds a raw control,
+// format or line-separator character (by Qt's character categories). Then, on the input as it
+// came and with every dialect detected, each format without the explanation runs with and
+// without the fast path, whose outputs must be the same bytes.
 #include "cli/Batch.h"
 #include "core/Cp1252.h"
 
@@ -55,30 +56,7 @@ struct TExpected {
     std::vector<TExpectedRecord> records;
     std::int64_t lines = 0;
     std::int64_t empty = 0;
-    bool utf16 = false;
 };
-
-bool LooksLikeUtf16(std::string_view line) {
-    if (line.substr(0, 2) == "\xFF\xFE" || line.substr(0, 2) == "\xFE\xFF")
-        return true;
-    for (std::size_t parity = 0; parity < 2; ++parity) {
-        std::size_t here = 0;
-        std::size_t there = 0;
-        std::size_t positions = 0;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const bool nul = line[i] == '\0';
-            if (i % 2 == parity) {
-                ++positions;
-                here += nul ? 1 : 0;
-            } else {
-                there += nul ? 1 : 0;
-            }
-        }
-        if (here >= 2 && here > there && 2 * here >= positions)
-            return true;
-    }
-    return false;
-}
 
 bool ValidUtf8(std::string_view bytes) {
     // A leading U+FEFF is a character of the name here, not a byte order mark to skip.
@@ -92,38 +70,38 @@ bool ValidUtf8(std::string_view bytes) {
     return std::string_view(back.constData(), static_cast<std::size_t>(back.size())) == bytes;
 }
 
-// Cut at each "\n"; one "\r" before it, or at the very end, belongs to the break; bytes after the
-// last "\n" are a last line only when there are any. One byte order mark at the very start of the
-// input is dropped; an empty line gives no record but keeps its number.
+// Cut at each line end; in LF mode one "\r" before it, or at the very end, belongs to the break;
+// bytes after the last line end are a last line only when there are any. One byte order mark at
+// the very start of the input is dropped; an empty line gives no record but keeps its number.
 TExpected ExpectedRecords(std::string_view input) {
     TExpected expected;
+    const std::string_view head = input.substr(0, 256);
+    const char lineEnd = head.find('\n') == std::string_view::npos &&
+                                 head.find('\r') != std::string_view::npos
+                             ? '\r'
+                             : '\n';
+    if (input.substr(0, 3) == "\xEF\xBB\xBF")
+        input.remove_prefix(3);
     std::size_t from = 0;
     while (from < input.size()) {
-        const std::size_t newline = input.find('\n', from);
+        const std::size_t cut = input.find(lineEnd, from);
         std::string_view line = input.substr(
-            from, newline == std::string_view::npos ? std::string_view::npos : newline - from);
-        from = newline == std::string_view::npos ? input.size() : newline + 1;
-        if (!line.empty() && line.back() == '\r')
+            from, cut == std::string_view::npos ? std::string_view::npos : cut - from);
+        from = cut == std::string_view::npos ? input.size() : cut + 1;
+        if (lineEnd == '\n' && !line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         ++expected.lines;
-        if (expected.lines == 1 && line.substr(0, 3) == "\xEF\xBB\xBF")
-            line.remove_prefix(3);
         if (line.empty()) {
             ++expected.empty;
             continue;
         }
-        if (expected.records.empty() && LooksLikeUtf16(line)) {
-            expected.utf16 = true;
-            return expected;
-        }
-
         TExpectedRecord record;
         record.ligne = expected.lines;
-        if (std::count(line.begin(), line.end(), '\t') == 1) {
-            const std::size_t tab = line.find('\t');
+        if (const std::size_t tab = line.find('\t'); tab != std::string_view::npos) {
+            const std::size_t next = line.find('\t', tab + 1);
             record.prenom = line.substr(0, tab);
-            record.nom = line.substr(tab + 1);
-            record.ok = ValidUtf8(record.prenom) && ValidUtf8(record.nom);
+            record.nom = line.substr(tab + 1, next == std::string_view::npos ? next : next - tab - 1);
+            record.ok = ValidUtf8(line);
         }
         expected.records.push_back(record);
     }
@@ -254,7 +232,7 @@ struct TRun {
 };
 
 TRun Run(std::string_view input, VelmarinCli::TBatchFormat format, bool explain = true,
-         bool fastPath = true) {
+         bool fastPath = true, bool tsvDialect = true) {
     TRun run;
     std::size_t offset = 0;
     std::size_t piece = 0;
@@ -279,6 +257,8 @@ TRun Run(std::string_view input, VelmarinCli::TBatchFormat format, bool explain 
     options.fastPath = fastPath;
     options.sourceName = "fuzz.tsv";
     options.chunk = 5;
+    if (tsvDialect)
+        options.dialect = {UUtil::TEncoding::Utf8, '\t', UUtil::THeader::No};
     run.result = VelmarinCli::RunBatch(read, out, err, options);
     return run;
 }
@@ -294,17 +274,6 @@ std::vector<std::string_view> SplitLines(std::string_view text, std::int64_t lin
         from = newline + 1;
     }
     return lines;
-}
-
-// A UTF-16 input: nothing written, one message.
-bool CheckRefused(const TRun& run, const TExpected& expected) {
-    if (run.result.utf16 != expected.utf16)
-        Fail("UTF-16 input told from other text", 0);
-    if (!expected.utf16)
-        return false;
-    if (!run.out.empty() || SplitLines(run.err, 0).size() != 1)
-        Fail("UTF-16 input refused with one message and no output", 0);
-    return true;
 }
 
 void CheckCounts(const TRun& run, const TExpected& expected) {
@@ -325,8 +294,6 @@ void CheckCounts(const TRun& run, const TExpected& expected) {
 }
 
 void CheckJson(const TRun& run, const TExpected& expected) {
-    if (CheckRefused(run, expected))
-        return;
     CheckCounts(run, expected);
     const std::vector<std::string_view> lines = SplitLines(run.out, 0);
     if (lines.size() != expected.records.size())
@@ -360,8 +327,6 @@ void CheckJson(const TRun& run, const TExpected& expected) {
 }
 
 void CheckTsv(const TRun& run, const TExpected& expected) {
-    if (CheckRefused(run, expected))
-        return;
     CheckCounts(run, expected);
     const std::vector<std::string_view> lines = SplitLines(run.out, 0);
     if (lines.size() != expected.records.size() + 1)
@@ -398,15 +363,17 @@ void CheckTsv(const TRun& run, const TExpected& expected) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const TExpected expected = ExpectedRecords(input);
-    CheckJson(Run(input, VelmarinCli::TBatchFormat::JsonLines), expected);
-    CheckTsv(Run(input, VelmarinCli::TBatchFormat::Tsv), expected);
+    std::string unquoted(input);
+    std::replace(unquoted.begin(), unquoted.end(), '"', '\'');
+    const TExpected expected = ExpectedRecords(unquoted);
+    CheckJson(Run(unquoted, VelmarinCli::TBatchFormat::JsonLines), expected);
+    CheckTsv(Run(unquoted, VelmarinCli::TBatchFormat::Tsv), expected);
     // Without the explanation the fast path takes the lines it knows: every byte as the general
-    // path writes it.
-    for (const auto format :
-         {VelmarinCli::TBatchFormat::JsonLines, VelmarinCli::TBatchFormat::Tsv}) {
-        const TRun fast = Run(input, format, false, true);
-        const TRun general = Run(input, format, false, false);
+    // path writes it, whatever the dialect found.
+    for (const auto format : {VelmarinCli::TBatchFormat::JsonLines, VelmarinCli::TBatchFormat::Tsv,
+                              VelmarinCli::TBatchFormat::Csv}) {
+        const TRun fast = Run(input, format, false, true, false);
+        const TRun general = Run(input, format, false, false, false);
         if (fast.out != general.out || fast.err != general.err)
             Fail("the fast path and the general path differ", 0);
     }
