@@ -521,6 +521,13 @@ void WindowTest::anExceptionIsReportedAndTheWindowGoesOn_data() {
 void WindowTest::anExceptionIsReportedAndTheWindowGoesOn() {
     QFETCH(TThrow, fault);
     QFETCH(QString, message);
+    // A form of this test's own, built here rather than in init(): the references that the throw
+    // leaves unreleased inside Qt (see scripts/lsan.supp) then all lead to memory allocated under
+    // this test's name, the one name the leak suppressions give.
+    form = std::make_unique<TForm1>();
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     TypeName("edtPrenom", "Jean");
     TypeName("edtNom", "Dupont");
 
