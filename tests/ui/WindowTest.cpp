@@ -465,13 +465,14 @@ void WindowTest::hoverShowsTheHint() {
     QCOMPARE(QToolTip::text(), QString("Détermine le Dieu Intérieur"));
 }
 
-// Edit boxes have no length limit, and every pasted character reaches the reading. The expected
-// reading is the table's for Alexandre-Emmanuel / Montmorency-Laval (where one lost letter changes
-// the numbers): the first name's 18 characters are spread over a million, from the first to the
-// last, and between them stand only characters that count for nothing once the edge has composed
-// them: A and a with a combining ring (Å and å, which are dropped, while a ring left apart would
-// let its letter count), typographic apostrophes, hyphens, spaces and Hangul (outside
-// Windows-1252). A lost stretch, or a ring split from its letter, changes the reading.
+// Edit boxes have no length limit, and a pasted million characters reach the reading whole and
+// composed. The expected reading is the table's for Alexandre-Emmanuel / Montmorency-Laval (where
+// any one lost letter changes the numbers): the first name's 18 characters are spread over a
+// million, from the first to the last, and between them stand only characters that count for
+// nothing once the edge has composed them: A and a with a combining ring (Å and å, which are
+// dropped, while a ring left apart would let its letter count), typographic apostrophes, hyphens,
+// spaces and Hangul (outside Windows-1252). A lost stretch holding a letter, or a ring split from
+// its letter, changes the reading.
 void WindowTest::aPastedMillionCharacterNameComputes() {
     const QString letters = QStringLiteral("Alexandre-Emmanuel");
     const QString nom = QStringLiteral("Montmorency-Laval");
