@@ -159,8 +159,10 @@ TEST(NameArithmetic, NumbersOfTheReadingTableAreSymmetric) {
     }
 }
 
-// The root of x^2 + y^2 rounded exactly in integers: r = isqrt(n), plus one when n - r^2 > r.
-// Exact for magnitudes below 2^31, where n fits in 64 unsigned bits.
+// The root of x^2 + y^2 rounded to nearest, in integers, from the definition: with r = isqrt(n),
+// the root rounds up when it reaches r + 1/2, that is when (r + 1/2)^2 <= n, or, times four and
+// less 4r^2, when 4r + 1 <= 4(n - r^2). Exact for magnitudes below 2^31, where n fits in 64
+// unsigned bits (and 4(n - r^2) <= 8r stays far below 2^64).
 std::int64_t ExactPairNumber(std::int64_t x, std::int64_t y) {
     const std::uint64_t n = static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(x) +
                             static_cast<std::uint64_t>(y) * static_cast<std::uint64_t>(y);
@@ -169,8 +171,37 @@ std::int64_t ExactPairNumber(std::int64_t x, std::int64_t y) {
         --r;
     while ((r + 1) * (r + 1) <= n)
         ++r;
-    const std::uint64_t rounded = n - r * r > r ? r + 1 : r;
+    const std::uint64_t rounded = 4 * r + 1 <= 4 * (n - r * r) ? r + 1 : r;
     return Reduce72(x + y - static_cast<std::int64_t>(rounded));
+}
+
+// The pairs (k^2, k) sit exactly on the hardest case of the rounding: x^2 + y^2 = k^4 + k^2 is
+// r^2 + r for r = k^2, a quarter below (k^2 + 1/2)^2 = k^4 + k^2 + 1/4, so the root lies just
+// under a half and rounds down to k^2, and the pair number is k^2 + k - k^2 = k, reduced. The
+// integer path takes over when the larger value passes 2^28 (2^22 with the hypotenuse in double),
+// that is for k past 2^14 (2^11): names of about ten million letters reach it. Both switch points
+// are crossed in either build, then k is drawn up to the largest whose square fits 64 bits.
+TEST(PairNumber, RoundsDownAtTheTieJustBelowAHalfAcrossTheSwitchToIntegers) {
+    const auto reduced = [](std::int64_t k) { return (k - 1) % 72 + 1; };
+    constexpr std::int64_t kLargest = 3'037'000'499; // k^2 < 2^63 <= (k + 1)^2
+    std::vector<std::int64_t> ks;
+    for (const std::int64_t switchPoint : {std::int64_t{1} << 11, std::int64_t{1} << 14}) {
+        for (std::int64_t k = switchPoint - 64; k <= switchPoint + 4096; ++k)
+            ks.push_back(k);
+    }
+    ks.push_back(kLargest);
+    std::mt19937_64 random(28);
+    std::uniform_int_distribution<std::int64_t> draw(1, kLargest);
+    for (int i = 0; i < 20000; ++i)
+        ks.push_back(draw(random));
+    for (const std::int64_t k : ks) {
+        ASSERT_EQ(PairNumber(k * k, k), reduced(k)) << k;
+        ASSERT_EQ(PairNumber(k, k * k), reduced(k)) << k;
+        ASSERT_EQ(PairSteps(k * k, k).rounded, static_cast<std::uint64_t>(k * k)) << k;
+    }
+    // Two of them by their values: rounding up at the tie would give 40 and 55.
+    EXPECT_EQ(PairNumber(std::int64_t{16385} * 16385, 16385), 41);
+    EXPECT_EQ(PairNumber(std::int64_t{20000} * 20000, 20000), 56);
 }
 
 TEST(PairNumber, EqualsTheExactlyRoundedRootForEveryPairUpTo5000) {

@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 class PlacementTest : public QObject {
@@ -87,17 +87,28 @@ static QList<int> Numbers(const QString& text, const QString& pattern) {
 void PlacementTest::placement_data() {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<int>("scale"); // QT_SCALE_FACTOR
+    // Where the frame must land, in the screen's pixels: its left edge, and its top edge or, where
+    // the frame is pushed up from below, its bottom edge (-1: the other one fixes it). The work
+    // area is the whole screen: openbox here has no panel.
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("bottom");
 
-    QTest::newRow("1920 x 1080: the whole window fits at (217, 170)") << QSize(1920, 1080) << 1;
-    QTest::newRow("1366 x 768: moved up just enough") << QSize(1366, 768) << 1;
-    QTest::newRow("1024 x 600: taller than the screen, top edge shown") << QSize(1024, 600) << 1;
+    QTest::newRow("1920 x 1080: the whole window fits at (217, 170)")
+        << QSize(1920, 1080) << 1 << 217 << 170 << -1;
+    QTest::newRow("1366 x 768: moved up just enough") << QSize(1366, 768) << 1 << 217 << -1 << 768;
+    QTest::newRow("1024 x 600: taller than the screen, top edge shown")
+        << QSize(1024, 600) << 1 << 217 << 0 << -1;
     QTest::newRow("1280 x 1024 at scale 2: taller than the screen, top edge shown")
-        << QSize(1280, 1024) << 2;
+        << QSize(1280, 1024) << 2 << 434 << 0 << -1;
 }
 
 void PlacementTest::placement() {
     QFETCH(QSize, screen);
     QFETCH(int, scale);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, bottom);
 
     // Xvfb picks a free display and writes its number once it accepts clients.
     QProcess server;
@@ -133,6 +144,7 @@ void PlacementTest::placement() {
                             .arg(windowManager.state() == QProcess::Running ? "runs" : "has ended")
                             .arg(managerErrors)));
     const QRect available(workArea[0], workArea[1], workArea[2], workArea[3]);
+    QCOMPARE(available, QRect(QPoint(0, 0), screen));
 
     QProcess program;
     program.setProcessEnvironment(
@@ -140,13 +152,11 @@ void PlacementTest::placement() {
     program.start(QStringLiteral(VELMARIN_PATH), {});
     QVERIFY(program.waitForStarted());
 
-    // Where the frame should be, in the screen's pixels: the nominal place scaled, moved the least
-    // along each axis, and at worst with its top-left corner at the work area's. At scale 2 a
-    // frame edge of odd width is rounded, so one pixel either way is the same place.
-    const auto expected = [&](int nominal, int length, int start, int areaLength) {
-        return std::max(start, std::min(nominal * scale, start + areaLength - length));
-    };
+    // At scale 2 a frame edge of odd width is rounded, so one pixel either way is the same place.
     const int tolerance = scale - 1;
+    const auto at = [&](int edge, int wanted) {
+        return wanted < 0 || std::abs(edge - wanted) <= tolerance;
+    };
     QRect frame;
     QSize client;
     const auto placed = [&] {
@@ -163,10 +173,7 @@ void PlacementTest::placement() {
         client = QSize(size[0], size[1]);
         frame = QRect(origin[0] - extents[0], origin[1] - extents[2],
                       size[0] + extents[0] + extents[1], size[1] + extents[2] + extents[3]);
-        return std::abs(frame.x() - expected(217, frame.width(), available.x(),
-                                             available.width())) <= tolerance &&
-               std::abs(frame.y() - expected(170, frame.height(), available.y(),
-                                             available.height())) <= tolerance;
+        return at(frame.x(), left) && at(frame.y(), top) && at(frame.y() + frame.height(), bottom);
     };
     const auto where = [&] {
         return QString("frame at (%1, %2), %3 x %4, in a work area of %5 x %6")

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built window program with a cleaned environment: --help and --version need no
-// display, and a display that cannot be opened gives one French line and exit code 1.
+// display, a display that cannot be opened gives one French line and exit code 1, and a display
+// that can shows the window.
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <unistd.h>
@@ -16,7 +19,7 @@ private slots:
     void endsBeforeTheWindow();
     void answersIntoAClosedOutput_data();
     void answersIntoAClosedOutput();
-    void offscreenOpensTheWindowWhateverTheArguments();
+    void opensItsWindowWhateverTheArguments();
 
 private:
     static QProcessEnvironment Environment(const QStringList& variables);
@@ -152,18 +155,54 @@ void StartTest::answersIntoAClosedOutput() {
              QString("velmarin : impossible d'écrire sur la sortie standard\n"));
 }
 
-// The offscreen platform, which the window tests use, still opens the window: the program runs
-// its event loop, arguments it does not know change nothing, and it says nothing.
-void StartTest::offscreenOpensTheWindowWhateverTheArguments() {
+// With a display the program opens its window and keeps it open, arguments it does not know
+// change nothing, and it says nothing. The display is an X server of the test's own (Xvfb), so
+// that the window can be seen from outside the program: xwininfo must find it mapped, under its
+// title and at its size, while the program still runs. (The offscreen platform shows nothing to
+// another process; the window tests drive it in their own.)
+void StartTest::opensItsWindowWhateverTheArguments() {
+    for (const char* program : {"Xvfb", "xwininfo"}) {
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            QFAIL(qPrintable(QString("%1 is missing (run scripts/install-deps)").arg(program)));
+    }
+    // Xvfb picks a free display and writes its number once it accepts clients.
+    QProcess server;
+    server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+    QVERIFY(server.waitForReadyRead(15000));
+    const QString display = ":" + QString::fromLatin1(server.readAllStandardOutput()).trimmed();
+
     const QTemporaryDir runtime; // private, as Qt wants it
     QProcess process;
     process.setProcessEnvironment(
-        Environment({"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime.path()}));
+        Environment({"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + runtime.path()}));
     process.start(QStringLiteral(VELMARIN_PATH), {"--gros", "Jean", "Dupont"});
     QVERIFY(process.waitForStarted());
-    QVERIFY(!process.waitForFinished(1500));
-    process.kill();
-    process.waitForFinished();
+
+    // Asked every 50 ms, for at most a minute of real time (a loaded machine, the sanitizers).
+    const auto window = [&] {
+        QProcess tool;
+        tool.setProcessEnvironment(Environment({"DISPLAY=" + display}));
+        tool.start("xwininfo", {"-name", "Le Velmarin des Lettres"});
+        tool.waitForFinished(5000);
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    };
+    QString info;
+    const QDeadlineTimer deadline(60000);
+    while (!(info = window()).contains("Map State: IsViewable") && !deadline.hasExpired() &&
+           process.state() == QProcess::Running)
+        QTest::qWait(50);
+    QVERIFY2(info.contains("Map State: IsViewable"),
+             qPrintable("no window shown: " + info +
+                        QString::fromLocal8Bit(process.readAllStandardError())));
+    QVERIFY2(QRegularExpression("\\n +Width: 393\\n +Height: 603\\n").match(info).hasMatch(),
+             qPrintable(info));
+    QCOMPARE(process.state(), QProcess::Running);
+
+    // Terminated rather than killed, so that Xvfb removes its lock file and socket.
+    for (QProcess* running : {&process, &server}) {
+        running->terminate();
+        running->waitForFinished();
+    }
     QCOMPARE(process.readAllStandardError(), QByteArray());
     QCOMPARE(process.readAllStandardOutput(), QByteArray());
 }

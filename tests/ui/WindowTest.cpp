@@ -2,9 +2,6 @@
 // The main window driven as a user drives it: key clicks and mouse clicks on the real widgets,
 // on Qt's offscreen platform.
 #include "ModalGuard.h"
-#include "core/Edge.h"
-#include "core/RichText.h"
-#include "core/UUtil.h"
 #include "tests/ReadingTable.h"
 #include "ui/UVelmarin.h"
 #include "ui/VelmarinApplication.h"
@@ -19,11 +16,14 @@
 #include <QTextEdit>
 #include <QToolTip>
 #include <QtTest>
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using TThrow = std::function<void()>;
 Q_DECLARE_METATYPE(TThrow)
@@ -465,33 +465,48 @@ void WindowTest::hoverShowsTheHint() {
     QCOMPARE(QToolTip::text(), QString("Détermine le Dieu Intérieur"));
 }
 
-// Edit boxes have no length limit: a million pasted characters (with decomposed accents, which
-// the edge composes) all count, and the window agrees with the core's own reading of them.
+// Edit boxes have no length limit, and a pasted million characters reach the reading whole and
+// composed. The expected reading is the table's for Alexandre-Emmanuel / Montmorency-Laval (where
+// any one lost letter changes the numbers): the first name's 18 characters are spread over a
+// million, from the first to the last, and between them stand only characters that count for
+// nothing once the edge has composed them: A and a with a combining ring (Å and å, which are
+// dropped, while a ring left apart would let its letter count), typographic apostrophes, hyphens,
+// spaces and Hangul (outside Windows-1252). A lost stretch holding a letter, or a ring split from
+// its letter, changes the reading.
 void WindowTest::aPastedMillionCharacterNameComputes() {
-    const QString unit = QStringLiteral("Je\u0301ro\u0302me-Ange\u0300le O\u2019Neil ");
-    QString name = unit.repeated(1'000'000 / unit.size() + 1);
-    name.truncate(1'000'000);
+    const QString letters = QStringLiteral("Alexandre-Emmanuel");
+    const QString nom = QStringLiteral("Montmorency-Laval");
+    const QString filler = QStringLiteral("A\u030A a\u030A\u2019-\uD55C ");
+    constexpr qsizetype kLength = 1'000'000;
+    const QString gap =
+        filler.repeated((kLength - letters.size()) / (letters.size() - 1) / filler.size());
+    QString name = letters.front();
+    for (qsizetype i = 1; i < letters.size(); ++i)
+        name += gap + letters[i];
+    name.insert(1, QString(kLength - name.size(), u' '));
+    QCOMPARE(name.size(), kLength);
+    QCOMPARE(name.back(), QChar(u'l'));
     QGuiApplication::clipboard()->setText(name);
 
     auto* prenom = Control<QLineEdit>("edtPrenom");
     QTest::mouseClick(prenom, Qt::LeftButton);
     QTest::keyClick(prenom, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(prenom->text().size(), 1'000'000);
-    TypeName("edtNom", "Dupont");
+    QCOMPARE(prenom->text().size(), kLength);
+    TypeName("edtNom", nom);
     Calculate();
 
-    const UUtil::TResultSheet sheet =
-        UUtil::ComputeResultSheet(UUtil::ToWindows1252(name), "Dupont");
-    const std::pair<const char*, UUtil::TPaneContent> panes[] = {
-        {"redtDieu", sheet.dieu}, {"redtGuide", sheet.guide}, {"redtVoix", sheet.voix}};
-    for (const auto& [pane, content] : panes) {
-        const std::string text = content.kind == UUtil::TContentKind::RichText
-                                     ? UUtil::PlainText(UUtil::ReadRichText(content.text))
-                                     : std::string(content.text);
-        CheckPane(pane, UUtil::FromWindows1252(text) + "\n");
-    }
-    QCOMPARE(Control<QLineEdit>("edtVelmarin")->text(), QString::fromStdString(sheet.sum));
-    QCOMPARE(Control<QLineEdit>("edtEssence")->text(), UUtil::FromWindows1252(sheet.essence));
+    const std::vector<VelmarinTests::TReadingRow> table =
+        VelmarinTests::ReadReadingTable(VELMARIN_READINGS);
+    const auto row = std::find_if(table.begin(), table.end(), [&](const auto& r) {
+        return r.prenom == letters.toStdString() && r.nom == nom.toStdString();
+    });
+    QVERIFY2(row != table.end(), "tests/readings.tsv has no reading of Alexandre-Emmanuel");
+    const auto text = [](const std::string& utf8) { return QString::fromStdString(utf8); };
+    CheckPane("redtDieu", text(row->texteDieu) + "\n");
+    CheckPane("redtGuide", text(row->texteGuide) + "\n");
+    CheckPane("redtVoix", text(row->texteVoix) + "\n");
+    QCOMPARE(Control<QLineEdit>("edtVelmarin")->text(), QString::number(row->velmarin));
+    QCOMPARE(Control<QLineEdit>("edtEssence")->text(), text(row->texteEssence));
 }
 
 void WindowTest::anExceptionIsReportedAndTheWindowGoesOn_data() {
@@ -507,6 +522,13 @@ void WindowTest::anExceptionIsReportedAndTheWindowGoesOn_data() {
 void WindowTest::anExceptionIsReportedAndTheWindowGoesOn() {
     QFETCH(TThrow, fault);
     QFETCH(QString, message);
+    // A form of this test's own, built here rather than in init(): the references that the throw
+    // leaves unreleased inside Qt (see scripts/lsan.supp) then all lead to memory allocated under
+    // this test's name, the one name the leak suppressions give.
+    form = std::make_unique<TForm1>();
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     TypeName("edtPrenom", "Jean");
     TypeName("edtNom", "Dupont");
 

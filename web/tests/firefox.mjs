@@ -138,6 +138,9 @@ export class FirefoxBrowser {
 
     offline(on) { return this.page.setOfflineMode(on); }
 
+    // A WebDriver BiDi preload script: it runs in the page's own realm, before its scripts.
+    async onNewDocument(source) { await this.page.evaluateOnNewDocument(source); }
+
     async print({width, height}) {
         const margin = {top : "1cm", right : "1cm", bottom : "1cm", left : "1cm"};
         return Buffer.from(await this.page.pdf(

@@ -261,16 +261,16 @@ describe("bad input never throws", () => {
                           {name : "TypeError", message : `velmarin : ${message}`});
     });
 
-    test("a 10 MB name gives its reading", () => {
+    test("a 10 MB name gives its reading, the companion's", (t) => {
         const sheet = velmarin.lecture("Jéan".repeat(2_500_000), "Dupont");
         assert.equal(sheet.volets.dieu.genre === "riche" || sheet.volets.dieu.genre === "ligne",
                      true);
         assert.ok(Number.isInteger(sheet.velmarin));
-        if (cliAvailable()) {
-            const [expected] = cliReadings([ [ "Jéan".repeat(2_500_000), "Dupont" ] ]);
-            assert.equal(sheet.velmarin, expected.velmarin);
-            assert.deepEqual(sheet.textes, expected.textes);
-        }
+        if (!cliAvailable())
+            return t.skip("no velmarin-cli: the reading is only checked to be whole");
+        const [expected] = cliReadings([ [ "Jéan".repeat(2_500_000), "Dupont" ] ]);
+        assert.equal(sheet.velmarin, expected.velmarin);
+        assert.deepEqual(sheet.textes, expected.textes);
     });
 });
 

@@ -138,7 +138,8 @@ async function read(prenom, nom) {
 
 // Where everything stands, in CSS pixels of the viewport, and what could spill, overlap or be too
 // small to read. Text sizes are those of every visible text on screen (the live region's spoken
-// sentence is not on screen).
+// sentence is not on screen), each marked when it is a run of an angel's text in a pane, whose
+// size comes with the angel.
 const measure = `
   const form = document.getElementById("Form1");
   const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width, height: r.height }; };
@@ -152,12 +153,13 @@ const measure = `
   for (let n = walker.nextNode(); n; n = walker.nextNode())
     if (n.data.trim() && n.parentElement.getClientRects().length &&
         !n.parentElement.closest(".lecteur-seul"))
-      texts.push([n.data.trim().slice(0, 20), parseFloat(getComputedStyle(n.parentElement).fontSize)]);
+      texts.push([n.data.trim().slice(0, 20), parseFloat(getComputedStyle(n.parentElement).fontSize),
+                  n.parentElement.matches(".volet > p > span")]);
   for (const input of document.querySelectorAll("input"))
-    texts.push([input.id, parseFloat(getComputedStyle(input).fontSize)]);
+    texts.push([input.id, parseFloat(getComputedStyle(input).fontSize), false]);
   return { viewport: [innerWidth, innerHeight], scrollWidth: document.documentElement.scrollWidth,
            form: box(form), title: box(document.querySelector("h1")), news: box(document.getElementById("annonce")),
-           controls, texts };`;
+           share: box(document.getElementById("btPartager")), controls, texts };`;
 
 // Pairs of controls, in their order on screen, of which the lower one starts above the end of
 // the upper one (half a pixel of rounding allowed).
@@ -222,11 +224,20 @@ describe("phones and narrow screens: one column", () => {
                 for (const c of m.controls)
                     assert.ok(c.left >= 0 && c.right <= width && !c.spillsX && !c.spillsY,
                               `${c.id} within the screen, its text within it`);
-                for (const id of ["edtPrenom", "edtNom", "btChercher"])
-                    assert.ok(byId[id].height >= 44, `${id} is ${byId[id].height} px high`);
+                // Every box and button is a finger's height, "Partager" below the form included.
+                const targets = {...byId, btPartager : m.share};
+                for (const id of ["edtPrenom", "edtNom", "btChercher", "edtVelmarin", "edtEssence",
+                                  "btPartager"])
+                    assert.ok(targets[id].height >= 44, `${id} is ${targets[id].height} px high`);
                 for (const id of ["edtPrenom", "edtNom"])
                     assert.ok(byId[id].px >= 16, `${id}: ${byId[id].px} px text`);
-                assert.deepEqual(m.texts.filter(([, px ]) => px < 12), [], "no text under 12 px");
+                // Nothing under 14 px but the angels' own 10-point runs (13.33 px).
+                assert.deepEqual(m.texts.filter(([, px, angel ]) => px < 14 && !angel), [],
+                                 "no text under 14 px");
+                const angels = m.texts.filter(([, , angel ]) => angel);
+                assert.ok(angels.length > 0, "the reading's angels are measured");
+                for (const [text, px] of angels)
+                    assert.ok(Math.abs(px - 40 / 3) < 0.01, `${text}: ${px} px, not 10 pt`);
                 // The reading is on screen: the first result and its caption, whole.
                 assert.ok(byId.Label3.top >= 0 && byId.redtDieu.bottom <= height,
                           `the Dieu pane in view (${byId.Label3.top} to ${byId.redtDieu.bottom})`);

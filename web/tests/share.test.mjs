@@ -18,10 +18,19 @@ let browser;
 let server;
 let opened = 0;
 
-// What only Chromium's DevTools protocol offers (errors recorded from the document's start, the
-// clipboard permission, the print media) is checked in Chromium alone.
+// What only Chromium's DevTools protocol offers (the clipboard permission, the print media) is
+// checked in Chromium alone.
 const devtools = () => (browser.engine ?? "chromium") === "chromium";
 const kNoDevtools = "needs Chromium's DevTools protocol";
+
+// Records the page's errors: uncaught errors and failed loads, rejected promises nobody handles,
+// and Content-Security-Policy violations. Where the engine's driver can (see onNewDocument in
+// webdriver.mjs), the browser runs it in each document before the page's own script; elsewhere
+// open() runs it once the page is ready, so that what the case does after that is still checked.
+const recorder = `window.erreursRelevees = [];
+  addEventListener("error", (e) => erreursRelevees.push("error " + (e.message || e.target.outerHTML)), true);
+  addEventListener("unhandledrejection", (e) => erreursRelevees.push("rejection " + e.reason));
+  addEventListener("securitypolicyviolation", (e) => erreursRelevees.push("csp " + e.violatedDirective));`;
 
 // The five fields as a user reads them; a pane's paragraphs each end with a line break, like the
 // apology line.
@@ -57,17 +66,31 @@ const expectedFields = (record) => ({
 const fragment = (prenom, nom) => "#" + new URLSearchParams({prenom, nom});
 
 // Opens the page as a new document (each with its own query), with a fragment, and waits until it
-// is ready. In Chromium the errors of the document are recorded from its very start.
+// is ready.
 async function open(hash = "") {
     const url = `${server.origin}/index.html?ouverture=${++opened}${hash}`;
     await browser.navigate(url);
     assert.ok(await browser.execute('return document.documentElement.dataset.pret === "oui"'),
               "the page is ready");
+    if (!browser.onNewDocument)
+        await browser.execute(recorder);
     return url;
 }
 
-async function errors() {
-    return devtools() ? browser.execute("return window.erreursRelevees") : [];
+// The case's last check, as a subtest of its own: the page recorded no error. Where the recorder
+// could only start once the page was ready, the errors of its loading are a subtest reported as
+// skipped, with the reason.
+async function noErrors(t) {
+    const fromStart = Boolean(browser.onNewDocument);
+    await t.test(
+        fromStart ? "no error on the page" : "no error once the page is ready", async () => {
+            assert.deepEqual(await browser.execute("return window.erreursRelevees ?? null"), []);
+        });
+    if (!fromStart) {
+        await t.test("no error while the page loads",
+                     (check) => check.skip(
+                         `${browser.engine}: its driver runs no script before the page's own`));
+    }
 }
 
 // The live region's line as it shows on screen: the announcement of a reading is only spoken.
@@ -91,14 +114,8 @@ before(async () => {
               `VELMARIN_PAGE (${pageDir}) holds no page`);
     server = await serve(pageDir);
     browser = await Browser.start();
-    if (devtools()) {
-        await browser.cdp("Page.addScriptToEvaluateOnNewDocument", {
-            source : `window.erreursRelevees = [];
-              addEventListener("error", (e) => erreursRelevees.push("error " + (e.message || e.target.outerHTML)), true);
-              addEventListener("unhandledrejection", (e) => erreursRelevees.push("rejection " + e.reason));
-              addEventListener("securitypolicyviolation", (e) => erreursRelevees.push("csp " + e.violatedDirective));`,
-        });
-    }
+    if (browser.onNewDocument)
+        await browser.onNewDocument(recorder);
 });
 
 after(async () => {
@@ -135,7 +152,7 @@ describe("a link opens the page on its reading", () => {
             assert.deepEqual(await browser.execute(readNames), [ prenom, nom ]);
             assert.deepEqual(await browser.execute(readFields), expectedFields(records[index]));
             assert.equal(await browser.url(), url, "the address is left as it was");
-            assert.deepEqual(await errors(), []);
+            await noErrors(t);
         });
     }
 
@@ -147,7 +164,7 @@ describe("a link opens the page on its reading", () => {
     });
 
     test("another link in the same tab shows its own reading, and going back the first one",
-         async () => {
+         async (t) => {
              const first = await open(fragment("Jean", "Dupont"));
              const jean = await browser.execute(readFields);
              assert.equal(jean.essence, "Alchimie");
@@ -167,7 +184,7 @@ describe("a link opens the page on its reading", () => {
              // A fragment that is no link leaves the reading as it is.
              await browser.execute('location.hash = "#haut";');
              assert.deepEqual(await browser.execute(readFields), jean);
-             assert.deepEqual(await errors(), []);
+             await noErrors(t);
          });
 });
 
@@ -218,7 +235,7 @@ describe("a hostile fragment leaves the page working, with no error and nothing 
             }
             await browser.execute(press, "Jean", "Dupont");
             assert.equal((await browser.execute(readFields)).essence, "Alchimie");
-            assert.deepEqual(await errors(), []);
+            await noErrors(t);
         });
     }
 });
@@ -300,7 +317,7 @@ describe("Partager", () => {
             await browser.navigate(link);
             assert.deepEqual(await browser.execute(readNames), [ "Gaël", "Dupont" ]);
             assert.deepEqual(await browser.execute(readFields), reading);
-            assert.deepEqual(await errors(), []);
+            await noErrors(t);
         });
 
     test("a refused clipboard is said in the live region, until the next reading", async () => {

@@ -12,7 +12,10 @@
 //   offline(on)     cuts the network off and on (Chromium and Firefox);
 //   print({width, height})  the page printed to PDF on paper of that size in inches, backgrounds
 //                   included, 1 cm margins (Chromium and Firefox);
-//   cdp(cmd, ...)   a DevTools protocol command (Chromium only).
+//   cdp(cmd, ...)   a DevTools protocol command (Chromium only);
+//   onNewDocument(source)  runs the script source in every document the session opens from then
+//                   on, before the page's own scripts (Chromium and Firefox; WebKit's WebDriver
+//                   has no such command).
 import {spawn} from "node:child_process";
 import {existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync} from "node:fs";
 import {createServer} from "node:net";
@@ -167,6 +170,8 @@ export class Browser {
         });
         browser.cdp = (cmd, params = {}) =>
             browser.command("POST", "/goog/cdp/execute", {cmd, params});
+        browser.onNewDocument = (source) =>
+            browser.cdp("Page.addScriptToEvaluateOnNewDocument", {source});
         browser.offline = async (on) => {
             await browser.cdp("Network.enable");
             await browser.cdp(
