@@ -79,6 +79,9 @@ essenceEntiere.setAttribute("aria-hidden", "true");
 fenetre.attachShadow({mode : "open"}).append(document.createElement("slot"), essenceEntiere);
 const recopierEssence = () => { essenceEntiere.textContent = edtEssence.value; };
 edtEssence.addEventListener("input", recopierEssence);
+// While the box is edited, its own line shows (with the caret), and the copy gives way.
+edtEssence.addEventListener("focus", () => essenceEntiere.part.add("edition"));
+edtEssence.addEventListener("blur", () => essenceEntiere.part.remove("edition"));
 
 // The copy shows wherever the text is larger than the window's 11 pixels: the phone layout, a
 // minimum font size, a zoom of the text alone. At the window's own size every phrase fits.
