@@ -245,7 +245,7 @@ describe("bad input never throws", () => {
         });
     }
 
-    test("a value that is not a string is a TypeError that says which name", () => {
+    test("a value that is not a string is a TypeError that says which name, from lien too", () => {
         const cases = [
             [ [ {}, [] ], "le prénom doit être une chaîne de caractères, pas object" ],
             [ [ "Jean" ], "le nom doit être une chaîne de caractères, pas undefined" ],
@@ -256,9 +256,13 @@ describe("bad input never throws", () => {
                 "le prénom doit être une chaîne de caractères, pas object"
             ],
         ];
-        for (const [args, message] of cases)
+        for (const [args, message] of cases) {
             assert.throws(() => velmarin.lecture(...args),
                           {name : "TypeError", message : `velmarin : ${message}`});
+            assert.throws(() => velmarin.lien(args[0], args[1], "https://exemple.fr/"),
+                          {name : "TypeError", message : `velmarin : ${message}`});
+        }
+        assert.throws(() => velmarin.lien(42, {}), {name : "TypeError"});
     });
 
     test("a 10 MB name gives its reading", () => {
@@ -289,7 +293,7 @@ describe("the link to a reading", () => {
             ],
             [ "", "", new URL("http://x.fr/p?q=1"), "http://x.fr/p?q=1#prenom=&nom=" ],
             [
-                "He\u0301le\u0300ne", null, "index.html",
+                "He\u0301le\u0300ne", "", "index.html",
                 "index.html#prenom=He%CC%81le%CC%80ne&nom="
             ],
         ];
