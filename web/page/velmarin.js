@@ -203,8 +203,8 @@ if ("serviceWorker" in navigator && window.isSecureContext && location.protocol 
             const reponse = await fetch("sw.js", {cache : "no-store"});
             if (!reponse.ok)
                 return;
-            const empreinte = new Uint8Array(
-                await crypto.subtle.digest("SHA-256", await reponse.arrayBuffer()));
+            const empreinte =
+                new Uint8Array(await crypto.subtle.digest("SHA-256", await reponse.arrayBuffer()));
             const version = [...empreinte.slice(0, 6) ]
                                 .map((octet) => octet.toString(16).padStart(2, "0"))
                                 .join("");

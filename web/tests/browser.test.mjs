@@ -130,8 +130,7 @@ describe("agreement with velmarin-cli --json on hard names", () => {
 });
 
 describe("keyboard", () => {
-    test("Tab goes down the page as it shows, top to bottom, and selects the text of edit boxes",
-         async () => {
+    test("Tab goes down the page as it shows and selects the text of edit boxes", async () => {
         await open();
         assert.equal(await browser.execute("return document.activeElement.id"), "edtPrenom");
         await browser.execute(`

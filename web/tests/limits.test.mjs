@@ -129,15 +129,16 @@ describe("every essence shows whole", () => {
     for (const size of sizes) {
         test(`a phone of ${size.tag}: wrapped over as many lines as it needs`, async (t) => {
             if (size.touch && !chromium())
-                return t.skip(`${browser.engine}: 412 px is the desktop layout without Chromium's ` +
-                              "touch emulation");
+                return t.skip(
+                    `${browser.engine}: 412 px is the desktop layout without Chromium's ` +
+                    "touch emulation");
             await openAs(browser, size);
             try {
                 const m = await browser.execute(measure, phrases);
                 assert.deepEqual(m.cut, []);
                 assert.ok(m.copy, "the wrapped copy is what shows");
-                assert.ok(m.tallest > m.single, `the longest phrases take more lines (${
-                                                    m.tallest} px)`);
+                assert.ok(m.tallest > m.single,
+                          `the longest phrases take more lines (${m.tallest} px)`);
                 // Being edited, the box shows its own line, and the copy gives way.
                 await browser.click("#edtEssence");
                 assert.equal(
@@ -265,8 +266,9 @@ describe("screen readers", () => {
             return t.diagnostic(`${browser.engine}: the accessibility tree itself is read ` +
                                 "through Chromium's DevTools protocol");
         const {nodes} = await browser.cdp("Accessibility.getFullAXTree");
-        const panes = nodes.filter((n) => !n.ignored && n.role?.value === "textbox" &&
-                                          / Intérieur/.test(n.name?.value))
+        const panes = nodes
+                          .filter((n) => !n.ignored && n.role?.value === "textbox" &&
+                                         / Intérieur/.test(n.name?.value))
                           .map((n) => [n.name.value, n.value?.value]);
         assert.deepEqual(panes, [
             [ "Dieu Intérieur", "NITH-HAIAH\nDieu qui donne la sagesse." ],
@@ -286,8 +288,8 @@ describe("no WebAssembly, no JavaScript", () => {
         writeFileSync(join(folder, "sans-wasm.js"), "delete window.WebAssembly;\n");
         const html = join(folder, "index.html");
         const text = readFileSync(html, "utf8");
-        const patched = text.replace(/<script src="velmarin\.js/,
-                                     '<script src="sans-wasm.js"></script>\n$&');
+        const patched =
+            text.replace(/<script src="velmarin\.js/, '<script src="sans-wasm.js"></script>\n$&');
         assert.notEqual(patched, text);
         writeFileSync(html, patched);
         withoutWasm = pathToFileURL(join(folder, "index.html")).href;
@@ -304,7 +306,8 @@ describe("no WebAssembly, no JavaScript", () => {
         assert.deepEqual(page.names, [ "Jean", "Dupont" ], "the link's names in the boxes");
         assert.ok(page.shown && page.above, "said on the page, above the window");
         assert.equal(page.role, "alert");
-        assert.match(page.said, /^La lecture a besoin de WebAssembly.*Autorisez WebAssembly.*rechargez-la\.$/);
+        assert.match(page.said,
+                     /^La lecture a besoin de WebAssembly.*Autorisez WebAssembly.*rechargez-la\.$/);
         assert.equal(page.results, "", "no reading");
         await b.click("#btChercher");
         await sleep(100);
@@ -333,7 +336,8 @@ describe("no WebAssembly, no JavaScript", () => {
 
     test("JavaScript off: the page says in French that it needs it", async (t) => {
         if (!chromium())
-            return t.skip(`${browser.engine}: turning scripts off needs Chromium's DevTools protocol`);
+            return t.skip(
+                `${browser.engine}: turning scripts off needs Chromium's DevTools protocol`);
         await browser.cdp("Emulation.setScriptExecutionDisabled", {value : true});
         try {
             await browser.navigate(pageUrl);
@@ -341,7 +345,8 @@ describe("no WebAssembly, no JavaScript", () => {
             const text = nodes.filter((n) => !n.ignored && n.role?.value === "StaticText")
                              .map((n) => n.name.value)
                              .join(" ");
-            assert.match(text, /La lecture a besoin de JavaScript.*Autorisez JavaScript.*rechargez-la\./s);
+            assert.match(
+                text, /La lecture a besoin de JavaScript.*Autorisez JavaScript.*rechargez-la\./s);
         } finally {
             await browser.cdp("Emulation.setScriptExecutionDisabled", {value : false});
         }

@@ -292,10 +292,7 @@ describe("the link to a reading", () => {
                 "https://x.fr/#prenom=A%26B%3DC&nom=100%25%23%2B"
             ],
             [ "", "", new URL("http://x.fr/p?q=1"), "http://x.fr/p?q=1#prenom=&nom=" ],
-            [
-                "He\u0301le\u0300ne", "", "index.html",
-                "index.html#prenom=He%CC%81le%CC%80ne&nom="
-            ],
+            [ "He\u0301le\u0300ne", "", "index.html", "index.html#prenom=He%CC%81le%CC%80ne&nom=" ],
         ];
         for (const [prenom, nom, adresse, link] of links)
             assert.equal(velmarin.lien(prenom, nom, adresse), link);

@@ -181,7 +181,7 @@ describe("after a press the address matches the names shown or holds none", () =
         ],
         [ "a fragment that is no link stays", "#haut", [ "Paul", "Dupont" ], "#haut" ],
     ];
-    for (const [tag, hash, [prenom, nom], left] of rows) {
+    for (const [tag, hash, [ prenom, nom ], left] of rows) {
         test(tag, async () => {
             const url = await open(hash);
             await browser.execute(press, prenom, nom);
@@ -363,7 +363,8 @@ describe("Partager", () => {
         assert.ok(m.shown, "the field shows");
         assert.deepEqual([ m.focus, m.selected, m.description ],
                          [ "partageTexte", true, "partageConsigne" ]);
-        assert.equal(m.text, gael + "\n" + url.replace(/#.*/, "") + "#prenom=Ga%C3%ABl&nom=Dupont\n");
+        assert.equal(m.text,
+                     gael + "\n" + url.replace(/#.*/, "") + "#prenom=Ga%C3%ABl&nom=Dupont\n");
         assert.match(m.said, cause);
         assert.match(m.said, whatToDo);
         await b.execute(press, "Jean", "Dupont");
@@ -372,7 +373,7 @@ describe("Partager", () => {
 
     // tag, what the clipboard does (null: there is none), the reason given
     const failures = [
-        [ "no clipboard at all", null, /^Ce navigateur ne donne pas accès au presse-papiers\./ ],
+        [ "no clipboard at all", null, /^Ce navigateur ne donne pas accès au presse-papiers\./],
         [
             "the clipboard refused", "NotAllowedError",
             /^Le navigateur a refusé l’accès au presse-papiers à cette page\./
@@ -387,9 +388,12 @@ describe("Partager", () => {
             const url = await open();
             await browser.execute(stubs, refusal !== null);
             if (refusal === null)
-                await browser.execute("Object.defineProperty(navigator, 'clipboard', { configurable: true, value: undefined });");
+                await browser.execute(
+                    "Object.defineProperty(navigator, 'clipboard', { configurable: true, value: undefined });");
             else if (refusal !== "NotAllowedError")
-                await browser.execute(`navigator.clipboard.writeText = () => Promise.reject(new DOMException("trop", "${refusal}"));`);
+                await browser.execute(
+                    `navigator.clipboard.writeText = () => Promise.reject(new DOMException("trop", "${
+                        refusal}"));`);
             await browser.execute(press, "Gaël", "Dupont");
             await browser.click("#btPartager");
             for (let i = 0; i < 100 && !(await browser.execute(manual)).shown; ++i)
@@ -415,8 +419,9 @@ describe("Partager", () => {
             await insecure.type("#edtNom", "Dupont");
             await insecure.click("#btChercher");
             await insecure.click("#btPartager");
-            await sharedByHand(insecure, url,
-                               /^Le navigateur ne permet de copier dans le presse-papiers que depuis une page sécurisée \(une adresse en https:\/\/\), et celle-ci ne l’est pas\./);
+            await sharedByHand(
+                insecure, url,
+                /^Le navigateur ne permet de copier dans le presse-papiers que depuis une page sécurisée \(une adresse en https:\/\/\), et celle-ci ne l’est pas\./);
         } finally {
             await insecure.quit();
         }
@@ -598,13 +603,17 @@ describe("printing", () => {
         const folder = mkdtempSync(join(tmpdir(), "velmarin-print-"));
         try {
             await dark.navigate(`${server.origin}/index.html${fragment("Jean", "Dupont")}`);
-            assert.equal(await dark.execute('return matchMedia("(prefers-color-scheme: dark)").matches'), true);
+            assert.equal(
+                await dark.execute('return matchMedia("(prefers-color-scheme: dark)").matches'),
+                true);
             for (const [paper, width, height] of [[ "A4", 8.27, 11.69 ], [ "Letter", 8.5, 11 ]]) {
                 const pdf = join(folder, `${paper}.pdf`);
                 writeFileSync(pdf, await dark.print({width, height}));
-                execFileSync("pdftoppm", [ "-gray", "-r", "20", "-singlefile", pdf, join(folder, paper) ]);
+                execFileSync("pdftoppm",
+                             [ "-gray", "-r", "20", "-singlefile", pdf, join(folder, paper) ]);
                 const pgm = readFileSync(join(folder, `${paper}.pgm`));
-                const [, w, h] = pgm.toString("latin1", 0, 20).match(/^P5\s+(\d+)\s+(\d+)\s+255\s/).map(Number);
+                const [, w, h] =
+                    pgm.toString("latin1", 0, 20).match(/^P5\s+(\d+)\s+(\d+)\s+255\s/).map(Number);
                 const pixels = pgm.subarray(pgm.length - w * h);
                 const edges = [];
                 for (let x = 0; x < w; ++x)

@@ -48,7 +48,8 @@ writeFileSync(
         '"use strict";\nvar VelmarinCore = (function () {\n' + loader + "\n" + link +
         // A browser without WebAssembly still gets the links and a page that says why there is
         // no reading: lecture is then null and panne the error.
-        `\nlet lecture = null, panne = null;\ntry { lecture = creerLecture("${base64}"); } catch (e) { panne = e; }\n` +
+        "\nlet lecture = null, panne = null;\ntry { lecture = creerLecture(\"" + base64 +
+        '"); } catch (e) { panne = e; }\n' +
         "return { lecture, panne, lien, lireLien };\n})();\n" +
         readFileSync(join(source, "page", "velmarin.js"), "utf8").split("\n").slice(2).join("\n") +
         withoutComments(join("page", "partage.js")) + "\n",
