@@ -7,11 +7,22 @@
 // page that opens the link computes the reading itself. They are written the way URLSearchParams
 // writes form fields (UTF-8, percent-encoded, a space as "+"), and read back the same way.
 
+// Names are strings, for a link as for a reading: anything else (a number, an object, null) is a
+// TypeError that says which name, rather than a link to "[object Object]".
+function verifierNoms(prenom, nom) {
+    for (const [quoi, valeur] of [[ "le prénom", prenom ], [ "le nom", nom ]]) {
+        if (typeof valeur !== "string")
+            throw new TypeError(`velmarin : ${quoi} doit être une chaîne de caractères, pas ${
+                valeur === null ? "null" : typeof valeur}`);
+    }
+}
+
 // The address with its fragment replaced by the two names; with no address, the fragment alone.
 function lien(prenom, nom, adresse) {
+    verifierNoms(prenom, nom);
     const champs = new URLSearchParams();
-    champs.set("prenom", prenom == null ? "" : String(prenom));
-    champs.set("nom", nom == null ? "" : String(nom));
+    champs.set("prenom", prenom);
+    champs.set("nom", nom);
     const base = adresse == null ? "" : String(adresse);
     const diese = base.indexOf("#");
     return (diese < 0 ? base : base.slice(0, diese)) + "#" + champs;

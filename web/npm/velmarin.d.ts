@@ -82,6 +82,7 @@ export interface Noms {
  * `adresse#prenom=…&nom=…`, the names percent-encoded as UTF-8 the way URLSearchParams writes
  * them (a space as "+"). A fragment already in `adresse` is replaced; without `adresse`, the
  * fragment alone ("#prenom=…&nom=…").
+ * @throws {TypeError} when either name is not a string, as lecture does
  */
 export function lien(prenom: string, nom: string, adresse?: string|URL): string;
 

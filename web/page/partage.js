@@ -2,7 +2,7 @@
 // Sharing a reading (web/tools/assemble.mjs puts this after the page's behaviour in one script): a
 // link "index.html#prenom=…&nom=…" shows its reading when the page opens or the fragment changes,
 // and "Partager" sends the reading of the last press through the system's share sheet or the
-// clipboard.
+// clipboard, or shows it to be copied by hand.
 "use strict";
 (function() {
 const champ = (id) => document.getElementById(id);
@@ -11,6 +11,8 @@ const edtNom = champ("edtNom");
 const btChercher = champ("btChercher");
 const btPartager = champ("btPartager");
 const annonce = champ("annonce");
+const partageManuel = champ("partageManuel");
+const partageTexte = champ("partageTexte");
 
 // What "Partager" sends: the names and the five fields as the last press left them, read when it
 // happened, since the user may type into the boxes afterwards.
@@ -29,8 +31,28 @@ function lignesDuVolet(volet) {
         .filter((ligne) => ligne !== "");
 }
 
+// The address after a press: a link whose names are no longer those of the reading shown would
+// bring the old reading back on a reload, and clicking that same link again would change nothing
+// (the address would not change). Its names go; the page never writes names into the address.
+function oublierUnAutreLien(prenom, nom) {
+    const noms = VelmarinCore.lireLien(location.hash);
+    if (noms === null || (noms.prenom === prenom && noms.nom === nom))
+        return;
+    try {
+        history.replaceState(history.state, "", location.href.replace(/#.*$/s, ""));
+    } catch {
+        // An address that cannot be rewritten (some file:// pages) keeps its link.
+    }
+}
+
 // Runs after the press's own handler, which was registered first, so the fields are filled.
 btChercher.addEventListener("click", () => {
+    if (VelmarinCore.lecture === null)
+        return;
+    oublierUnAutreLien(edtPrenom.value, edtNom.value);
+    // The printed names are those of the reading shown, whatever the boxes hold afterwards.
+    champ("impPrenom").textContent = edtPrenom.value;
+    champ("impNom").textContent = edtNom.value;
     derniere = {
         prenom : edtPrenom.value,
         nom : edtNom.value,
@@ -43,6 +65,7 @@ btChercher.addEventListener("click", () => {
     btPartager.disabled = false;
     if (annonce.textContent === dernierMessage)
         annonce.textContent = "";
+    partageManuel.hidden = true;
 });
 
 // The link's names in the boxes, then its reading, exactly as a press of "Calculer" gives it. The
@@ -78,6 +101,32 @@ function texteDeLecture(lecture, adresse) {
     return lignes.join("\n") + "\n";
 }
 
+// Where neither the share sheet nor the clipboard can take the reading: the text and its link in
+// a field, selected and focused, so that one copy command (or a long press on a phone) takes it,
+// with the reason and what to do above it.
+function montrerACopier(texte, raison) {
+    champ("partageConsigne").textContent =
+        raison + " Copiez la lecture et son lien dans le champ ci-dessous (Ctrl+C ou ⌘+C, ou " +
+        "appui long puis « Copier » sur un téléphone), puis collez-les où vous voulez les partager.";
+    partageTexte.value = texte;
+    partageManuel.hidden = false;
+    partageTexte.focus();
+    partageTexte.select();
+    partageTexte.setSelectionRange(0, texte.length);
+}
+
+// Why the clipboard took nothing, in the user's words.
+function raisonDuRefus(erreur) {
+    if (!window.isSecureContext)
+        return "Le navigateur ne permet de copier dans le presse-papiers que depuis une page " +
+               "sécurisée (une adresse en https://), et celle-ci ne l’est pas.";
+    if (erreur && erreur.name === "NotAllowedError")
+        return "Le navigateur a refusé l’accès au presse-papiers à cette page.";
+    if (erreur === null)
+        return "Ce navigateur ne donne pas accès au presse-papiers.";
+    return "La copie dans le presse-papiers a échoué (" + String(erreur) + ").";
+}
+
 let enCours = false;
 
 async function partager() {
@@ -105,12 +154,19 @@ async function partager() {
                     return;
             }
         }
+        const texte = texteDeLecture(derniere, adresse);
+        // Without a secure context (a plain http:// address other than localhost) there is no
+        // clipboard at all.
+        if (!navigator.clipboard || typeof navigator.clipboard.writeText !== "function") {
+            montrerACopier(texte, raisonDuRefus(null));
+            return;
+        }
         try {
-            await navigator.clipboard.writeText(texteDeLecture(derniere, adresse));
+            await navigator.clipboard.writeText(texte);
+            partageManuel.hidden = true;
             annoncer("Lecture copiée dans le presse-papiers.");
-        } catch {
-            annoncer(
-                "Le navigateur a refusé l’accès au presse-papiers : la lecture n’a pas été copiée.");
+        } catch (erreur) {
+            montrerACopier(texte, raisonDuRefus(erreur));
         }
     } finally {
         enCours = false;
@@ -119,18 +175,6 @@ async function partager() {
 
 btPartager.addEventListener("click", partager);
 addEventListener("hashchange", ouvrirLien);
-
-// The printed names: paragraph copies of the boxes, which wrap where a box would cut a long name.
-// The boxes change by typing, by a link (through a press) and by the browser restoring them.
-function recopierLesNoms() {
-    champ("impPrenom").textContent = edtPrenom.value;
-    champ("impNom").textContent = edtNom.value;
-}
-for (const boite of [edtPrenom, edtNom])
-    boite.addEventListener("input", recopierLesNoms);
-btChercher.addEventListener("click", recopierLesNoms);
-addEventListener("beforeprint", recopierLesNoms);
-addEventListener("pageshow", recopierLesNoms);
 
 // At start, after the page's own focus in the first name: that name selected again, as it is when
 // the page opens without a link.

@@ -2,8 +2,9 @@
 // The page's service worker: keeps the page's own files so that the installed app runs without a
 // network, and takes each new version whole.
 "use strict";
-// Both written by web/tools/assemble.mjs: the cache is named after the files it keeps, so that any
-// change to one of them makes a new service worker, hence a new version.
+// Both written by web/tools/assemble.mjs: the cache is named after the files it keeps and the list
+// names each by a version of its contents, so that any change to one of them makes a new service
+// worker, hence a new version.
 const CACHE = "@CACHE@";
 const FILES = "@FILES@";
 
@@ -28,10 +29,13 @@ self.addEventListener("activate", (event) => {
     );
 });
 
-// The page's files from the cache first; anything else (there is nothing else) from the network.
+// The page's files from the cache first. Anything else goes to the network untouched: the page's
+// own look for a new sw.js, which must not be answered from any cache.
+const kept = new Set(FILES.map((file) => new URL(file, self.location).pathname));
 self.addEventListener("fetch", (event) => {
-    if (event.request.method !== "GET" ||
-        new URL(event.request.url).origin !== self.location.origin)
+    const url = new URL(event.request.url);
+    if (event.request.method !== "GET" || url.origin !== self.location.origin ||
+        !kept.has(url.pathname))
         return;
     event.respondWith(
         caches.open(CACHE).then((cache) => cache.match(event.request, {ignoreSearch : true})

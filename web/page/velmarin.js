@@ -21,12 +21,11 @@ function remplirVolet(volet, contenu) {
         return;
     }
     for (const paragraphe of contenu.paragraphes) {
-        const p = document.createElement("p");
-        // An empty paragraph is an empty line of the size the fragment had there.
+        const p = document.createElement("div");
+        // An empty paragraph is an empty line of the size the fragment had there (velmarin.css
+        // gives it its height, without a character).
         p.style.fontSize = paragraphe.demiPoints / 2 + "pt";
         p.style.fontWeight = paragraphe.gras ? "bold" : "normal";
-        if (paragraphe.segments.length === 0)
-            p.append(document.createElement("br"));
         for (const segment of paragraphe.segments) {
             const span = document.createElement("span");
             span.style.fontWeight = segment.gras ? "bold" : "normal";
@@ -70,9 +69,32 @@ function phraseDeLecture() {
     ].join(" ");
 }
 
-// A phone in landscape has the results below the fold: bring the first one into view. Measured
-// just before the next frame, when the browser lays the page out anyway, so that a press never
-// waits for a layout of its own.
+// The essence whole, over its box, where the box is too narrow for a long phrase (velmarin.css):
+// a copy in the window area's own shadow tree, so that the area's children stay the window's 15
+// controls. Kept equal to the box's value, which the user may also type into.
+const fenetre = champ("Form1");
+const essenceEntiere = document.createElement("div");
+essenceEntiere.setAttribute("part", "entier");
+essenceEntiere.setAttribute("aria-hidden", "true");
+fenetre.attachShadow({mode : "open"}).append(document.createElement("slot"), essenceEntiere);
+const recopierEssence = () => { essenceEntiere.textContent = edtEssence.value; };
+edtEssence.addEventListener("input", recopierEssence);
+// While the box is edited, its own line shows (with the caret), and the copy gives way.
+edtEssence.addEventListener("focus", () => essenceEntiere.part.add("edition"));
+edtEssence.addEventListener("blur", () => essenceEntiere.part.remove("edition"));
+
+// The copy shows wherever the text is larger than the window's 11 pixels: the phone layout, a
+// minimum font size, a zoom of the text alone. At the window's own size every phrase fits.
+function replier() {
+    fenetre.classList.toggle("replie", parseFloat(getComputedStyle(edtEssence).fontSize) > 11);
+}
+replier();
+addEventListener("resize", replier);
+
+// Results below the fold (a phone held sideways, a page zoomed to 400 %) come up after a press:
+// the first one to the top of the screen, unless that would push the focused button off it, in
+// which case the button goes to the top. Measured just before the next frame, when the browser
+// lays the page out anyway, so that a press never waits for a layout of its own.
 let montrerPrevu = false;
 function montrerResultats() {
     if (montrerPrevu)
@@ -80,18 +102,46 @@ function montrerResultats() {
     montrerPrevu = true;
     requestAnimationFrame(() => {
         montrerPrevu = false;
+        const bouton = champ("btChercher");
         const haut = champ("Label3").getBoundingClientRect().top;
-        const bas = redtDieu.getBoundingClientRect().bottom;
+        const bas = edtEssence.getBoundingClientRect().bottom;
         const hauteur = window.visualViewport ? visualViewport.height : innerHeight;
-        if (haut < 0 || bas > hauteur)
-            champ("Label3").scrollIntoView(
-                {block : "start", behavior : mouvementReduit.matches ? "auto" : "smooth"});
+        if (haut >= 0 && bas <= hauteur)
+            return;
+        const marge = 8;
+        let decalage = haut - marge;
+        if (document.activeElement === bouton)
+            decalage = Math.min(decalage, bouton.getBoundingClientRect().top - marge);
+        if (decalage !== 0)
+            scrollBy({top : decalage, behavior : mouvementReduit.matches ? "auto" : "smooth"});
     });
+}
+
+// Where the core cannot run (a browser without WebAssembly, as some hardened modes are), the page
+// says so instead of a reading; the boxes still take a link's names.
+const sansWasm = champ("sansWasm");
+function direSansWasm() {
+    const absent = typeof WebAssembly !== "object";
+    sansWasm.textContent =
+        (absent ? "La lecture a besoin de WebAssembly, que ce navigateur ne permet pas ici "
+                : "La lecture a besoin de WebAssembly, que ce navigateur n’a pas pu lancer (" +
+                      String(VelmarinCore.panne) + ") ") +
+        "(un mode de sécurité renforcée, un réglage ou une extension le désactive souvent). " +
+        "Autorisez WebAssembly pour cette page ou ouvrez-la dans un autre navigateur, puis " +
+        "rechargez-la.";
+    sansWasm.hidden = false;
 }
 
 // btChercherClick: every press computes everything afresh from the names as the boxes hold them.
 function btChercherClick() {
+    if (VelmarinCore.lecture === null) {
+        // Said again at each press, for screen readers that heard it when the page opened.
+        sansWasm.textContent = "";
+        requestAnimationFrame(direSansWasm);
+        return;
+    }
     afficherLecture(edtPrenom.value, edtNom.value);
+    replier();
     montrerResultats();
 }
 
@@ -107,6 +157,7 @@ function afficherLecture(prenom, nom) {
     remplirVolet(redtVoix, feuille.volets.voix);
     edtVelmarin.value = String(feuille.velmarin);
     edtEssence.value = feuille.textes.essence;
+    recopierEssence();
     annoncer(phraseDeLecture(), {lueSeulement : true});
 }
 
@@ -127,18 +178,41 @@ for (const [boite, suite] of [[ edtPrenom, () => edtNom.focus() ],
 // The window opens with the focus in the first name, its text selected.
 edtPrenom.focus();
 edtPrenom.select();
+if (VelmarinCore.lecture === null)
+    direSansWasm();
 
 // Served over HTTPS (or from this machine), a service worker keeps the files for use offline;
 // it registers once the page has loaded, so that it never delays the page's start. A new
 // version takes over as soon as it is whole (sw.js), and the page then says so: it shows from
 // the next visit on.
+//
+// The browser looks for a new version by asking the host for the worker's script again, with the
+// date of the copy it has: a host that dates files by their modification answers "not modified"
+// to a build put back from a backup (older dates) or copied with its old dates, and the new
+// version would never arrive. So the page reads sw.js itself, past every cache, and registers it
+// under an address named after its contents: a different script is a different address, which
+// the browser must fetch afresh. Offline, the read fails and the installed version stays.
 if ("serviceWorker" in navigator && window.isSecureContext && location.protocol !== "file:") {
     const avant = navigator.serviceWorker.controller;
     navigator.serviceWorker.addEventListener("controllerchange", () => {
         if (avant)
             annoncer("Nouvelle version installée");
     });
-    addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
+    addEventListener("load", async () => {
+        try {
+            const reponse = await fetch("sw.js", {cache : "no-store"});
+            if (!reponse.ok)
+                return;
+            const empreinte =
+                new Uint8Array(await crypto.subtle.digest("SHA-256", await reponse.arrayBuffer()));
+            const version = [...empreinte.slice(0, 6) ]
+                                .map((octet) => octet.toString(16).padStart(2, "0"))
+                                .join("");
+            await navigator.serviceWorker.register("sw.js?v=" + version);
+        } catch {
+            // No network, or no service worker allowed (a private window): the page works without.
+        }
+    });
 }
 
 document.documentElement.dataset.pret = "oui";

@@ -67,11 +67,13 @@ async function serve(folder) {
 }
 
 // Puts build number `build` of the page into folder, as a deployment that keeps the files' dates
-// does: build 1 made 40 days ago, every later one a day after the one before, and a file the
-// build did not change keeps its date. Every build carries its number in the style sheet, and so
-// has a service worker of its own and a new version in the style sheet's link, as
-// web/tools/assemble.mjs names the cache and versions the links after the contents of the files.
-function deploy(folder, build, {without} = {}) {
+// does: build 1 made 40 days ago, every later one a day after the one before (or on the day of
+// build `dated`, for a copy that keeps old dates), and a file the build did not change keeps its
+// date. Putting an earlier build back gives its files their earlier dates, as restoring it from a
+// backup does. Every build carries its number in the style sheet, and so has a service worker of
+// its own and a new version in the style sheet's link, as web/tools/assemble.mjs names the cache
+// and versions the links after the contents of the files.
+function deploy(folder, build, {without, dated = build} = {}) {
     const before = new Map();
     if (existsSync(folder))
         for (const file of readdirSync(folder))
@@ -88,7 +90,7 @@ function deploy(folder, build, {without} = {}) {
                           .replace(/const CACHE = "([^"]+)"/, `const CACHE = "$1-build${build}"`));
     if (without)
         rmSync(join(folder, without));
-    const made = new Date(Date.now() - (41 - build) * 24 * 3600 * 1000);
+    const made = new Date(Date.now() - (41 - dated) * 24 * 3600 * 1000);
     for (const file of readdirSync(folder)) {
         const [bytes, date] = before.get(file) || [];
         const kept = bytes && bytes.equals(readFileSync(join(folder, file)));
@@ -110,6 +112,18 @@ const serviceWorkerReady = () => browser.executeAsync(`
     if (navigator.serviceWorker.controller) return done(true);
     navigator.serviceWorker.addEventListener("controllerchange", () => done(true));
   });`);
+
+// The page's line at its foot once the new version has taken over ("" if none came).
+async function news() {
+    for (let i = 0; i < 100; ++i) {
+        const shown = await browser.execute(
+            'const a = document.getElementById("annonce"); return a.getBoundingClientRect().height > 0 ? a.textContent : ""');
+        if (shown)
+            return shown;
+        await sleep(100);
+    }
+    return "";
+}
 
 const cacheNames = () => browser.executeAsync(`
   const done = arguments[arguments.length - 1];
@@ -181,7 +195,7 @@ describe("the installed app", () => {
     });
 
     test(
-        "a new build reaches its users past the browser's HTTP cache, whole or not at all, and stays offline",
+        "a new build, or an older one put back, reaches its users whatever the files' dates, whole or not at all, and stays offline",
         async () => {
             const site = join(work, "site");
             deploy(site, 1);
@@ -202,19 +216,28 @@ describe("the installed app", () => {
                 // opened with, and says in one line that the new one is installed.
                 deploy(site, 2);
                 assert.equal(await visit(server.origin), "1");
-                let news = "";
-                for (let i = 0; i < 100 && !news; ++i) {
-                    await sleep(100);
-                    news = await browser.execute(
-                        'const a = document.getElementById("annonce"); return a.getBoundingClientRect().height > 0 ? a.textContent : ""');
-                }
-                assert.equal(news, "Nouvelle version installée");
+                assert.equal(await news(), "Nouvelle version installée");
                 assert.equal(await visit(server.origin), "2", "the next visit shows the new build");
                 assert.equal((await cacheNames()).length, 1, "the old version's files are gone");
 
+                // Build 1 put back, its files dated before build 2's: the host says "not
+                // modified" to a browser that asks with build 2's dates, yet the rollback
+                // reaches the installed copy.
+                deploy(site, 1);
+                assert.equal(await visit(server.origin), "2");
+                assert.equal(await news(), "Nouvelle version installée");
+                assert.equal(await visit(server.origin), "1", "the rollback is shown");
+
+                // A new build copied with the old dates of build 1's files comes as well.
+                deploy(site, 4, {dated : 1});
+                assert.equal(await visit(server.origin), "1");
+                assert.equal(await news(), "Nouvelle version installée");
+                assert.equal(await visit(server.origin), "4");
+                assert.equal((await cacheNames()).length, 1);
+
                 // A build that cannot be fetched whole (a file missing on the host) is not
                 // installed: the last whole version stays.
-                deploy(site, 3, {without : "velmarin-512.png"});
+                deploy(site, 5, {without : "velmarin-512.png"});
                 const outcome = await browser.executeAsync(`
           const done = arguments[arguments.length - 1];
           navigator.serviceWorker.getRegistration().then((registration) => {
@@ -227,13 +250,13 @@ describe("the installed app", () => {
             registration.update().catch((e) => done(String(e)));
           });`);
                 assert.equal(outcome, "redundant");
-                assert.equal(await visit(server.origin), "2");
-                assert.equal(await visit(server.origin), "2");
+                assert.equal(await visit(server.origin), "4");
+                assert.equal(await visit(server.origin), "4");
 
                 // Offline: the host is gone, and the app opens on its last whole version.
                 await server.stop();
                 stopped = true;
-                assert.equal(await visit(server.origin), "2");
+                assert.equal(await visit(server.origin), "4");
                 await browser.execute(`
           document.getElementById("edtPrenom").value = "Jean";
           document.getElementById("edtNom").value = "Dupont";

@@ -130,7 +130,7 @@ describe("agreement with velmarin-cli --json on hard names", () => {
 });
 
 describe("keyboard", () => {
-    test("Tab follows the tab order 0 to 7 and selects the text of edit boxes", async () => {
+    test("Tab goes down the page as it shows and selects the text of edit boxes", async () => {
         await open();
         assert.equal(await browser.execute("return document.activeElement.id"), "edtPrenom");
         await browser.execute(`
@@ -148,13 +148,18 @@ describe("keyboard", () => {
             [ "btChercher" ],
             [ "redtDieu" ],
             [ "redtGuide" ],
-            [ "edtVelmarin", true ],
             [ "redtVoix" ],
+            [ "edtVelmarin", true ],
             [ "edtEssence", true ],
         ]);
-        // Shift+Tab goes back along the same order, to the Voix pane.
+        // Each stop lies below the one before it: the order of the screen, not the window's.
+        const tops = await browser.execute(
+            "return arguments[0].map((id) => document.getElementById(id).getBoundingClientRect().top)",
+            [ "edtPrenom", ...visited.map(([ id ]) => id) ]);
+        assert.ok(tops.every((top, i) => i === 0 || top > tops[i - 1]), String(tops));
+        // Shift+Tab goes back along the same order, to the sum.
         await browser.chord(Keys.SHIFT, Keys.TAB);
-        assert.equal(await browser.execute("return document.activeElement.id"), "redtVoix");
+        assert.equal(await browser.execute("return document.activeElement.id"), "edtVelmarin");
     });
 
     test("a click in an edit box puts the caret there without selecting its text", async () => {

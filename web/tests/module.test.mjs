@@ -245,7 +245,7 @@ describe("bad input never throws", () => {
         });
     }
 
-    test("a value that is not a string is a TypeError that says which name", () => {
+    test("a value that is not a string is a TypeError that says which name, from lien too", () => {
         const cases = [
             [ [ {}, [] ], "le prénom doit être une chaîne de caractères, pas object" ],
             [ [ "Jean" ], "le nom doit être une chaîne de caractères, pas undefined" ],
@@ -256,9 +256,13 @@ describe("bad input never throws", () => {
                 "le prénom doit être une chaîne de caractères, pas object"
             ],
         ];
-        for (const [args, message] of cases)
+        for (const [args, message] of cases) {
             assert.throws(() => velmarin.lecture(...args),
                           {name : "TypeError", message : `velmarin : ${message}`});
+            assert.throws(() => velmarin.lien(args[0], args[1], "https://exemple.fr/"),
+                          {name : "TypeError", message : `velmarin : ${message}`});
+        }
+        assert.throws(() => velmarin.lien(42, {}), {name : "TypeError"});
     });
 
     test("a 10 MB name gives its reading, the companion's", (t) => {
@@ -288,10 +292,7 @@ describe("the link to a reading", () => {
                 "https://x.fr/#prenom=A%26B%3DC&nom=100%25%23%2B"
             ],
             [ "", "", new URL("http://x.fr/p?q=1"), "http://x.fr/p?q=1#prenom=&nom=" ],
-            [
-                "He\u0301le\u0300ne", null, "index.html",
-                "index.html#prenom=He%CC%81le%CC%80ne&nom="
-            ],
+            [ "He\u0301le\u0300ne", "", "index.html", "index.html#prenom=He%CC%81le%CC%80ne&nom=" ],
         ];
         for (const [prenom, nom, adresse, link] of links)
             assert.equal(velmarin.lien(prenom, nom, adresse), link);

@@ -4,7 +4,7 @@
 // page.
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
-import {existsSync, mkdtempSync, rmSync, writeFileSync} from "node:fs";
+import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
@@ -171,10 +171,10 @@ describe("a link opens the page on its reading", () => {
              await browser.execute("location.hash = arguments[0];", fragment("Gaël", "Dupont"));
              assert.deepEqual(await browser.execute(readNames), [ "Gaël", "Dupont" ]);
              assert.equal((await browser.execute(readFields)).essence, "Armes pour le combat");
-             // A press in between: the address still holds the link, never the typed names.
+             // A press of other names in between: the link goes from the address, which never
+             // takes the typed names.
              await browser.execute(press, "Bcd", "Fgh");
-             assert.equal(await browser.url(),
-                          first.replace(/#.*/, "") + fragment("Gaël", "Dupont"));
+             assert.equal(await browser.url(), first.replace(/#.*/, ""));
              await browser.execute("history.back();");
              await browser.executeAsync(`const done = arguments[0];
                const check = () => document.getElementById("edtPrenom").value === "Jean" ? done() : setTimeout(check, 20);
@@ -186,6 +186,50 @@ describe("a link opens the page on its reading", () => {
              assert.deepEqual(await browser.execute(readFields), jean);
              await noErrors(t);
          });
+});
+
+describe("after a press the address matches the names shown or holds none", () => {
+    // tag, the link opened, the names pressed, the fragment left
+    const rows = [
+        [ "other names: the link goes", fragment("Jean", "Dupont"), [ "Paul", "Dupont" ], "" ],
+        [
+            "the link's own names: it stays", fragment("Jean", "Dupont"), [ "Jean", "Dupont" ],
+            fragment("Jean", "Dupont")
+        ],
+        [ "a fragment that is no link stays", "#haut", [ "Paul", "Dupont" ], "#haut" ],
+    ];
+    for (const [tag, hash, [ prenom, nom ], left] of rows) {
+        test(tag, async () => {
+            const url = await open(hash);
+            await browser.execute(press, prenom, nom);
+            assert.equal(await browser.url(), url.replace(/#.*/, "") + left);
+            // A reload shows what the address holds: the link's reading, or empty boxes.
+            await browser.execute("window.avantRechargement = true; location.reload();");
+            for (let i = 0;; ++i) {
+                const reloaded = await browser
+                                     .execute(`return !window.avantRechargement &&
+                                         document.documentElement.dataset.pret === "oui"`)
+                                     .catch(() => false);
+                if (reloaded)
+                    break;
+                assert.ok(i < 100, "the page reloads");
+                await new Promise((resolve) => setTimeout(resolve, 50));
+            }
+            assert.deepEqual(await browser.execute(readNames),
+                             left.startsWith("#prenom") ? [ "Jean", "Dupont" ] : [ "", "" ]);
+            assert.deepEqual(await errors(), []);
+        });
+    }
+
+    test("the same link opened again after a press of other names shows its reading", async () => {
+        const url = await open(fragment("Jean", "Dupont"));
+        await browser.execute(press, "Paul", "Dupont");
+        // As a click on the link does: the address of the page, with the link's fragment.
+        await browser.execute("location.href = arguments[0];", url);
+        assert.deepEqual(await browser.execute(readNames), [ "Jean", "Dupont" ]);
+        assert.equal((await browser.execute(readFields)).essence, "Alchimie");
+        assert.equal(await browser.url(), url);
+    });
 });
 
 describe("a hostile fragment leaves the page working, with no error and nothing injected", () => {
@@ -320,18 +364,84 @@ describe("Partager", () => {
             await noErrors(t);
         });
 
-    test("a refused clipboard is said in the live region, until the next reading", async () => {
-        await open();
-        await browser.execute(stubs, true);
-        await browser.execute(press, "Gaël", "Dupont");
-        await browser.click("#btPartager");
-        assert.equal(
-            await message(),
-            "Le navigateur a refusé l’accès au presse-papiers : la lecture n’a pas été copiée.");
-        assert.equal((await browser.execute("return copies"))[0],
-                     gael + "\n" + (await browser.url()) + "#prenom=Ga%C3%ABl&nom=Dupont\n");
-        await browser.execute(press, "Jean", "Dupont");
-        assert.equal(await browser.execute(shownMessage), "");
+    // Where neither the share sheet nor the clipboard takes the reading, it waits in a field,
+    // selected and focused, under the reason and what to do; the next reading puts it away.
+    const manual = `
+      const field = document.getElementById("partageTexte");
+      return { shown: !document.getElementById("partageManuel").hidden && field.getClientRects().length > 0,
+               focus: document.activeElement.id, text: field.value,
+               selected: field.selectionStart === 0 && field.selectionEnd === field.value.length,
+               said: document.getElementById("partageConsigne").textContent,
+               description: field.getAttribute("aria-describedby") };`;
+    const whatToDo = / Copiez la lecture et son lien dans le champ ci-dessous \(Ctrl\+C/;
+
+    async function sharedByHand(b, url, cause) {
+        const m = await b.execute(manual);
+        assert.ok(m.shown, "the field shows");
+        assert.deepEqual([ m.focus, m.selected, m.description ],
+                         [ "partageTexte", true, "partageConsigne" ]);
+        assert.equal(m.text,
+                     gael + "\n" + url.replace(/#.*/, "") + "#prenom=Ga%C3%ABl&nom=Dupont\n");
+        assert.match(m.said, cause);
+        assert.match(m.said, whatToDo);
+        await b.execute(press, "Jean", "Dupont");
+        assert.equal((await b.execute(manual)).shown, false, "gone at the next reading");
+    }
+
+    // tag, what the clipboard does (null: there is none), the reason given
+    const failures = [
+        [ "no clipboard at all", null, /^Ce navigateur ne donne pas accès au presse-papiers\./],
+        [
+            "the clipboard refused", "NotAllowedError",
+            /^Le navigateur a refusé l’accès au presse-papiers à cette page\./
+        ],
+        [
+            "the clipboard failing otherwise", "DataError",
+            /^La copie dans le presse-papiers a échoué \(DataError: .*\)\./
+        ],
+    ];
+    for (const [tag, refusal, cause] of failures) {
+        test(`${tag}: the reading and its link to copy by hand, and why`, async () => {
+            const url = await open();
+            await browser.execute(stubs, refusal !== null);
+            if (refusal === null)
+                await browser.execute(
+                    "Object.defineProperty(navigator, 'clipboard', { configurable: true, value: undefined });");
+            else if (refusal !== "NotAllowedError")
+                await browser.execute(
+                    `navigator.clipboard.writeText = () => Promise.reject(new DOMException("trop", "${
+                        refusal}"));`);
+            await browser.execute(press, "Gaël", "Dupont");
+            await browser.click("#btPartager");
+            for (let i = 0; i < 100 && !(await browser.execute(manual)).shown; ++i)
+                await new Promise((resolve) => setTimeout(resolve, 20));
+            await sharedByHand(browser, url, cause);
+            assert.equal(await browser.execute(shownMessage), "");
+        });
+    }
+
+    test("a page that is not a secure context has no clipboard, and says so", async (t) => {
+        if (!devtools())
+            return t.skip(`${browser.engine}: a host name other than localhost is mapped to this ` +
+                          "machine through Chromium's own switch");
+        const insecure =
+            await Browser.start({args : [ "--host-resolver-rules=MAP partage.test 127.0.0.1" ]});
+        try {
+            const url = `http://partage.test:${new URL(server.origin).port}/index.html`;
+            await insecure.navigate(url);
+            assert.deepEqual(await insecure.execute(
+                                 "return [window.isSecureContext, typeof navigator.clipboard]"),
+                             [ false, "undefined" ]);
+            await insecure.type("#edtPrenom", "Gaël");
+            await insecure.type("#edtNom", "Dupont");
+            await insecure.click("#btChercher");
+            await insecure.click("#btPartager");
+            await sharedByHand(
+                insecure, url,
+                /^Le navigateur ne permet de copier dans le presse-papiers que depuis une page sécurisée \(une adresse en https:\/\/\), et celle-ci ne l’est pas\./);
+        } finally {
+            await insecure.quit();
+        }
     });
 
     test("the share sheet gets a title, a short text and the link; cancelled, nothing is copied",
@@ -468,4 +578,72 @@ describe("printing", () => {
                  }
              });
     }
+
+    // The sheet's text, read back from the PDF, line by line.
+    async function printedLines(b, width, height) {
+        const folder = mkdtempSync(join(tmpdir(), "velmarin-print-"));
+        try {
+            const pdf = join(folder, "lecture.pdf");
+            writeFileSync(pdf, await b.print({width, height}));
+            return execFileSync("pdftotext", [ pdf, "-" ], {encoding : "utf8"})
+                .split("\n")
+                .map((line) => line.trim())
+                .filter(Boolean);
+        } finally {
+            rmSync(folder, {recursive : true, force : true});
+        }
+    }
+
+    test("the names printed are those of the reading shown, not what the boxes hold since",
+         async (t) => {
+             if (!browser.print)
+                 return t.skip(`${browser.engine}: its driver cannot print to PDF`);
+             await open();
+             await browser.type("#edtPrenom", "Jean");
+             await browser.type("#edtNom", "Dupont");
+             await browser.click("#btChercher");
+             await browser.execute('document.getElementById("edtNom").value = "";');
+             await browser.type("#edtNom", "Martin");
+             const lines = await printedLines(browser, 8.27, 11.69);
+             assert.deepEqual(lines.slice(0, 5),
+                              [ "Le Velmarin des Lettres", "Prénom", "Jean", "Nom", "Dupont" ]);
+             assert.ok(!lines.includes("Martin"));
+             assert.equal(lines.at(-1), "Alchimie");
+         });
+
+    // Dark text on white: the PDF drawn in grey at 20 dots per inch, where the sheet's edges are
+    // white and nearly all of it is light (the text takes little room).
+    test("under a dark colour preference, backgrounds printed: dark text on white", async (t) => {
+        if (!browser.print)
+            return t.skip(`${browser.engine}: its driver cannot print to PDF`);
+        const dark = await Browser.start({dark : true});
+        const folder = mkdtempSync(join(tmpdir(), "velmarin-print-"));
+        try {
+            await dark.navigate(`${server.origin}/index.html${fragment("Jean", "Dupont")}`);
+            assert.equal(
+                await dark.execute('return matchMedia("(prefers-color-scheme: dark)").matches'),
+                true);
+            for (const [paper, width, height] of [[ "A4", 8.27, 11.69 ], [ "Letter", 8.5, 11 ]]) {
+                const pdf = join(folder, `${paper}.pdf`);
+                writeFileSync(pdf, await dark.print({width, height}));
+                execFileSync("pdftoppm",
+                             [ "-gray", "-r", "20", "-singlefile", pdf, join(folder, paper) ]);
+                const pgm = readFileSync(join(folder, `${paper}.pgm`));
+                const [, w, h] =
+                    pgm.toString("latin1", 0, 20).match(/^P5\s+(\d+)\s+(\d+)\s+255\s/).map(Number);
+                const pixels = pgm.subarray(pgm.length - w * h);
+                const edges = [];
+                for (let x = 0; x < w; ++x)
+                    edges.push(pixels[x], pixels[(h - 1) * w + x]);
+                for (let y = 0; y < h; ++y)
+                    edges.push(pixels[y * w], pixels[y * w + w - 1]);
+                assert.ok(Math.min(...edges) >= 250, `${paper}: the sheet's edges are white`);
+                const darkShare = pixels.filter((v) => v < 128).length / pixels.length;
+                assert.ok(darkShare < 0.03, `${paper}: ${(100 * darkShare).toFixed(1)} % dark`);
+            }
+        } finally {
+            rmSync(folder, {recursive : true, force : true});
+            await dark.quit();
+        }
+    });
 });

@@ -81,17 +81,19 @@ export class Browser {
     // Starts one browser session of the engine VELMARIN_ENGINE names, its viewport width × height
     // CSS pixels (500 wide by default, a width every engine's window takes). dark: pages see a
     // dark colour preference for the whole session. prefs are Chromium's own settings (such as
-    // webkit.webprefs.minimum_font_size); the other engines have none.
+    // webkit.webprefs.minimum_font_size) and args more of its command-line switches (such as
+    // --js-flags=--jitless); the other engines have neither.
     static async start({
         width = 500,
         height = 720,
         dark = false,
         prefs,
+        args = [],
         engine = process.env.VELMARIN_ENGINE || "chromium"
     } = {}) {
         switch (engine) {
         case "chromium":
-            return Browser.startChromium(width, height, dark, prefs);
+            return Browser.startChromium(width, height, dark, prefs, args);
         case "webkit":
             return Browser.startWebKit(width, height, dark);
         case "firefox": {
@@ -142,7 +144,7 @@ export class Browser {
 
     // Chromium runs headless as root here, with a new empty profile and every background service
     // off, so that it makes no request of its own.
-    static async startChromium(width, height, dark, prefs) {
+    static async startChromium(width, height, dark, prefs, extraArgs) {
         const browser =
             new Browser("chromium", process.env.CHROMEDRIVER || "/usr/bin/chromedriver");
         const args = [
@@ -162,6 +164,7 @@ export class Browser {
             "--force-device-scale-factor=1",
             `--window-size=${width},${height}`,
             `--user-data-dir=${browser.profile}`,
+            ...extraArgs,
         ];
         await browser.launch({
             browserName : "chrome",

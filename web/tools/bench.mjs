@@ -106,7 +106,7 @@ try {
       for (const [id, pane] of [["redtDieu", sheet.volets.dieu], ["redtGuide", sheet.volets.guide], ["redtVoix", sheet.volets.voix]]) {
         const p = $(id); p.replaceChildren();
         for (const paragraph of pane.paragraphes) {
-          const e = document.createElement("p");
+          const e = document.createElement("div");
           for (const s of paragraph.segments) { const span = document.createElement("span"); span.textContent = s.texte; e.append(span); }
           p.append(e);
         }
