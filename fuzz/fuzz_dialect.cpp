@@ -112,7 +112,7 @@ void RoundTrip(std::string_view input) {
             breaks += static_cast<std::size_t>(std::count(cell.begin(), cell.end(), '\n') +
                                                std::count(cell.begin(), cell.end(), '\r'));
         if (breaks >= 90)
-            std::fill(cells.begin(), cells.end(), "x");
+            cells.assign(cells.size(), std::string(1, 'x'));
         rows.push_back(std::move(cells));
         from = cut + 1;
     }
