@@ -169,8 +169,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
     }
 
     UUtil::TRowReader rows(
-        read,
-        options.dialect,
+        read, options.dialect,
         [&] {
             output.Flush();
             errors.Flush();
@@ -254,6 +253,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
     };
     UUtil::TRow row;
     while (!output.Failed() && !errors.Failed() && !stopped() && rows.Next(row) && !stopped()) {
+        result.lines = rows.Lines();
         // Everything that needs memory in proportion to the row (its conversion, the
         // explanation's preparation, room for the record) comes before the record's first byte,
         // so that a record that cannot be computed leaves nothing behind but its error record.
@@ -351,9 +351,10 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         output.FlushIfFull();
     }
     writeCsvHeader(); // an input without a row still gives its header
-    result.lines = rows.Lines();
     if (stopped())
         result.stoppedBy = *options.stopSignal;
+    else
+        result.lines = rows.Lines();
     if ((result.AnyLineFailed() || result.stoppedBy != 0) && !errors.Failed()) {
         std::string& text = errors.Buffer();
         text.append(options.programName);

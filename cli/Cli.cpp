@@ -408,20 +408,36 @@ Options :
                    puis pour chacun des trois nombres √(x² + y²), son
                    arrondi, x + y − l'arrondi, la réduction, et la somme de
                    l'essence ; en JSON, une clé « detail » de plus
-  --batch          lit des lignes « prénom<TAB>nom » dans FICHIER, ou sur
-                   l'entrée standard sans FICHIER ou avec « - », et écrit un
+  --batch          lit une liste de noms dans FICHIER, ou sur l'entrée
+                   standard sans FICHIER ou avec « - », et écrit un
                    enregistrement par ligne lue, dans l'ordre
-  --format FORMAT  format du lot : json (JSON Lines, par défaut) ou tsv
+  --format FORMAT  format du lot : json (JSON Lines, par défaut) ou tsv, pour
+                   les programmes ; csv, pour les tableurs
+  --encoding CODAGE  codage du lot : utf-8, utf-16, utf-16le, utf-16be,
+                   windows-1252 ou iso-8859-15 (reconnu sinon)
+  --separator SÉP  séparateur du lot : tab, semicolon (;) ou comma (,)
+                   (reconnu sinon sur la première ligne)
+  --header, --no-header  la première ligne est, ou n'est pas, une ligne de
+                   titres (reconnue sinon à ses titres Prénom et Nom)
   -h, --help       affiche cette aide
   -v, --version    affiche la version
   --               la suite n'est faite que de noms (un nom qui commence par
                    « - » se place après « -- »)
 
-Lots : UTF-8, une ligne par lecture, exactement une tabulation entre le prénom
-et le nom (les deux peuvent être vides), fin de ligne LF ou CRLF. Une marque
-d'ordre des octets (BOM) tout au début du lot est ignorée. Une ligne vide ne
-donne rien, mais garde son numéro. Une ligne sans tabulation, avec plusieurs
-tabulations ou en UTF-8 invalide donne {"ligne": N, "erreur": "..."} à sa
+Lots : une ligne par lecture, comme les tableurs les exportent. Les cellules
+sont séparées par une tabulation, un point-virgule ou une virgule, et peuvent
+être entre guillemets (un guillemet s'y double ; séparateurs et sauts de
+ligne y sont permis). Fins de ligne LF, CRLF ou CR. Une ligne de titres
+(Prénom et Nom, en majuscules ou non, avec ou sans accent) n'est pas lue
+comme une personne et dit où sont le prénom et le nom ; sans elle, ce sont
+les deux premières cellules. Les autres cellules sont gardées (en JSON, la
+clé « autres » ; en CSV, leurs colonnes). Codages : UTF-8 (avec ou sans BOM),
+UTF-16 (avec ou sans BOM), Windows-1252, reconnu et signalé une fois sur la
+sortie d'erreur, et ISO-8859-15 avec --encoding. Une ligne vide ne donne
+rien, mais garde son numéro ; « ligne » est le numéro de la ligne du fichier
+où commence l'enregistrement. Une ligne d'une seule cellule, dont le codage
+n'est pas celui du fichier, ou dont un guillemet ne se ferme pas (la lecture
+reprend alors à la ligne suivante), donne {"ligne": N, "erreur": "..."} à sa
 place (en TSV, une ligne où seules les colonnes ligne et erreur sont
 remplies) et le même message, avec son numéro de ligne, sur la sortie
 d'erreur ; de même une ligne trop longue pour la mémoire disponible
@@ -435,19 +451,24 @@ En TSV, une ligne d'en-tête puis les colonnes :
 où, dans chaque champ, une barre oblique inverse s'écrit \\, une tabulation
 \t, un saut de ligne \n, un retour chariot \r, et tout autre caractère de
 contrôle, de format ou de séparation de lignes \uXXXX (\UXXXXXXXX au-delà de
-U+FFFF) ; en JSON, ces caractères s'écrivent \uXXXX.
-Le nom du FICHIER est pris tel quel, octet par octet ; les noms à lire, eux,
-doivent être de l'UTF-8 valide. Un lot en UTF-16 est refusé en entier (code
-2) ; une ligne qui semble en Windows-1252 dit comment convertir le fichier
-avec iconv. Ctrl-C (SIGINT) ou SIGTERM arrête le lot après l'enregistrement
-en cours, avec le compte des lignes lues (codes 130 et 143).
+U+FFFF) ; en JSON, ces caractères s'écrivent \uXXXX. JSON et TSV gardent les
+noms tels quels.
+En CSV (RFC 4180, UTF-8 avec BOM, fins de ligne CRLF), chaque ligne donne ses
+propres cellules, puis les colonnes de la lecture (ligne, dieu ... erreur),
+séparées comme le lot (par un point-virgule s'il l'était par une
+tabulation) ; une cellule qui commencerait une formule (=, +, -, @,
+tabulation, retour chariot) prend une apostrophe devant, pour rester du
+texte.
+Le nom du FICHIER est pris tel quel, octet par octet. Ctrl-C (SIGINT) ou
+SIGTERM arrête le lot après l'enregistrement en cours, avec le compte des
+lignes lues (codes 130 et 143).
 
 Codes de sortie :
   0  tout s'est bien passé
   1  le lot contenait au moins une ligne mal formée ou trop longue pour la
      mémoire disponible
   2  erreur d'utilisation (option inconnue, nom manquant, argument qui n'est
-     pas de l'UTF-8 valide, fichier de lot illisible ou en UTF-16, entrée ou
+     pas de l'UTF-8 valide, fichier de lot illisible, entrée ou
      sortie standard fermée), d'entrée-sortie, ou mémoire insuffisante
   130, 143  lot interrompu par SIGINT (Ctrl-C) ou par SIGTERM
 
@@ -461,6 +482,7 @@ Exemples :
   velmarin-cli --json --explain "Anne-Marie" "D'Estaing"
   printf 'Jean\tDupont\n' | velmarin-cli --batch --format tsv
   velmarin-cli --batch noms.tsv > lectures.jsonl
+  velmarin-cli --batch --format csv clients.csv > clients-lectures.csv
 
 Voir aussi : man velmarin-cli
 )";

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Explain.h"
 
-#include "core/Format.h"
 #include "cli/NameEdge.h"
-#include "core/RecordTexts.h"
 #include "core/Cp1252.h"
 #include "core/Edge.h"
+#include "core/Format.h"
+#include "core/RecordTexts.h"
 
 #include <QChar>
 #include <algorithm>

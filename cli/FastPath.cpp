@@ -3,8 +3,8 @@
 // and in 8-byte words elsewhere, then the record copied together from pieces prepared once.
 #include "cli/FastPath.h"
 
-#include "core/Format.h"
 #include "cli/Reading.h"
+#include "core/Format.h"
 #include "core/RecordTexts.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -400,7 +400,8 @@ TFastPath::TFastPath(TBatchFormat format)
     // The pieces, the line number and the numbers in decimal, the fixed texts at their longest,
     // and what the last copy in whole pieces may write past the end; the names come to the
     // line's size. The counts follow the record's field list.
-    fixedBound = size + kIntBound * (CountFields(TValue::LineNumber) + CountFields(TValue::Number)) +
+    fixedBound = size +
+                 kIntBound * (CountFields(TValue::LineNumber) + CountFields(TValue::Number)) +
                  CountFields(TValue::FixedText) * TextRows().longest + kCopyPiece;
 }
 

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Reading.h"
 
-#include "core/Format.h"
 #include "cli/NameEdge.h"
+#include "core/Format.h"
 #include "core/RichText.h"
 
 namespace VelmarinCli {
 
 TReading ComputeReading(std::string_view prenomUtf8, std::string_view nomUtf8,
                         TReadingScratch& scratch) {
-    return TReading{prenomUtf8, nomUtf8,
+    return TReading{prenomUtf8,
+                    nomUtf8,
                     UUtil::ComputeResultSheet(CoreName(prenomUtf8, scratch.prenom),
                                               CoreName(nomUtf8, scratch.nom)),
                     {}};

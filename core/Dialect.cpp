@@ -474,7 +474,9 @@ void TListRows::FailUtf8(const TRow& row) {
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
         if (IsValidUtf8(row.cells[i]))
             continue;
-        Fail(i == prenomColumn ? kErrorPrenomUtf8 : i == nomColumn ? kErrorNomUtf8 : kErrorCellUtf8);
+        Fail(i == prenomColumn ? kErrorPrenomUtf8
+             : i == nomColumn  ? kErrorNomUtf8
+                               : kErrorCellUtf8);
         return;
     }
 }
@@ -539,7 +541,7 @@ bool TListRows::ToUtf8(const TRow& row) {
         for (const char c : row.cells[i]) {
             const auto byte = static_cast<unsigned char>(c);
             AppendUtf8(converted, single == TEncoding::Iso885915 ? CodePointFromIso885915(byte)
-                                                                  : CodePointFromCp1252(byte));
+                                                                 : CodePointFromCp1252(byte));
         }
         record.cells[i] = std::string_view(converted).substr(from);
     }

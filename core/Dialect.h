@@ -47,7 +47,7 @@ struct TRow {
     // cells are then the line cut at each separator. Empty otherwise.
     std::string_view line;
     std::vector<std::string_view> cells; // no cell for an empty line
-    bool lost = false;          // too long for the memory left: read and let go, no cells
+    bool lost = false;                   // too long for the memory left: read and let go, no cells
     bool unclosedQuote = false; // a quote that no line closes: only the row's first line was read
 };
 
@@ -113,8 +113,8 @@ private:
     bool rawEnded = false; // UTF-16: the input's end has been read
     bool failed = false;
     bool lineLost = false;
-    bool dropped = false;      // Fill let a lost line's bytes go
-    char lineEnd = '\n'; // '\r' for an input whose lines end in CR alone
+    bool dropped = false; // Fill let a lost line's bytes go
+    char lineEnd = '\n';  // '\r' for an input whose lines end in CR alone
     char separator = 0;
     TEncoding encoding = TEncoding::Detect;
     TFirstBytes firstBytes;
@@ -132,7 +132,7 @@ struct TListRecord {
     std::string_view nom;
     std::vector<std::string_view> cells;      // every cell of the row as UTF-8, names included
     std::vector<std::string_view> otherCells; // the cells that are not the names
-    std::string_view error;      // French, when kind is Error (a constant text)
+    std::string_view error;                   // French, when kind is Error (a constant text)
     std::string_view shortError; // the same without its advice, for errors said once in full
     bool adviceOnce = false;     // error has advice that a batch gives once on its error stream
 };

@@ -204,8 +204,9 @@ void AppendCsvRow(std::string& out, const TCsvLayout& layout,
 
 void AppendCsvHeader(std::string& out, const TCsvLayout& layout,
                      std::span<const std::string_view> titles) {
-    AppendCsvRow(out, layout, titles, false,
-                 [&](const TFieldName& name) { AppendCsvCell(out, name.column, layout.separator); });
+    AppendCsvRow(out, layout, titles, false, [&](const TFieldName& name) {
+        AppendCsvCell(out, name.column, layout.separator);
+    });
 }
 
 void AppendCsvReading(std::string& out, const TCsvLayout& layout, const TReading& reading,

@@ -40,7 +40,7 @@ public:
     std::string block;
     std::array<TTextForms, kLastRow + 1> angels;   // 0: the apology, 1..72 the rows
     std::array<TTextForms, kLastRow + 1> essences; // likewise
-    std::size_t longest = 0;                              // the size of the longest form
+    std::size_t longest = 0;                       // the size of the longest form
 };
 
 // Inline, as are the accessors below: the batch reads four texts for every record.

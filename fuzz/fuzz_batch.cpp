@@ -76,17 +76,17 @@ bool ValidUtf8(std::string_view bytes) {
 TExpected ExpectedRecords(std::string_view input) {
     TExpected expected;
     const std::string_view head = input.substr(0, 256);
-    const char lineEnd = head.find('\n') == std::string_view::npos &&
-                                 head.find('\r') != std::string_view::npos
-                             ? '\r'
-                             : '\n';
+    const char lineEnd =
+        head.find('\n') == std::string_view::npos && head.find('\r') != std::string_view::npos
+            ? '\r'
+            : '\n';
     if (input.substr(0, 3) == "\xEF\xBB\xBF")
         input.remove_prefix(3);
     std::size_t from = 0;
     while (from < input.size()) {
         const std::size_t cut = input.find(lineEnd, from);
-        std::string_view line = input.substr(
-            from, cut == std::string_view::npos ? std::string_view::npos : cut - from);
+        std::string_view line =
+            input.substr(from, cut == std::string_view::npos ? std::string_view::npos : cut - from);
         from = cut == std::string_view::npos ? input.size() : cut + 1;
         if (lineEnd == '\n' && !line.empty() && line.back() == '\r')
             line.remove_suffix(1);
@@ -100,7 +100,8 @@ TExpected ExpectedRecords(std::string_view input) {
         if (const std::size_t tab = line.find('\t'); tab != std::string_view::npos) {
             const std::size_t next = line.find('\t', tab + 1);
             record.prenom = line.substr(0, tab);
-            record.nom = line.substr(tab + 1, next == std::string_view::npos ? next : next - tab - 1);
+            record.nom =
+                line.substr(tab + 1, next == std::string_view::npos ? next : next - tab - 1);
             record.ok = ValidUtf8(line);
         }
         expected.records.push_back(record);

@@ -51,8 +51,8 @@ void ReadAnyBytes(std::string_view input) {
     input.remove_prefix(1);
     constexpr char kSeparators[] = {0, '\t', ';', ','};
     constexpr UUtil::TEncoding kEncodings[] = {
-        UUtil::TEncoding::Detect,      UUtil::TEncoding::Utf8,      UUtil::TEncoding::Utf16Le,
-        UUtil::TEncoding::Utf16Be,     UUtil::TEncoding::Windows1252, UUtil::TEncoding::Iso885915};
+        UUtil::TEncoding::Detect,  UUtil::TEncoding::Utf8,        UUtil::TEncoding::Utf16Le,
+        UUtil::TEncoding::Utf16Be, UUtil::TEncoding::Windows1252, UUtil::TEncoding::Iso885915};
     constexpr UUtil::THeader kHeaders[] = {UUtil::THeader::Detect, UUtil::THeader::Yes,
                                            UUtil::THeader::No};
     const UUtil::TDialectOptions options{kEncodings[pick % 6], kSeparators[(pick / 6) % 4],
@@ -142,8 +142,8 @@ void RoundTrip(std::string_view input) {
             Fail("every cell reads back");
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const std::string& cell = cells[i];
-            const bool formula =
-                !cell.empty() && std::string_view("=+-@\t\r").find(cell[0]) != std::string_view::npos;
+            const bool formula = !cell.empty() && std::string_view("=+-@\t\r").find(cell[0]) !=
+                                                      std::string_view::npos;
             std::string expected = cell;
             if (formula)
                 expected.insert(0, 1, '\'');

@@ -3,10 +3,10 @@
 // formats, and the real spreadsheet exports of tests/cli/lists/.
 #include "cli/Batch.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
-#include <QJsonArray>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -376,7 +376,8 @@ std::vector<std::string> ListRecords(const std::string& name, TBatchOptions opti
     const TBatchRun run = RunInMemory(input, TBatchFormat::JsonLines, 5, options);
     std::vector<std::string> records;
     for (const std::string& line : Lines(run.out)) {
-        const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        const QJsonObject object =
+            QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
         std::string record = std::to_string(object.value("ligne").toInt());
         if (object.contains("erreur")) {
             record += "!" + object.value("erreur").toString().toStdString();

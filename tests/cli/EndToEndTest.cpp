@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -114,7 +115,11 @@ TEST(VelmarinCli, RefusesBadUsageWithAFrenchMessageAndExitCodeTwo) {
         {{"--json=oui", "Jean", "Dupont"}, "l'option « --json » ne prend pas de valeur"},
         {{"-hv=1"}, "l'option « -hv » ne prend pas de valeur"},
         {{"Jean", "Dupont", "--format"}, "il manque la valeur de l'option « --format »"},
-        {{"--format=", "Jean", "Dupont"}, "format inconnu «  » : json ou tsv"},
+        {{"--format=", "Jean", "Dupont"}, "format inconnu «  » : json, tsv ou csv"},
+        {{"--batch", "--encoding", "ebcdic"}, "codage inconnu « ebcdic »"},
+        {{"--batch", "--separator", "|"}, "séparateur inconnu « | »"},
+        {{"--batch", "--header", "--no-header"}, "--header et --no-header s'excluent"},
+        {{"--encoding", "utf-8", "Jean", "Dupont"}, "--encoding, --separator"},
         {{"Jean"}, "il manque le nom"},
         {{}, "il manque le prénom et le nom"},
         {{"Jean", "Pierre", "Dupont"}, "trop d'arguments"},
@@ -351,15 +356,10 @@ TEST(VelmarinCli, NeverWritesAControlOrFormatCharacterOfANameRawInAnyFormat) {
     }
 }
 
-TEST(VelmarinCli, RefusesAUtf16BatchAndSaysHowToConvertIt) {
+TEST(VelmarinCli, ReadsAUtf16BatchWithOrWithoutItsMark) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString text = QStringLiteral("Hélène\tDupont\r\nJean\tDupont\r\n");
-    struct TCase {
-        const char* label;
-        QByteArray bytes;
-        std::string encoding;
-    };
     const auto withoutMark = [&text](bool littleEndian) {
         QByteArray bytes;
         for (const QChar c : text) {
@@ -370,56 +370,88 @@ TEST(VelmarinCli, RefusesAUtf16BatchAndSaysHowToConvertIt) {
         }
         return bytes;
     };
-    const TCase cases[] = {
-        {"little-endian with its mark", "\xff\xfe" + withoutMark(true), "UTF-16"},
-        {"big-endian with its mark", "\xfe\xff" + withoutMark(false), "UTF-16"},
-        {"little-endian without a mark", withoutMark(true), "UTF-16LE"},
-        {"big-endian without a mark", withoutMark(false), "UTF-16BE"},
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"little-endian with its mark", "\xff\xfe" + withoutMark(true)},
+        {"big-endian with its mark", "\xfe\xff" + withoutMark(false)},
+        {"little-endian without a mark", withoutMark(true)},
+        {"big-endian without a mark", withoutMark(false)},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.label);
+    for (const auto& [label, bytes] : cases) {
+        SCOPED_TRACE(label);
         const QString path = dir.filePath(QStringLiteral("noms.tsv"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.bytes);
+        file.write(bytes);
         file.close();
-        for (const char* format : {"json", "tsv"}) {
-            const TRun run = RunCli({"--batch", "--format", format, path});
-            EXPECT_EQ(run.exitCode, 2);
-            EXPECT_EQ(run.out, "");
-            EXPECT_EQ(run.err, "velmarin-cli : " + path.toStdString() +
-                                   " : texte en UTF-16, et non en UTF-8 : convertissez-le avec "
-                                   "iconv -f " +
-                                   c.encoding + " -t UTF-8\n");
-        }
-        // The advice works.
-        const TRun converted =
-            RunShell(QStringLiteral("iconv -f %1 -t UTF-8 \"%2\" | \"$0\" --batch --format tsv")
-                         .arg(QString::fromStdString(c.encoding), path));
-        EXPECT_EQ(converted.exitCode, 0) << converted.err;
-        EXPECT_NE(converted.out.find("\n1\tHélène\tDupont\t"), std::string::npos);
-        EXPECT_NE(converted.out.find("\n2\tJean\tDupont\t25\t"), std::string::npos);
+        const TRun run = RunCli({"--batch", "--format", "tsv", path});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find("\n1\tHélène\tDupont\t"), std::string::npos);
+        EXPECT_NE(run.out.find("\n2\tJean\tDupont\t25\t"), std::string::npos);
     }
 }
 
-TEST(VelmarinCli, NamesWindows1252InTheErrorsOfSuchLinesOnceOnStandardError) {
+TEST(VelmarinCli, ReadsAWindows1252BatchAndSaysSoOnceOnStandardError) {
     const TRun run = RunCli({"--batch"}, "H\xe9l\xe8ne\tDupont\r\nJean\tDupont\r\nL\xe9"
                                          "a\tFran\xe7ois\r\n");
-    EXPECT_EQ(run.exitCode, 1);
-    const std::string advice = " ; le fichier semble en Windows-1252 : convertissez-le avec iconv "
-                               "-f WINDOWS-1252 -t UTF-8";
-    EXPECT_EQ(run.err, "velmarin-cli : entrée standard, ligne 1 : le prénom n'est pas du texte "
-                       "UTF-8 valide" +
-                           advice +
-                           "\n"
-                           "velmarin-cli : entrée standard, ligne 3 : le prénom n'est pas du texte "
-                           "UTF-8 valide\n"
-                           "velmarin-cli : entrée standard : 2 lignes mal formées sur 3 lues\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "velmarin-cli : entrée standard : pas du texte UTF-8 : lu en Windows-1252 "
+                       "(--encoding iso-8859-15 pour un fichier en ISO-8859-15)\n");
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);
-    const std::size_t third = run.out.rfind("{\"ligne\":3");
-    EXPECT_EQ(run.out.substr(third), "{\"ligne\":3,\"erreur\":\"le prénom n'est pas du texte UTF-8 "
-                                     "valide" +
-                                         advice + "\"}\n");
+    EXPECT_NE(run.out.find(R"({"ligne":3,"prenom":"Léa","nom":"François",)"), std::string::npos);
+    // Given, the encoding is not said.
+    const TRun given = RunCli({"--batch", "--encoding=windows-1252"}, "L\xe9"
+                                                                      "a\tx\n");
+    EXPECT_EQ(given.err, "");
+}
+
+// The spreadsheet's own reading of the companion's CSV: Python's csv module and LibreOffice's
+// headless converter give every row whole and the names back as text, formulas included.
+TEST(VelmarinCli, WritesCsvThatSpreadsheetsReadBackWhole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString input = dir.filePath(QStringLiteral("clients.csv"));
+    QFile file(input);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Prénom;Nom;Ville\r\n=1+2;\"Le \"\"Grand\"\" Jo\";Paris\r\n"
+               "\"Anne\r\nMarie\";-Dupont;@Lyon\r\nZoé;Martin;\r\n");
+    file.close();
+    const QString output = dir.filePath(QStringLiteral("lectures.csv"));
+    const TRun batch =
+        RunShell(QStringLiteral("\"$0\" --batch --format csv \"%1\" > \"%2\"").arg(input, output));
+    ASSERT_EQ(batch.exitCode, 0) << batch.err;
+
+    // Python's csv module, with the defaults and the semicolon.
+    const TRun python = RunShell(
+        QStringLiteral("python3 -c 'import csv,sys\n"
+                       "rows = list(csv.reader(open(sys.argv[1], encoding=\"utf-8-sig\", "
+                       "newline=\"\"), delimiter=\";\"))\n"
+                       "for r in rows: print(len(r), r[0].replace(\"\\r\\n\", \"|\"), r[1], "
+                       "r[3], r[4], sep=\"#\")' \"%1\"")
+            .arg(output));
+    ASSERT_EQ(python.exitCode, 0) << python.err;
+    EXPECT_EQ(python.out, "14#Prénom#Nom#ligne#dieu\n"
+                          "14#'=1+2#Le \"Grand\" Jo#2#3\n"
+                          "14#Anne|Marie#'-Dupont#3#50\n"
+                          "14#Zoé#Martin#5#33\n");
+
+    // LibreOffice opens it as a French user would (semicolon, UTF-8) and saves it again: the
+    // names come back as text, not as formulas or numbers.
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) is not installed";
+    const TRun office = RunShell(
+        QStringLiteral("cd \"%1\" && HOME=\"%1\" \"%2\" --headless --infilter="
+                       "\"CSV:59,34,76,1,,0,false,true\" --convert-to "
+                       "\"csv:Text - txt - csv (StarCalc):9,34,76,1,,0,false,true,false,false\" "
+                       "--outdir out lectures.csv >/dev/null 2>&1 && cat out/lectures.csv")
+            .arg(dir.path(), soffice));
+    ASSERT_EQ(office.exitCode, 0) << office.err;
+    // Saved as tab-separated text: a formula would come back as its result, 3.
+    EXPECT_NE(office.out.find("\n'=1+2\t\"Le \"\"Grand\"\" Jo\"\tParis\t2\t3\t"), std::string::npos)
+        << office.out;
+    EXPECT_NE(office.out.find("\n\"Anne\nMarie\"\t'-Dupont\t'@Lyon\t3\t50\t"), std::string::npos);
+    EXPECT_NE(office.out.find("\nZoé\tMartin\t\t5\t33\t"), std::string::npos);
 }
 
 namespace {

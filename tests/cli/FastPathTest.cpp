@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The batch's fast path against the general path it stands for: ScanLatinLine (both of its ways)
-// against the two names of a tab-separated row and the numbers of the converted names, and whole records of
-// TFastPath::Write against the general writers, byte for byte.
+// against the two names of a tab-separated row and the numbers of the converted names, and whole
+// records of TFastPath::Write against the general writers, byte for byte.
 #include "cli/FastPath.h"
 
 #include "cli/Batch.h"

@@ -95,13 +95,15 @@ for explain in (False, True):
 # lines among them, each record in its place.
 lines, records = [], []
 for prenom, nom in names:
-    if any(c in prenom + nom for c in "\t\n\r"):
-        continue
+    if any(c in prenom + nom for c in "\t\n\r") or prenom.startswith('"') or nom.startswith('"'):
+        continue  # a cell that starts with a quote is a quoted cell, as spreadsheets write it
     lines.append(f"{prenom}\t{nom}".encode())
     records.append("lecture")
-for bad in [b"sans tabulation", b"deux\ttabulations\ten trop", b"Je\xffan\tDupont"]:
+for bad in [b"sans tabulation", b"Je\xffan\tDupont"]:
     lines.append(bad)
     records.append("erreur")
+lines.append(b"deux\ttabulations\ten trop\t")
+records.append("autres")
 lines.insert(1, b"")
 records.insert(1, None)
 batch = b"\n".join(lines) + b"\n"
@@ -124,6 +126,11 @@ for explain in (False, True):
             for error in validator.iter_errors(obj):
                 fail(f"{where}: {error.message}")
             if list(obj) != ["ligne", "erreur"] or obj["ligne"] != number:
+                fail(f"{where}: {line}")
+        elif kind == "autres":
+            for error in validator.iter_errors(obj):
+                fail(f"{where}: {error.message}")
+            if obj.get("autres") != ["en trop", ""] or obj["ligne"] != number:
                 fail(f"{where}: {line}")
         else:
             check(obj, where, explain, number)
