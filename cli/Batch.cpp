@@ -258,7 +258,8 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         // explanation's preparation, room for the record) comes before the record's first byte,
         // so that a record that cannot be computed leaves nothing behind but its error record.
         try {
-            if (options.beforeRecord && (!row.cells.empty() || row.lost || row.unclosedQuote))
+            if (options.beforeRecord &&
+                (!row.line.empty() || !row.cells.empty() || row.lost || row.unclosedQuote))
                 options.beforeRecord(row.ligne);
             if (fast && !row.line.empty() && list.PlainTwoColumns()) {
                 char* const at = output.Reserve(fast->Bound(row.line.size()));

@@ -30,7 +30,38 @@ std::string Utf8FromCp1252(std::string_view text);
 bool IsValidUtf8(std::string_view text);
 // Decodes one UTF-8 sequence at text[i]; returns its length and sets cp, or returns 0 for an
 // invalid sequence (overlong forms, surrogates, values above U+10FFFF and cut sequences included).
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp);
+// Inline: the conversions and checks of every name call it for each character.
+inline std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
+    const auto byteAt = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byteAt(i);
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    }
+    std::size_t length;
+    char32_t min;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, min = 0x80, cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, min = 0x800, cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, min = 0x10000, cp = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() - i < length)
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char next = byteAt(i + k);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return length;
+}
+
 // Appends the UTF-8 form of one code point (U+0000 to U+10FFFF).
 void AppendUtf8(std::string& out, char32_t cp);
 

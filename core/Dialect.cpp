@@ -326,10 +326,11 @@ void TRowReader::DetectSeparator(std::string_view line) {
     separator = seen[0] ? '\t' : seen[1] ? ';' : seen[2] ? ',' : '\t';
 }
 
-void TRowReader::SplitPlain(std::string_view line, TRow& row) {
+void TRowReader::SplitCells(std::string_view line, char separator,
+                            std::vector<std::string_view>& cells) {
     for (;;) {
         const std::size_t cut = line.find(separator);
-        row.cells.push_back(line.substr(0, cut));
+        cells.push_back(line.substr(0, cut));
         if (cut == std::string_view::npos)
             return;
         line.remove_prefix(cut + 1);
@@ -430,8 +431,7 @@ bool TRowReader::Next(TRow& row) {
     if (separator == 0)
         DetectSeparator(line);
     if (line.find('"') == std::string_view::npos) {
-        row.line = line;
-        SplitPlain(line, row);
+        row.line = line; // cut into cells only when needed: the batch's fast path takes it whole
         begin += next;
         return true;
     }
@@ -470,9 +470,9 @@ const TListRecord& TListRows::Fail(std::string_view error, std::string_view shor
 }
 
 // The error of a row that is not UTF-8, naming the first cell that is not.
-void TListRows::FailUtf8(const TRow& row) {
-    for (std::size_t i = 0; i < row.cells.size(); ++i) {
-        if (IsValidUtf8(row.cells[i]))
+void TListRows::FailUtf8(const std::vector<std::string_view>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (IsValidUtf8(cells[i]))
             continue;
         Fail(i == prenomColumn ? kErrorPrenomUtf8
              : i == nomColumn  ? kErrorNomUtf8
@@ -482,7 +482,7 @@ void TListRows::FailUtf8(const TRow& row) {
 }
 
 // Brings the row's cells to UTF-8 in record.cells, or fails the record and returns false.
-bool TListRows::ToUtf8(const TRow& row) {
+bool TListRows::ToUtf8(const std::vector<std::string_view>& cells) {
     if (text == TEncoding::Detect && !textFromInput) {
         textFromInput = true; // what the first bytes read showed, once
         const TRowReader::TFirstBytes& first = reader.FirstBytes();
@@ -494,13 +494,15 @@ bool TListRows::ToUtf8(const TRow& row) {
     bool ascii = true;
     bool valid = true;
     bool windows1252 = true;
-    for (const std::string_view cell : row.cells) {
+    for (const std::string_view cell : cells) {
         if (IsAsciiText(cell))
             continue;
         ascii = false;
         valid = valid && IsValidUtf8(cell);
-        windows1252 = windows1252 && IsWindows1252Text(cell);
     }
+    if (!valid) // asked only where it tells something: most rows are UTF-8
+        for (const std::string_view cell : cells)
+            windows1252 = windows1252 && IsWindows1252Text(cell);
     TEncoding single = options.encoding;
     if (IsUtf16(reader.ByteEncoding())) {
         if (!valid)
@@ -515,30 +517,30 @@ bool TListRows::ToUtf8(const TRow& row) {
         }
         // Bytes that Windows-1252 leaves undefined are no text of any encoding we read.
         if (!valid && !windows1252)
-            return FailUtf8(row), false;
+            return FailUtf8(cells), false;
         if (text == TEncoding::Utf8 && !valid && windows1252)
             return Fail(kErrorMixedNotUtf8, kErrorMixedShortNotUtf8, true), false;
         if (text == TEncoding::Windows1252 && valid)
             return Fail(kErrorMixedUtf8, kErrorMixedShortUtf8, true), false;
         single = text == TEncoding::Windows1252 ? text : TEncoding::Utf8;
     }
-    record.cells.assign(row.cells.begin(), row.cells.end());
+    record.cells.assign(cells.begin(), cells.end());
     if (ascii)
         return true;
     if (single == TEncoding::Utf8 || single == TEncoding::Detect) {
         if (!valid)
-            return FailUtf8(row), false;
+            return FailUtf8(cells), false;
         return true;
     }
     // A single-byte encoding: every byte is a character.
     std::size_t size = 0;
-    for (const std::string_view cell : row.cells)
+    for (const std::string_view cell : cells)
         size += cell.size();
     converted.clear();
     converted.reserve(3 * size); // the views below stay valid
-    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
         const std::size_t from = converted.size();
-        for (const char c : row.cells[i]) {
+        for (const char c : cells[i]) {
             const auto byte = static_cast<unsigned char>(c);
             AppendUtf8(converted, single == TEncoding::Iso885915 ? CodePointFromIso885915(byte)
                                                                  : CodePointFromCp1252(byte));
@@ -591,9 +593,15 @@ const TListRecord& TListRows::Read(const TRow& row) {
         return Fail(kErrorMemory);
     if (row.unclosedQuote)
         return Fail(kErrorUnclosedQuote);
-    if (row.cells.empty())
+    const std::vector<std::string_view>* rowCells = &row.cells;
+    if (rowCells->empty() && !row.line.empty()) {
+        split.clear();
+        TRowReader::SplitCells(row.line, reader.Separator(), split);
+        rowCells = &split;
+    }
+    if (rowCells->empty())
         return record;
-    const bool converted = ToUtf8(row);
+    const bool converted = ToUtf8(*rowCells);
     if (!settled) {
         if (!converted) { // no titles to read: the columns stay the first two
             settled = true;

@@ -44,9 +44,10 @@ std::string_view EncodingName(TEncoding encoding);
 struct TRow {
     std::int64_t ligne = 0; // the line of the input where the row starts
     // The row's line without its line end when the row is that one line and holds no quote: its
-    // cells are then the line cut at each separator. Empty otherwise.
+    // cells are then the line cut at each separator (TRowReader::SplitCells), and cells is left
+    // empty. Empty otherwise.
     std::string_view line;
-    std::vector<std::string_view> cells; // no cell for an empty line
+    std::vector<std::string_view> cells; // a quoted row's cells; none for an empty line
     bool lost = false;                   // too long for the memory left: read and let go, no cells
     bool unclosedQuote = false; // a quote that no line closes: only the row's first line was read
 };
@@ -72,6 +73,9 @@ public:
     // The next row; the views stay valid until the next call. Returns false at the end of the
     // input or after a read error (see Failed).
     bool Next(TRow& row);
+    // The cells of a row of one line without quotes (TRow::line), which Next leaves uncut.
+    static void SplitCells(std::string_view line, char separator,
+                           std::vector<std::string_view>& cells);
     bool Failed() const { return failed; }
     // How many lines have been read so far.
     std::int64_t Lines() const { return lines; }
@@ -98,7 +102,7 @@ private:
     std::ptrdiff_t ReadConverted(char* to, std::size_t size);
     bool FindLineEnd(std::size_t from, std::size_t& end, std::size_t& next, bool mayLose);
     void SplitQuoted(std::string_view text, TRow& row);
-    void SplitPlain(std::string_view line, TRow& row);
+
     void DetectSeparator(std::string_view line);
 
     TReadFn read;
@@ -165,8 +169,8 @@ public:
     TEncoding TextEncoding() const { return text; }
 
 private:
-    bool ToUtf8(const TRow& row);
-    void FailUtf8(const TRow& row);
+    bool ToUtf8(const std::vector<std::string_view>& cells);
+    void FailUtf8(const std::vector<std::string_view>& cells);
     void Settle();
     const TListRecord& Fail(std::string_view error, std::string_view shortError = {},
                             bool adviceOnce = false);
@@ -183,6 +187,7 @@ private:
     std::vector<std::string> titles;
     std::vector<std::string_view> titleViews;
     std::string converted;
+    std::vector<std::string_view> split; // the cells of a row of one line without quotes
     TListRecord record;
 };
 

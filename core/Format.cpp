@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/Format.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -143,7 +144,34 @@ void AppendTsvField(std::string& out, std::string_view text) {
     });
 }
 
+namespace {
+
+// The bytes a CSV cell holds as they are, wherever they stand: printable ASCII but the quote and
+// the two separators, continuation bytes, and the lead bytes of U+00C0..U+02FF, where no hidden
+// character lies. A cell of such bytes, not starting like a formula, is copied whole.
+constexpr std::array<bool, 256> MakeCsvPlain() {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c)
+        plain[static_cast<std::size_t>(c)] = c != '"' && c != ';' && c != ',';
+    for (int c = 0x80; c < 0xC0; ++c)
+        plain[static_cast<std::size_t>(c)] = true;
+    for (int c = 0xC3; c <= 0xCB; ++c)
+        plain[static_cast<std::size_t>(c)] = true;
+    return plain;
+}
+
+constexpr std::array<bool, 256> kCsvPlain = MakeCsvPlain();
+
+} // namespace
+
 void AppendCsvCell(std::string& out, std::string_view text, char separator) {
+    const bool plain = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return kCsvPlain[static_cast<unsigned char>(c)]; });
+    if (plain &&
+        (text.empty() || std::string_view("=+-@").find(text.front()) == std::string_view::npos)) {
+        out.append(text);
+        return;
+    }
     const std::size_t start = out.size();
     // What a spreadsheet would read as a formula (or as the start of one, after the tab or line
     // break it skips) stays text behind the apostrophe spreadsheets themselves use.
@@ -170,6 +198,16 @@ void AppendCsvCell(std::string& out, std::string_view text, char separator) {
 }
 
 void AppendInt(std::string& out, std::int64_t n) {
+    if (n >= 0 && n < 1000) { // every number of a reading
+        char digits[3];
+        char* at = digits + 3;
+        do {
+            *--at = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        out.append(at, digits + 3);
+        return;
+    }
     char digits[20]; // enough for any 64-bit number
     out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }

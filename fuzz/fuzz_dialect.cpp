@@ -128,10 +128,17 @@ void RoundTrip(std::string_view input) {
     const UUtil::TDialectOptions options{UUtil::TEncoding::Utf8, ';', UUtil::THeader::No};
     UUtil::TRowReader reader(PieceReader(csv), options, {}, 5);
     UUtil::TRow row;
-    if (!reader.Next(row) || row.cells.size() != 2)
+    const auto next = [&] {
+        if (!reader.Next(row))
+            return false;
+        if (row.cells.empty())
+            UUtil::TRowReader::SplitCells(row.line, ';', row.cells);
+        return true;
+    };
+    if (!next() || row.cells.size() != 2)
         Fail("the header row reads back");
     for (const std::vector<std::string>& cells : rows) {
-        if (!reader.Next(row))
+        if (!next())
             Fail("every row reads back");
         if (cells.size() == 1 && cells[0].empty()) {
             if (!row.cells.empty())
@@ -151,7 +158,7 @@ void RoundTrip(std::string_view input) {
                 Fail("a cell reads back as written");
         }
     }
-    if (reader.Next(row))
+    if (next())
         Fail("no row beyond those written");
 }
 
