@@ -131,7 +131,7 @@ void RoundTrip(std::string_view input) {
     const auto next = [&] {
         if (!reader.Next(row))
             return false;
-        if (row.cells.empty())
+        if (!row.line.empty())
             UUtil::TRowReader::SplitCells(row.line, ';', row.cells);
         return true;
     };
