@@ -5,8 +5,10 @@
 #include "cli/Explain.h"
 #include "cli/Platform.h"
 #include "cli/Reading.h"
+#include "core/CommandLine.h"
 #include "core/Cp1252.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -54,10 +56,17 @@ int UsageError(std::string_view message) {
 }
 
 // Text from the user in a message, between French quotes, with what a terminal would act on
-// shown as code points and bytes that are not UTF-8 (a file name can hold any) as \xNN.
+// shown as code points and bytes that are not UTF-8 (a file name can hold any) as \xNN. Past
+// 100 characters, enough for any path one types, the rest gives way to "…": a message repeats
+// no pasted page.
 std::string Quoted(std::string_view text) {
+    constexpr std::size_t kShownCharacters = 100;
+    bool cut = false;
+    const std::string_view shown = UUtil::ShortenedArgument(text, kShownCharacters, cut);
     std::string quoted("« ");
-    AppendShownName(quoted, text);
+    AppendShownName(quoted, shown);
+    if (cut)
+        quoted.append("…");
     quoted.append(" »");
     return quoted;
 }
@@ -111,11 +120,16 @@ int RunSingle(const std::string& prenom, const std::string& nom, bool json, bool
     return 0;
 }
 
-// path: the file's name as the bytes given, empty for standard input.
-int RunBatchCommand(const std::string& path, TBatchOptions options) {
+// path: the file's name as the bytes given, null or "-" for standard input.
+int RunBatchCommand(const char* givenPath, TBatchOptions options) {
     int fd = Platform::kStdin;
-    const bool fromFile = !path.empty() && path != "-";
+    const std::string path = givenPath != nullptr ? givenPath : "";
+    const bool fromFile = givenPath != nullptr && path != "-";
     options.sourceName = "entrée standard";
+    if (fromFile && path.empty()) { // as the system itself takes it: no file has no name
+        Complain("impossible de lire le fichier « » : le nom du fichier est vide");
+        return kExitUsage;
+    }
     if (fromFile) {
         options.sourceName.clear();
         AppendShownName(options.sourceName, path);
@@ -133,21 +147,59 @@ int RunBatchCommand(const std::string& path, TBatchOptions options) {
             readError = errno;
         return count;
     };
-    const auto writer = [&writeError](int target) {
-        return TWriteFn([target, &writeError](std::string_view bytes) {
-            if (WriteAll(target, bytes))
-                return true;
-            writeError = errno;
-            return false;
-        });
+    // What reached standard output, counted in line ends: every record is one line (the TSV
+    // header one more), so that a full disk can be told how many records arrived whole.
+    std::int64_t lineEnds = 0;
+    std::size_t sinceLineEnd = 0; // bytes of a record cut short
+    bool outFailed = false;
+    const TWriteFn out = [&](std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::ptrdiff_t written =
+                Platform::WriteSome(Platform::kStdout, bytes.data(), bytes.size());
+            if (written < 0) {
+                writeError = errno;
+                outFailed = true;
+                return false;
+            }
+            const std::string_view done = bytes.substr(0, static_cast<std::size_t>(written));
+            const std::size_t last = done.rfind('\n');
+            if (last == std::string_view::npos) {
+                sinceLineEnd += done.size();
+            } else {
+                lineEnds += std::count(done.begin(), done.end(), '\n');
+                sinceLineEnd = done.size() - last - 1;
+            }
+            bytes.remove_prefix(done.size());
+        }
+        return true;
+    };
+    const TWriteFn err = [&writeError](std::string_view bytes) {
+        if (WriteAll(Platform::kStderr, bytes))
+            return true;
+        writeError = errno;
+        return false;
     };
     // Ctrl-C or a polite kill ends the batch at a whole record, with a summary of what was read.
     Platform::CatchStopSignals();
     options.stopSignal = &Platform::StopSignal();
-    const TBatchResult result =
-        RunBatch(read, writer(Platform::kStdout), writer(Platform::kStderr), options);
+    const TBatchResult result = RunBatch(read, out, err, options);
     if (fromFile)
         Platform::Close(fd);
+    if (outFailed) {
+        // A file ends on the last whole record, not in the middle of a character; a pipe or a
+        // device cannot take back what it was given.
+        const bool file = Platform::IsRegularFile(Platform::kStdout);
+        if (file && sinceLineEnd > 0 && !Platform::CutEnd(Platform::kStdout, sinceLineEnd))
+            return ReportWriteError(writeError);
+        const std::int64_t whole =
+            std::max<std::int64_t>(0, lineEnds - (options.format == TBatchFormat::Tsv ? 1 : 0));
+        Complain(
+            "impossible d'écrire la sortie : " + FrenchError(writeError) + " ; " +
+            std::to_string(whole) +
+            (whole <= 1 ? " enregistrement écrit en entier" : " enregistrements écrits en entier") +
+            (file ? ", le fichier s'arrête après le dernier" : ""));
+        return kExitUsage;
+    }
     if (result.writeFailed)
         return ReportWriteError(writeError);
     if (result.utf16)
@@ -194,99 +246,79 @@ struct TArguments {
     bool json = false;
     bool explain = false;
     bool batch = false;
-    bool help = false;
-    bool version = false;
+    const UUtil::TOptionUse* information = nullptr; // the first --help or --version, if any
     int formatIndex = 0; // the argument that holds the last --format value, 0 for none
     std::string_view format;
     std::vector<int> positional; // indices into argv
 };
 
-// The options, long and short names alike: "--h" is -h, as "--help" is. Each sets its flag but
-// --format, the one that takes a value (the next argument, or after "=").
-struct TOptionName {
-    std::string_view name;
-    bool TArguments::*flag;
+enum TOptionId { kJson, kExplain, kBatch, kFormat, kHelp, kVersion };
+
+constexpr UUtil::TOptionSpec kOptions[] = {
+    {kJson, "json"},      {kExplain, "explain"},
+    {kBatch, "batch"},    {kFormat, "format", 0, true},
+    {kHelp, "help", 'h'}, {kVersion, "version", 'v'},
 };
 
-constexpr TOptionName kOptionNames[] = {
-    {"json", &TArguments::json}, {"explain", &TArguments::explain}, {"batch", &TArguments::batch},
-    {"format", nullptr},         {"h", &TArguments::help},          {"help", &TArguments::help},
-    {"v", &TArguments::version}, {"version", &TArguments::version},
-};
-
-const TOptionName* FindOption(std::string_view name) {
-    for (const TOptionName& option : kOptionNames)
-        if (option.name == name)
-            return &option;
-    return nullptr;
+std::string ProblemText(const UUtil::TOptionProblem& problem) {
+    using TKind = UUtil::TOptionProblem::TKind;
+    switch (problem.kind) {
+    case TKind::Unknown:
+        return "option inconnue " + Quoted(problem.text) +
+               " (un nom qui commence par « - » se place après « -- »)";
+    case TKind::Ambiguous: {
+        std::string text = "option ambiguë " + Quoted(problem.text) + " : ";
+        for (std::size_t i = 0; i < problem.candidates.size(); ++i) {
+            text.append(i == 0 ? "" : i + 1 == problem.candidates.size() ? " ou " : ", ");
+            text.append("--");
+            text.append(problem.candidates[i]);
+        }
+        return text;
+    }
+    case TKind::HasValue:
+        return "l'option " + Quoted(problem.text) + " ne prend pas de valeur";
+    case TKind::NoValue:
+        break;
+    }
+    return "il manque la valeur de l'option " + Quoted(problem.text);
 }
 
-// Reads every argument; returns the French message of what is wrong, or nothing. An unknown
-// option is named first, as typed ("-json" as a whole, not its unknown letter); otherwise the
-// last option given a value it does not take, or missing its value.
-std::optional<std::string> ReadArguments(int argc, char** argv, TArguments& arguments) {
-    std::string unknown;
-    std::string valueError;
-    bool onlyNames = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument(argv[i]);
-        if (onlyNames || argument.size() < 2 || argument[0] != '-') {
-            arguments.positional.push_back(i); // "-" alone is standard input
-            continue;
-        }
-        if (argument == "--") {
-            onlyNames = true;
-            continue;
-        }
-        if (argument.starts_with("--")) {
-            const std::size_t equals = argument.find('=');
-            const std::string_view name =
-                argument.substr(2, equals == std::string_view::npos ? equals : equals - 2);
-            const TOptionName* option = FindOption(name);
-            if (option == nullptr) {
-                if (unknown.empty())
-                    unknown = "--" + std::string(name);
-                continue;
-            }
-            if (option->flag != nullptr) {
-                if (equals != std::string_view::npos)
-                    valueError = "l'option " + Quoted(argument.substr(0, equals)) +
-                                 " ne prend pas de valeur";
-                arguments.*option->flag = true;
-            } else if (equals != std::string_view::npos) {
-                arguments.format = argument.substr(equals + 1);
-                arguments.formatIndex = i;
-            } else if (i + 1 < argc) {
-                arguments.formatIndex = ++i;
-                arguments.format = argv[i];
-            } else {
-                valueError = "il manque la valeur de l'option " + Quoted(argument);
-            }
-            continue;
-        }
-        // One dash: each letter is an option of its own ("-hv"); "=" after one is a value it
-        // does not take.
-        for (std::size_t at = 1; at < argument.size(); ++at) {
-            const TOptionName* option = FindOption(argument.substr(at, 1));
-            if (option == nullptr) {
-                if (unknown.empty())
-                    unknown = argument;
-                continue;
-            }
-            if (option->flag != nullptr)
-                arguments.*option->flag = true;
-            if (at + 1 < argument.size() && argument[at + 1] == '=') {
-                valueError =
-                    "l'option " + Quoted(argument.substr(0, at + 1)) + " ne prend pas de valeur";
-                break;
-            }
+// Reads every argument; returns the French message of what is wrong, or nothing. An unknown or
+// ambiguous option is named first, as typed ("-json" as a whole, not its unknown letter);
+// otherwise the last option given a value it does not take, or missing its value.
+std::optional<std::string> ReadArguments(int argc, char** argv, TArguments& arguments,
+                                         UUtil::TCommandLine& line) {
+    line = UUtil::ReadCommandLine(argc, argv, kOptions);
+    arguments.information = line.First({kHelp, kVersion});
+    for (const UUtil::TOptionUse& use : line.options) {
+        switch (use.id) {
+        case kJson:
+            arguments.json = true;
+            break;
+        case kExplain:
+            arguments.explain = true;
+            break;
+        case kBatch:
+            arguments.batch = true;
+            break;
+        case kFormat:
+            arguments.format = use.value;
+            arguments.formatIndex = use.valueIndex;
+            break;
+        default:
+            break;
         }
     }
-    if (!unknown.empty())
-        return "option inconnue " + Quoted(unknown) +
-               " (un nom qui commence par « - » se place après « -- »)";
-    if (!valueError.empty())
-        return valueError;
+    arguments.positional = line.names;
+    using TKind = UUtil::TOptionProblem::TKind;
+    const auto misnamed =
+        std::find_if(line.problems.begin(), line.problems.end(), [](const auto& p) {
+            return p.kind == TKind::Unknown || p.kind == TKind::Ambiguous;
+        });
+    if (misnamed != line.problems.end())
+        return ProblemText(*misnamed);
+    if (!line.problems.empty())
+        return ProblemText(line.problems.back());
     return std::nullopt;
 }
 
@@ -379,8 +411,8 @@ std::string HelpText() {
               velmarin-cli --batch [OPTIONS] [FICHIER]
 
 Donne la lecture du Velmarin des Lettres pour un prénom et un nom : le Dieu
-Intérieur, le Guide Intérieur et la Voix Intérieure (trois anges de 1 à 72),
-le Velmarin (leur somme) et l'Essence du Velmarin. Chaque nom passe en forme
+Intérieur, le Guide Intérieur et la Voix Intérieure (trois des 72 anges), le
+Velmarin (leur somme) et l'Essence du Velmarin. Chaque nom passe en forme
 composée (NFC) puis en Windows-1252 ; les autres caractères sont ignorés.
 
 Options :
@@ -389,10 +421,9 @@ Options :
                    textes (dieu, guide, voix, essence)
   --explain        détaille le calcul : chaque caractère (compté, replié ou
                    ignoré, et pourquoi), les noms normalisés, voyelles et
-                   consonnes,
-                   puis pour chacun des trois nombres √(x² + y²), son
-                   arrondi, x + y − l'arrondi, la réduction, et la somme de
-                   l'essence ; en JSON, une clé « detail » de plus
+                   consonnes, puis pour chacun des trois nombres √(x² + y²),
+                   son arrondi, x + y − l'arrondi, la réduction, et la somme
+                   de l'essence ; en JSON, une clé « detail » de plus
   --batch          lit des lignes « prénom<TAB>nom » dans FICHIER, ou sur
                    l'entrée standard sans FICHIER ou avec « - », et écrit un
                    enregistrement par ligne lue, dans l'ordre
@@ -467,19 +498,19 @@ namespace {
 int RunArguments(int argc, char** argv) {
     Platform::UseBinaryStreams();
     TArguments arguments;
-    if (const std::optional<std::string> error = ReadArguments(argc, argv, arguments))
+    UUtil::TCommandLine line;
+    const std::optional<std::string> error = ReadArguments(argc, argv, arguments, line);
+    // The first of --help and --version acts, whatever else the command line holds.
+    if (arguments.information != nullptr) {
+        const std::string text = arguments.information->id == kHelp
+                                     ? HelpText()
+                                     : std::string(kProgram) + " " VELMARIN_VERSION "\n";
+        if (!WriteAll(Platform::kStdout, text))
+            return ReportWriteError(errno);
+        return 0;
+    }
+    if (error)
         return UsageError(*error);
-
-    if (arguments.help) {
-        if (!WriteAll(Platform::kStdout, HelpText()))
-            return ReportWriteError(errno);
-        return 0;
-    }
-    if (arguments.version) {
-        if (!WriteAll(Platform::kStdout, std::string(kProgram) + " " VELMARIN_VERSION "\n"))
-            return ReportWriteError(errno);
-        return 0;
-    }
 
     TBatchFormat format = TBatchFormat::JsonLines;
     if (arguments.formatIndex > 0) {
@@ -503,7 +534,7 @@ int RunArguments(int argc, char** argv) {
         TBatchOptions options;
         options.format = format;
         options.explain = arguments.explain;
-        return RunBatchCommand(positional.empty() ? std::string() : argv[positional[0]], options);
+        return RunBatchCommand(positional.empty() ? nullptr : argv[positional[0]], options);
     }
     if (positional.empty())
         return UsageError("il manque le prénom et le nom");
