@@ -455,8 +455,9 @@ U+FFFF) ; en JSON, ces caractères s'écrivent \uXXXX.
 Le nom du FICHIER est pris tel quel, octet par octet ; les noms à lire, eux,
 doivent être de l'UTF-8 valide. Un lot en UTF-16 est refusé en entier (code
 2) ; une ligne qui semble en Windows-1252 dit comment convertir le fichier
-avec iconv. Ctrl-C (SIGINT) ou SIGTERM arrête le lot après l'enregistrement
-en cours, avec le compte des lignes lues (codes 130 et 143).
+avec iconv. Ctrl-C (SIGINT), SIGTERM ou SIGHUP arrête le lot après
+l'enregistrement en cours, avec le compte des lignes lues (codes 130, 143 et
+129).
 
 Codes de sortie :
   0  tout s'est bien passé
@@ -465,7 +466,7 @@ Codes de sortie :
   2  erreur d'utilisation (option inconnue, nom manquant, argument qui n'est
      pas de l'UTF-8 valide, fichier de lot illisible ou en UTF-16, entrée ou
      sortie standard fermée), d'entrée-sortie, ou mémoire insuffisante
-  130, 143  lot interrompu par SIGINT (Ctrl-C) ou par SIGTERM
+  129, 130, 143  lot interrompu par SIGHUP, par SIGINT (Ctrl-C) ou par SIGTERM
 
 Sur un terminal qui sait l'afficher (variable TERM définie et autre que
 « dumb »), le nom de l'ange s'écrit en gras, sauf si la variable
