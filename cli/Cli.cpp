@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -74,6 +75,33 @@ std::string Quoted(std::string_view text) {
 bool UseBold() {
     return WantsBold(Platform::IsTerminal(Platform::kStdout), std::getenv("TERM"),
                      std::getenv("NO_COLOR"));
+}
+
+// The "\n" in bytes, eight at a time: a byte-by-byte count of all the output a batch writes
+// would cost it a third of its time.
+std::int64_t CountLineEnds(std::string_view bytes) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kNewlines = kOnes * '\n';
+    std::int64_t count = 0;
+    std::size_t at = 0;
+    while (at + 8 <= bytes.size()) {
+        // Each byte of sums counts the "\n" in its place of up to 255 words, then all are added.
+        std::uint64_t sums = 0;
+        for (int word = 0; word < 255 && at + 8 <= bytes.size(); ++word, at += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, bytes.data() + at, 8);
+            const std::uint64_t x = eight ^ kNewlines; // a zero byte where there was a "\n"
+            // The high bit of each byte that is zero, and of no other (no carry crosses bytes).
+            sums += (~(((x & kLow7) + kLow7) | x | kLow7)) >> 7;
+        }
+        constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFULL;
+        const std::uint64_t pairs = (sums & kEvenBytes) + ((sums >> 8) & kEvenBytes); // <= 510
+        count += static_cast<std::int64_t>((pairs * 0x0001000100010001ULL) >> 48);
+    }
+    for (; at < bytes.size(); ++at)
+        count += bytes[at] == '\n' ? 1 : 0;
+    return count;
 }
 
 int ReportWriteError(int error) {
@@ -166,7 +194,7 @@ int RunBatchCommand(const char* givenPath, TBatchOptions options) {
             if (last == std::string_view::npos) {
                 sinceLineEnd += done.size();
             } else {
-                lineEnds += std::count(done.begin(), done.end(), '\n');
+                lineEnds += CountLineEnds(done);
                 sinceLineEnd = done.size() - last - 1;
             }
             bytes.remove_prefix(done.size());
