@@ -111,9 +111,10 @@ private:
 
 namespace {
 
-// "1 ligne mal formée", "2 lignes mal formées".
+// "0 ligne mal formée", "1 ligne mal formée", "2 lignes mal formées": in French the singular
+// goes up to 1.
 std::string Count(std::int64_t n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+    return std::to_string(n) + " " + std::string(n <= 1 ? one : many);
 }
 
 // "2 lignes mal formées sur 10 lues", with the lines lost for lack of memory where there are any.
@@ -140,6 +141,10 @@ std::string SignalName(int signal) {
         return "SIGINT";
     case SIGTERM:
         return "SIGTERM";
+#ifdef SIGHUP
+    case SIGHUP:
+        return "SIGHUP";
+#endif
     default:
         return "le signal " + std::to_string(signal);
     }

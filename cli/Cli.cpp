@@ -5,9 +5,12 @@
 #include "cli/Explain.h"
 #include "cli/Platform.h"
 #include "cli/Reading.h"
+#include "core/CommandLine.h"
 #include "core/Cp1252.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -54,10 +57,17 @@ int UsageError(std::string_view message) {
 }
 
 // Text from the user in a message, between French quotes, with what a terminal would act on
-// shown as code points and bytes that are not UTF-8 (a file name can hold any) as \xNN.
+// shown as code points and bytes that are not UTF-8 (a file name can hold any) as \xNN. Past
+// 100 characters, enough for any path one types, the rest gives way to "…": a message repeats
+// no pasted page.
 std::string Quoted(std::string_view text) {
+    constexpr std::size_t kShownCharacters = 100;
+    bool cut = false;
+    const std::string_view shown = UUtil::ShortenedArgument(text, kShownCharacters, cut);
     std::string quoted("« ");
-    AppendShownName(quoted, text);
+    AppendShownName(quoted, shown);
+    if (cut)
+        quoted.append("…");
     quoted.append(" »");
     return quoted;
 }
@@ -65,6 +75,33 @@ std::string Quoted(std::string_view text) {
 bool UseBold() {
     return WantsBold(Platform::IsTerminal(Platform::kStdout), std::getenv("TERM"),
                      std::getenv("NO_COLOR"));
+}
+
+// The "\n" in bytes, eight at a time: a byte-by-byte count of all the output a batch writes
+// would cost it a third of its time.
+std::int64_t CountLineEnds(std::string_view bytes) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kNewlines = kOnes * '\n';
+    std::int64_t count = 0;
+    std::size_t at = 0;
+    while (at + 8 <= bytes.size()) {
+        // Each byte of sums counts the "\n" in its place of up to 255 words, then all are added.
+        std::uint64_t sums = 0;
+        for (int word = 0; word < 255 && at + 8 <= bytes.size(); ++word, at += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, bytes.data() + at, 8);
+            const std::uint64_t x = eight ^ kNewlines; // a zero byte where there was a "\n"
+            // The high bit of each byte that is zero, and of no other (no carry crosses bytes).
+            sums += (~(((x & kLow7) + kLow7) | x | kLow7)) >> 7;
+        }
+        constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFULL;
+        const std::uint64_t pairs = (sums & kEvenBytes) + ((sums >> 8) & kEvenBytes); // <= 510
+        count += static_cast<std::int64_t>((pairs * 0x0001000100010001ULL) >> 48);
+    }
+    for (; at < bytes.size(); ++at)
+        count += bytes[at] == '\n' ? 1 : 0;
+    return count;
 }
 
 int ReportWriteError(int error) {
@@ -111,11 +148,16 @@ int RunSingle(const std::string& prenom, const std::string& nom, bool json, bool
     return 0;
 }
 
-// path: the file's name as the bytes given, empty for standard input.
-int RunBatchCommand(const std::string& path, TBatchOptions options) {
+// path: the file's name as the bytes given, null or "-" for standard input.
+int RunBatchCommand(const char* givenPath, TBatchOptions options) {
     int fd = Platform::kStdin;
-    const bool fromFile = !path.empty() && path != "-";
+    const std::string path = givenPath != nullptr ? givenPath : "";
+    const bool fromFile = givenPath != nullptr && path != "-";
     options.sourceName = "entrée standard";
+    if (fromFile && path.empty()) { // as the system itself takes it: no file has no name
+        Complain("impossible de lire le fichier « » : le nom du fichier est vide");
+        return kExitUsage;
+    }
     if (fromFile) {
         options.sourceName.clear();
         AppendShownName(options.sourceName, path);
@@ -133,21 +175,59 @@ int RunBatchCommand(const std::string& path, TBatchOptions options) {
             readError = errno;
         return count;
     };
-    const auto writer = [&writeError](int target) {
-        return TWriteFn([target, &writeError](std::string_view bytes) {
-            if (WriteAll(target, bytes))
-                return true;
-            writeError = errno;
-            return false;
-        });
+    // What reached standard output, counted in line ends: every record is one line (the TSV
+    // header one more), so that a full disk can be told how many records arrived whole.
+    std::int64_t lineEnds = 0;
+    std::size_t sinceLineEnd = 0; // bytes of a record cut short
+    bool outFailed = false;
+    const TWriteFn out = [&](std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::ptrdiff_t written =
+                Platform::WriteSome(Platform::kStdout, bytes.data(), bytes.size());
+            if (written < 0) {
+                writeError = errno;
+                outFailed = true;
+                return false;
+            }
+            const std::string_view done = bytes.substr(0, static_cast<std::size_t>(written));
+            const std::size_t last = done.rfind('\n');
+            if (last == std::string_view::npos) {
+                sinceLineEnd += done.size();
+            } else {
+                lineEnds += CountLineEnds(done);
+                sinceLineEnd = done.size() - last - 1;
+            }
+            bytes.remove_prefix(done.size());
+        }
+        return true;
+    };
+    const TWriteFn err = [&writeError](std::string_view bytes) {
+        if (WriteAll(Platform::kStderr, bytes))
+            return true;
+        writeError = errno;
+        return false;
     };
     // Ctrl-C or a polite kill ends the batch at a whole record, with a summary of what was read.
     Platform::CatchStopSignals();
     options.stopSignal = &Platform::StopSignal();
-    const TBatchResult result =
-        RunBatch(read, writer(Platform::kStdout), writer(Platform::kStderr), options);
+    const TBatchResult result = RunBatch(read, out, err, options);
     if (fromFile)
         Platform::Close(fd);
+    if (outFailed) {
+        // A file ends on the last whole record, not in the middle of a character; a pipe or a
+        // device cannot take back what it was given.
+        const bool file = Platform::IsRegularFile(Platform::kStdout);
+        if (file && sinceLineEnd > 0 && !Platform::CutEnd(Platform::kStdout, sinceLineEnd))
+            return ReportWriteError(writeError);
+        const std::int64_t whole =
+            std::max<std::int64_t>(0, lineEnds - (options.format == TBatchFormat::Tsv ? 1 : 0));
+        Complain(
+            "impossible d'écrire la sortie : " + FrenchError(writeError) + " ; " +
+            std::to_string(whole) +
+            (whole <= 1 ? " enregistrement écrit en entier" : " enregistrements écrits en entier") +
+            (file ? ", le fichier s'arrête après le dernier" : ""));
+        return kExitUsage;
+    }
     if (result.writeFailed)
         return ReportWriteError(writeError);
     if (result.readFailed) {
@@ -192,8 +272,7 @@ struct TArguments {
     bool json = false;
     bool explain = false;
     bool batch = false;
-    bool help = false;
-    bool version = false;
+    const UUtil::TOptionUse* information = nullptr; // the first --help or --version, if any
     bool header = false;
     bool noHeader = false;
     // An option's value: the argument that holds its last value (0 for none), and that value.
@@ -207,101 +286,102 @@ struct TArguments {
     std::vector<int> positional; // indices into argv
 };
 
-// The options, long and short names alike: "--h" is -h, as "--help" is. Each sets its flag, or
-// takes a value (the next argument, or after "=").
-struct TOptionName {
-    std::string_view name;
-    bool TArguments::*flag;
-    TArguments::TValue TArguments::*value = nullptr;
+enum TOptionId {
+    kJson,
+    kExplain,
+    kBatch,
+    kFormat,
+    kEncoding,
+    kSeparator,
+    kHeader,
+    kNoHeader,
+    kHelp,
+    kVersion
 };
 
-constexpr TOptionName kOptionNames[] = {
-    {"json", &TArguments::json},
-    {"explain", &TArguments::explain},
-    {"batch", &TArguments::batch},
-    {"format", nullptr, &TArguments::format},
-    {"encoding", nullptr, &TArguments::encoding},
-    {"separator", nullptr, &TArguments::separator},
-    {"header", &TArguments::header},
-    {"no-header", &TArguments::noHeader},
-    {"h", &TArguments::help},
-    {"help", &TArguments::help},
-    {"v", &TArguments::version},
-    {"version", &TArguments::version},
+constexpr UUtil::TOptionSpec kOptions[] = {
+    {kJson, "json"},
+    {kExplain, "explain"},
+    {kBatch, "batch"},
+    {kFormat, "format", 0, true},
+    {kEncoding, "encoding", 0, true},
+    {kSeparator, "separator", 0, true},
+    {kHeader, "header"},
+    {kNoHeader, "no-header"},
+    {kHelp, "help", 'h'},
+    {kVersion, "version", 'v'},
 };
 
-const TOptionName* FindOption(std::string_view name) {
-    for (const TOptionName& option : kOptionNames)
-        if (option.name == name)
-            return &option;
-    return nullptr;
+std::string ProblemText(const UUtil::TOptionProblem& problem) {
+    using TKind = UUtil::TOptionProblem::TKind;
+    switch (problem.kind) {
+    case TKind::Unknown:
+        return "option inconnue " + Quoted(problem.text) +
+               " (un nom qui commence par « - » se place après « -- »)";
+    case TKind::Ambiguous: {
+        std::string text = "option ambiguë " + Quoted(problem.text) + " : ";
+        for (std::size_t i = 0; i < problem.candidates.size(); ++i) {
+            text.append(i == 0 ? "" : i + 1 == problem.candidates.size() ? " ou " : ", ");
+            text.append("--");
+            text.append(problem.candidates[i]);
+        }
+        return text;
+    }
+    case TKind::HasValue:
+        return "l'option " + Quoted(problem.text) + " ne prend pas de valeur";
+    case TKind::NoValue:
+        break;
+    }
+    return "il manque la valeur de l'option " + Quoted(problem.text);
 }
 
-// Reads every argument; returns the French message of what is wrong, or nothing. An unknown
-// option is named first, as typed ("-json" as a whole, not its unknown letter); otherwise the
-// last option given a value it does not take, or missing its value.
-std::optional<std::string> ReadArguments(int argc, char** argv, TArguments& arguments) {
-    std::string unknown;
-    std::string valueError;
-    bool onlyNames = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument(argv[i]);
-        if (onlyNames || argument.size() < 2 || argument[0] != '-') {
-            arguments.positional.push_back(i); // "-" alone is standard input
-            continue;
-        }
-        if (argument == "--") {
-            onlyNames = true;
-            continue;
-        }
-        if (argument.starts_with("--")) {
-            const std::size_t equals = argument.find('=');
-            const std::string_view name =
-                argument.substr(2, equals == std::string_view::npos ? equals : equals - 2);
-            const TOptionName* option = FindOption(name);
-            if (option == nullptr) {
-                if (unknown.empty())
-                    unknown = "--" + std::string(name);
-                continue;
-            }
-            if (option->flag != nullptr) {
-                if (equals != std::string_view::npos)
-                    valueError = "l'option " + Quoted(argument.substr(0, equals)) +
-                                 " ne prend pas de valeur";
-                arguments.*option->flag = true;
-            } else if (equals != std::string_view::npos) {
-                arguments.*option->value = {i, argument.substr(equals + 1)};
-            } else if (i + 1 < argc) {
-                ++i;
-                arguments.*option->value = {i, argv[i]};
-            } else {
-                valueError = "il manque la valeur de l'option " + Quoted(argument);
-            }
-            continue;
-        }
-        // One dash: each letter is an option of its own ("-hv"); "=" after one is a value it
-        // does not take.
-        for (std::size_t at = 1; at < argument.size(); ++at) {
-            const TOptionName* option = FindOption(argument.substr(at, 1));
-            if (option == nullptr) {
-                if (unknown.empty())
-                    unknown = argument;
-                continue;
-            }
-            if (option->flag != nullptr)
-                arguments.*option->flag = true;
-            if (at + 1 < argument.size() && argument[at + 1] == '=') {
-                valueError =
-                    "l'option " + Quoted(argument.substr(0, at + 1)) + " ne prend pas de valeur";
-                break;
-            }
+// Reads every argument; returns the French message of what is wrong, or nothing. An unknown or
+// ambiguous option is named first, as typed ("-json" as a whole, not its unknown letter);
+// otherwise the last option given a value it does not take, or missing its value.
+std::optional<std::string> ReadArguments(int argc, char** argv, TArguments& arguments,
+                                         UUtil::TCommandLine& line) {
+    line = UUtil::ReadCommandLine(argc, argv, kOptions);
+    arguments.information = line.First({kHelp, kVersion});
+    for (const UUtil::TOptionUse& use : line.options) {
+        switch (use.id) {
+        case kJson:
+            arguments.json = true;
+            break;
+        case kExplain:
+            arguments.explain = true;
+            break;
+        case kBatch:
+            arguments.batch = true;
+            break;
+        case kFormat:
+            arguments.format = {use.valueIndex, use.value};
+            break;
+        case kEncoding:
+            arguments.encoding = {use.valueIndex, use.value};
+            break;
+        case kSeparator:
+            arguments.separator = {use.valueIndex, use.value};
+            break;
+        case kHeader:
+            arguments.header = true;
+            break;
+        case kNoHeader:
+            arguments.noHeader = true;
+            break;
+        default:
+            break;
         }
     }
-    if (!unknown.empty())
-        return "option inconnue " + Quoted(unknown) +
-               " (un nom qui commence par « - » se place après « -- »)";
-    if (!valueError.empty())
-        return valueError;
+    arguments.positional = line.names;
+    using TKind = UUtil::TOptionProblem::TKind;
+    const auto misnamed =
+        std::find_if(line.problems.begin(), line.problems.end(), [](const auto& p) {
+            return p.kind == TKind::Unknown || p.kind == TKind::Ambiguous;
+        });
+    if (misnamed != line.problems.end())
+        return ProblemText(*misnamed);
+    if (!line.problems.empty())
+        return ProblemText(line.problems.back());
     return std::nullopt;
 }
 
@@ -394,8 +474,8 @@ std::string HelpText() {
               velmarin-cli --batch [OPTIONS] [FICHIER]
 
 Donne la lecture du Velmarin des Lettres pour un prénom et un nom : le Dieu
-Intérieur, le Guide Intérieur et la Voix Intérieure (trois anges de 1 à 72),
-le Velmarin (leur somme) et l'Essence du Velmarin. Chaque nom passe en forme
+Intérieur, le Guide Intérieur et la Voix Intérieure (trois des 72 anges), le
+Velmarin (leur somme) et l'Essence du Velmarin. Chaque nom passe en forme
 composée (NFC) puis en Windows-1252 ; les autres caractères sont ignorés.
 
 Options :
@@ -404,10 +484,9 @@ Options :
                    textes (dieu, guide, voix, essence)
   --explain        détaille le calcul : chaque caractère (compté, replié ou
                    ignoré, et pourquoi), les noms normalisés, voyelles et
-                   consonnes,
-                   puis pour chacun des trois nombres √(x² + y²), son
-                   arrondi, x + y − l'arrondi, la réduction, et la somme de
-                   l'essence ; en JSON, une clé « detail » de plus
+                   consonnes, puis pour chacun des trois nombres √(x² + y²),
+                   son arrondi, x + y − l'arrondi, la réduction, et la somme
+                   de l'essence ; en JSON, une clé « detail » de plus
   --batch          lit une liste de noms dans FICHIER, ou sur l'entrée
                    standard sans FICHIER ou avec « - », et écrit un
                    enregistrement par ligne lue, dans l'ordre
@@ -459,9 +538,9 @@ séparées comme le lot (par un point-virgule s'il l'était par une
 tabulation) ; une cellule qui commencerait une formule (=, +, -, @,
 tabulation, retour chariot) prend une apostrophe devant, pour rester du
 texte.
-Le nom du FICHIER est pris tel quel, octet par octet. Ctrl-C (SIGINT) ou
-SIGTERM arrête le lot après l'enregistrement en cours, avec le compte des
-lignes lues (codes 130 et 143).
+Le nom du FICHIER est pris tel quel, octet par octet. Ctrl-C (SIGINT), SIGTERM
+ou SIGHUP arrête le lot après l'enregistrement en cours, avec le compte des
+lignes lues (codes 130, 143 et 129).
 
 Codes de sortie :
   0  tout s'est bien passé
@@ -470,7 +549,7 @@ Codes de sortie :
   2  erreur d'utilisation (option inconnue, nom manquant, argument qui n'est
      pas de l'UTF-8 valide, fichier de lot illisible, entrée ou
      sortie standard fermée), d'entrée-sortie, ou mémoire insuffisante
-  130, 143  lot interrompu par SIGINT (Ctrl-C) ou par SIGTERM
+  129, 130, 143  lot interrompu par SIGHUP, par SIGINT (Ctrl-C) ou par SIGTERM
 
 Sur un terminal qui sait l'afficher (variable TERM définie et autre que
 « dumb »), le nom de l'ange s'écrit en gras, sauf si la variable
@@ -551,19 +630,19 @@ char SeparatorNamed(std::string_view name) {
 int RunArguments(int argc, char** argv) {
     Platform::UseBinaryStreams();
     TArguments arguments;
-    if (const std::optional<std::string> error = ReadArguments(argc, argv, arguments))
+    UUtil::TCommandLine line;
+    const std::optional<std::string> error = ReadArguments(argc, argv, arguments, line);
+    // The first of --help and --version acts, whatever else the command line holds.
+    if (arguments.information != nullptr) {
+        const std::string text = arguments.information->id == kHelp
+                                     ? HelpText()
+                                     : std::string(kProgram) + " " VELMARIN_VERSION "\n";
+        if (!WriteAll(Platform::kStdout, text))
+            return ReportWriteError(errno);
+        return 0;
+    }
+    if (error)
         return UsageError(*error);
-
-    if (arguments.help) {
-        if (!WriteAll(Platform::kStdout, HelpText()))
-            return ReportWriteError(errno);
-        return 0;
-    }
-    if (arguments.version) {
-        if (!WriteAll(Platform::kStdout, std::string(kProgram) + " " VELMARIN_VERSION "\n"))
-            return ReportWriteError(errno);
-        return 0;
-    }
 
     for (const TArguments::TValue* value :
          {&arguments.format, &arguments.encoding, &arguments.separator})
@@ -617,7 +696,7 @@ int RunArguments(int argc, char** argv) {
         options.format = format;
         options.explain = arguments.explain;
         options.dialect = dialect;
-        return RunBatchCommand(positional.empty() ? std::string() : argv[positional[0]], options);
+        return RunBatchCommand(positional.empty() ? nullptr : argv[positional[0]], options);
     }
     if (positional.empty())
         return UsageError("il manque le prénom et le nom");

@@ -86,10 +86,23 @@ bool IsTerminal(int fd) {
     return _isatty(fd) != 0;
 }
 
+bool IsRegularFile(int fd) {
+    struct _stat64 info {};
+    return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFREG);
+}
+
+bool CutEnd(int fd, std::size_t bytes) {
+    const __int64 at = _lseeki64(fd, 0, SEEK_CUR);
+    return at >= static_cast<__int64>(bytes) &&
+           _chsize_s(fd, at - static_cast<__int64>(bytes)) == 0;
+}
+
 void CatchStopSignals() {
-    // The C runtime puts the default action back before it calls the handler.
-    std::signal(SIGINT, NoteStopSignal);
-    std::signal(SIGTERM, NoteStopSignal);
+    // The C runtime puts the default action back before it calls the handler. A signal ignored
+    // from the start stays ignored, as below.
+    for (const int signal : {SIGINT, SIGTERM})
+        if (std::signal(signal, NoteStopSignal) == SIG_IGN)
+            std::signal(signal, SIG_IGN);
 }
 
 #else
@@ -178,6 +191,17 @@ bool IsTerminal(int fd) {
     return ::isatty(fd) == 1;
 }
 
+bool IsRegularFile(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool CutEnd(int fd, std::size_t bytes) {
+    // The offset is where the writes ended, also when the file was opened for appending.
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    return at >= static_cast<off_t>(bytes) && ::ftruncate(fd, at - static_cast<off_t>(bytes)) == 0;
+}
+
 void CatchStopSignals() {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -190,8 +214,15 @@ void CatchStopSignals() {
     action.sa_handler = NoteStopSignal;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // SIGHUP: the terminal closed or the ssh session was lost. A signal that was ignored when the
+    // program started stays ignored: a shell starts background jobs with SIGINT ignored, so that
+    // Ctrl-C stops only what runs in the foreground, and nohup ignores SIGHUP.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 #endif

@@ -29,11 +29,16 @@ void Close(int fd);
 std::ptrdiff_t ReadSome(int fd, char* buffer, std::size_t size);
 std::ptrdiff_t WriteSome(int fd, const char* bytes, std::size_t size);
 
-// From now on, the first SIGINT or SIGTERM only sets StopSignal(), for the program to stop at a
-// point of its choosing; the next one acts as usual (it ends the program at once).
+// From now on, the first SIGINT, SIGTERM or SIGHUP (where there is one) only sets StopSignal(), for
+// the program to stop at a point of its choosing; the next one acts as usual (it ends the program
+// at once). A signal that was ignored when the program started is left ignored.
 void CatchStopSignals();
 // The signal that asked the program to stop, or 0 while none has come.
 const volatile std::sig_atomic_t& StopSignal();
 bool IsTerminal(int fd);
+// Whether fd is an ordinary file (not a pipe, a terminal or a device).
+bool IsRegularFile(int fd);
+// Takes the last `bytes` bytes written to the file fd back off its end; false on failure.
+bool CutEnd(int fd, std::size_t bytes);
 
 } // namespace VelmarinCli::Platform

@@ -2,6 +2,8 @@
 // The window program's --help and --version, and the watch over opening the display.
 #include "ui/StartUp.h"
 
+#include "core/CommandLine.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QList>
@@ -9,11 +11,14 @@
 #include <QWidget>
 #include <QWindow>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifndef VELMARIN_VERSION
@@ -24,7 +29,7 @@ namespace VelmarinStart {
 
 namespace {
 
-constexpr const char* kHelp =
+constexpr const char* kHelpText =
     R"(Utilisation : velmarin [--help | --version]
 
 Ouvre la fenêtre du Velmarin des Lettres. Tapez un prénom et un nom, puis
@@ -38,13 +43,40 @@ Tout autre argument est ignoré. La même lecture dans un terminal :
 velmarin-cli (voir « man velmarin-cli » ; la fenêtre : « man velmarin »).
 )";
 
-constexpr const char* kVersion = "velmarin " VELMARIN_VERSION "\n";
+constexpr const char* kVersionText = "velmarin " VELMARIN_VERSION "\n";
 
 // Qt reads its own options with one or two leading dashes ("-platform" or "--platform").
 bool IsQtOption(const char* argument, const char* name) {
     if (std::strncmp(argument, "--", 2) == 0)
         ++argument;
     return std::strcmp(argument, name) == 0;
+}
+
+// Qt's own options, which Qt reads with one dash or two, and those of them that take a value (in
+// the next argument, or after "="). They are Qt's and not the window's: "-reverse" holds a "v"
+// and "-stylesheet" an "h", and the value of "-qwindowtitle" may be anything.
+constexpr std::string_view kQtOptionsWithValue[] = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "style",  "stylesheet",
+    "display",     "geometry",           "title",         "name",   "icon",
+    "visual"};
+constexpr std::string_view kQtFlags[] = {"reverse", "widgetcount", "nograb",       "dograb",
+                                         "sync",    "testability", "qmljsdebugger"};
+
+// How many of the arguments, from the first on, are one of Qt's options with its value.
+int QtArguments(std::span<const char* const> arguments) {
+    std::string_view option(arguments.front());
+    option.remove_prefix(option.starts_with("--") ? 2 : 1);
+    const std::size_t equals = option.find('=');
+    const std::string_view name = option.substr(0, equals);
+    const auto listed = [name](const auto& names) {
+        return std::find(std::begin(names), std::end(names), name) != std::end(names);
+    };
+    if (listed(kQtFlags))
+        return 1;
+    if (!listed(kQtOptionsWithValue))
+        return 0;
+    return equals != std::string_view::npos || arguments.size() < 2 ? 1 : 2;
 }
 
 // The value of Qt's option `name` in the arguments, else the environment variable's, else empty.
@@ -126,23 +158,24 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 } // namespace
 
 std::optional<int> AnswerInformationRequest(int argc, char* const argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        const char* text = nullptr;
-        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0)
-            text = kHelp;
-        else if (std::strcmp(argv[i], "-v") == 0 || std::strcmp(argv[i], "--version") == 0)
-            text = kVersion;
-        if (text == nullptr)
-            continue;
-        if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
-            // 1 says that no display could be opened; a failed answer is told apart from it, with
-            // the code the companion gives to a closed output.
-            std::fputs("velmarin : impossible d'écrire sur la sortie standard\n", stderr);
-            return 2;
-        }
-        return 0;
+    enum { kHelp, kVersion };
+    static constexpr UUtil::TOptionSpec kOptions[] = {{kHelp, "help", 'h'},
+                                                      {kVersion, "version", 'v'}};
+    const UUtil::TCommandLine line =
+        UUtil::ReadCommandLine(argc, argv, kOptions, [argc, argv](int i) {
+            return QtArguments(std::span<const char* const>(argv + i, argv + argc));
+        });
+    const UUtil::TOptionUse* const request = line.First({kHelp, kVersion});
+    if (request == nullptr)
+        return std::nullopt;
+    const char* const text = request->id == kHelp ? kHelpText : kVersionText;
+    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+        // 1 says that no display could be opened; a failed answer is told apart from it, with
+        // the code the companion gives to a closed output.
+        std::fputs("velmarin : impossible d'écrire sur la sortie standard\n", stderr);
+        return 2;
     }
-    return std::nullopt;
+    return 0;
 }
 
 TDisplayWatch::TDisplayWatch(int argc, char* const argv[]) {

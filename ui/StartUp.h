@@ -10,9 +10,10 @@ class QWidget;
 
 namespace VelmarinStart {
 
-// When an argument asks for the help or the version (-h, --help, -v, --version; the first such
-// argument wins), writes that text to standard output and gives the exit code to end with: 0, or 2
-// when standard output is closed or cannot be written.
+// Reads the options as the companion reads its own (grouped as in "-hv", abbreviated as in
+// "--vers", none after "--"), leaving Qt's to Qt. When one asks for the help or the version (the
+// first such option wins), writes that text to standard output and gives the exit code to end
+// with: 0, or 2 when standard output is closed or cannot be written.
 // Otherwise gives nothing: the arguments are left to the application object, which ignores what
 // it does not know.
 std::optional<int> AnswerInformationRequest(int argc, char* const argv[]);

@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QMoveEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -32,6 +34,8 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::MSWindowsFixedSizeDial
 // for the whole window. uic applies only the size of the form's stored geometry, so its place is
 // set here.
 constexpr QPoint kWindowPosition{217, 170};
+// The window's inside, as the layout drew it.
+constexpr QSize kClientSize{393, 603};
 
 // The layout was drawn at 96 pixels per inch: there its fonts of 8 and 12 points are the 11- and
 // 16-pixel fonts every box was sized for.
@@ -185,17 +189,80 @@ QPoint TForm1::FittedPosition(QPoint wanted, QSize frameSize, const QRect& avail
             fit(wanted.y(), frameSize.height(), available.y(), available.height())};
 }
 
+QSize TForm1::ScrolledClientSize(QSize content, QSize room, int bar) {
+    bool across = content.height() > room.height();
+    const bool along = content.width() + (across ? bar : 0) > room.width();
+    across = across || (along && content.height() + bar > room.height());
+    return {std::min(content.width() + (across ? bar : 0), room.width()),
+            std::min(content.height() + (along ? bar : 0), room.height())};
+}
+
 void TForm1::FitOnScreen() {
     const QScreen* screen = QGuiApplication::screenAt(kWindowPosition);
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return; // nowhere to fit into; the start-up watch reports a platform without screens
-    move(FittedPosition(kWindowPosition, frameGeometry().size(), screen->availableGeometry()));
+    const QRect available = screen->availableGeometry();
+    // Before the window system has framed the window, the frame adds nothing yet.
+    const QSize room = available.size() - (frameGeometry().size() - size());
+    if (scroller != nullptr || !QRect(QPoint(), room).contains(QRect(QPoint(), kClientSize)))
+        ScrollContent(room);
+    move(FittedPosition(kWindowPosition, frameGeometry().size(), available));
+}
+
+void TForm1::ScrollContent(QSize room) {
+    if (scroller == nullptr) {
+        // The controls move, at their places, onto a page of the window's size that scrolls
+        // inside the window; the tab order and the focus go with them.
+        QList<QWidget*> tabOrder;
+        for (QWidget* next = nextInFocusChain(); next != this; next = next->nextInFocusChain()) {
+            if (next->parentWidget() == this && next->focusPolicy() & Qt::TabFocus)
+                tabOrder.append(next);
+        }
+        QWidget* const focused = focusWidget();
+        auto* const page = new QWidget;
+        page->setFixedSize(kClientSize);
+        for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const bool hidden = control->isHidden();
+            control->setParent(page); // which hides it
+            control->setHidden(hidden);
+        }
+        scroller = new QScrollArea(this);
+        scroller->setObjectName(QStringLiteral("scroller"));
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setFocusPolicy(Qt::NoFocus); // Tab goes from control to control, as before
+        scroller->setWidget(page);
+        scroller->show();
+        for (qsizetype i = 1; i < tabOrder.size(); ++i)
+            setTabOrder(tabOrder[i - 1], tabOrder[i]);
+        // Whichever way a control gets the focus (Tab from a text pane included, which the
+        // scroll area does not see), it is brought into sight.
+        connect(qApp, &QApplication::focusChanged, scroller, [this, page](QWidget*, QWidget* now) {
+            if (now == nullptr || !page->isAncestorOf(now))
+                return;
+            // The whole control, not only its text cursor as ensureWidgetVisible would show.
+            const QRect control(now->mapTo(page, QPoint()), now->size());
+            scroller->ensureVisible(control.center().x(), control.center().y(),
+                                    control.width() / 2 + 1, control.height() / 2 + 1);
+        });
+        if (focused != nullptr) {
+            focused->setFocus(Qt::OtherFocusReason);
+            scroller->ensureWidgetVisible(focused, 0, 0);
+        }
+    }
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
+    setFixedSize(ScrolledClientSize(kClientSize, room, bar));
+    scroller->setGeometry(rect());
 }
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // A platform that knows the frame as soon as the window is created moves nothing afterwards.
+    if (placing && frameGeometry().size() != size()) {
+        placing = false;
+        FitOnScreen();
+    }
     // The window opens as if Tab had brought the focus to the first name, its text selected; a
     // spontaneous show (restoring from the task bar) keeps the focus where it was.
     if (!event->spontaneous()) {

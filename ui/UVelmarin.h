@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <memory>
 
+class QScrollArea;
+
 namespace Ui {
 class Form1;
 }
@@ -35,15 +37,23 @@ public:
     // corner at the area's.
     static QPoint FittedPosition(QPoint wanted, QSize frameSize, const QRect& available);
 
+    // The size of the inside of a window that shows a page of `content` size in no more than
+    // `room`, with scroll bars `bar` pixels thick along the sides it needs them on.
+    static QSize ScrolledClientSize(QSize content, QSize room, int bar);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
-    // Moves the window to its fitted position on the screen that holds its nominal place.
+    // Moves the window to its fitted position on the screen that holds its nominal place. Where
+    // the screen's available area cannot hold the whole framed window, the window first takes the
+    // size the area leaves it, and its controls scroll inside it.
     void FitOnScreen();
+    void ScrollContent(QSize room);
 
     std::unique_ptr<Ui::Form1> ui;
+    QScrollArea* scroller = nullptr; // only on a screen too small for the window
     // The frame's size is known only once the window system has framed the shown window; until
     // then every move it makes is the window being placed, and the window is fitted again.
     bool placing = true;

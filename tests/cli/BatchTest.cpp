@@ -477,5 +477,5 @@ TEST(RunBatch, StopsAtAWholeRecordWhenAStopSignalComes) {
     options.stopSignal = &signal;
     const TBatchRun run = RunInMemory("a\tb\n", TBatchFormat::JsonLines, 7, options);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "velmarin-cli : noms.tsv : interrompu par SIGTERM : 0 lignes lues\n");
+    EXPECT_EQ(run.err, "velmarin-cli : noms.tsv : interrompu par SIGTERM : 0 ligne lue\n");
 }

@@ -109,11 +109,15 @@ TEST(VelmarinCli, RefusesBadUsageWithAFrenchMessageAndExitCodeTwo) {
     };
     const TCase cases[] = {
         {{"--inconnue", "Jean", "Dupont"}, "option inconnue « --inconnue »"},
-        {{"-hx"}, "option inconnue « -hx »"},
+        {{"-jx"}, "option inconnue « -jx »"},
+        {{"--=x", "Jean", "Dupont"}, "option inconnue « --=x »"},
+        {{"-v=1"}, "l'option « -v » ne prend pas de valeur"},
+        {{"--vers=1"}, "l'option « --version » ne prend pas de valeur"},
+        {{"--batch", ""}, "impossible de lire le fichier « » : le nom du fichier est vide\n"},
+        {{"--" + QString(300, 'x')}, "option inconnue « --" + std::string(98, 'x') + "… » (un nom"},
         {{"--é", "Jean", "Dupont"}, "option inconnue « --é »"},
         {{"--json=oui", "--bogus=1"}, "option inconnue « --bogus »"},
         {{"--json=oui", "Jean", "Dupont"}, "l'option « --json » ne prend pas de valeur"},
-        {{"-hv=1"}, "l'option « -hv » ne prend pas de valeur"},
         {{"Jean", "Dupont", "--format"}, "il manque la valeur de l'option « --format »"},
         {{"--format=", "Jean", "Dupont"}, "format inconnu «  » : json, tsv ou csv"},
         {{"--batch", "--encoding", "ebcdic"}, "codage inconnu « ebcdic »"},
@@ -271,8 +275,13 @@ TEST(VelmarinCli, ReadsOptionsAnywhereAndNamesAfterTheDoubleDash) {
         {{"--format", "tsv", "--format", "json", "Jean", "Dupont"}, R"({"prenom":"Jean",)"},
         {{"--json", "--", "-x", "--json"}, R"({"prenom":"-x","nom":"--json",)"},
         {{"--json", "-", ""}, R"({"prenom":"-","nom":"",)"},
-        {{"-vh"}, "Utilisation : velmarin-cli"},
+        {{"-vh"}, "velmarin-cli "},
+        {{"-hv"}, "Utilisation : velmarin-cli"},
         {{"--v"}, "velmarin-cli "},
+        {{"--exp", "--js", "Jean", "Dupont"}, R"({"prenom":"Jean","nom":"Dupont",)"},
+        // The first of --help and --version acts, whatever else is wrong.
+        {{"--gros", "-hx", "Jean", "--format"}, "Utilisation : velmarin-cli"},
+        {{"--batch", "", "--vers", "--help"}, "velmarin-cli "},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -562,7 +571,8 @@ TEST(VelmarinCli, EndsABatchAtAWholeRecordOnSigintOrSigterm) {
         const char* name;
         int exitCode;
     };
-    for (const TCase c : {TCase{SIGINT, "SIGINT", 130}, TCase{SIGTERM, "SIGTERM", 143}}) {
+    for (const TCase c : {TCase{SIGINT, "SIGINT", 130}, TCase{SIGTERM, "SIGTERM", 143},
+                          TCase{SIGHUP, "SIGHUP", 129}}) {
         for (const bool tsv : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (tsv ? ", tsv" : ", json"));
             // In the middle of the output: the test reads nothing more until the signal is sent,
@@ -581,7 +591,7 @@ TEST(VelmarinCli, EndsABatchAtAWholeRecordOnSigintOrSigterm) {
             EXPECT_LT(records, 200000);
             EXPECT_EQ(ReadFile(errPath), "velmarin-cli : entrée standard : interrompu par " +
                                              std::string(c.name) + " : " + std::to_string(records) +
-                                             " lignes lues\n");
+                                             (records <= 1 ? " ligne lue\n" : " lignes lues\n"));
         }
     }
 
@@ -601,6 +611,56 @@ TEST(VelmarinCli, EndsABatchAtAWholeRecordOnSigintOrSigterm) {
     EXPECT_EQ(CountWholeRecords(out, false), 1);
     EXPECT_EQ(ReadFile(errPath),
               "velmarin-cli : entrée standard : interrompu par SIGINT : 1 ligne lue\n");
+}
+
+// A shell starts a background job with SIGINT ignored, so that Ctrl-C stops only the foreground:
+// the batch keeps it ignored.
+TEST(VelmarinCli, KeepsIgnoredTheSignalsIgnoredWhenItStarted) {
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"),
+                  {"-c", R"sh(trap '' INT; exec "$0" --batch)sh", VELMARIN_CLI_PATH});
+    ASSERT_TRUE(process.waitForStarted());
+    process.write("Jean\tDupont\n"); // its record shows that the batch is under way
+    ASSERT_TRUE(process.waitForReadyRead(30000));
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    EXPECT_FALSE(process.waitForFinished(500));
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 143);
+    EXPECT_EQ(process.readAllStandardError().toStdString(),
+              "velmarin-cli : entrée standard : interrompu par SIGTERM : 1 ligne lue\n");
+}
+
+// A full disk: the message says how many records arrived whole, and a file ends on the last of
+// them. A limit on the size of files (its signal ignored) stands for the full disk.
+TEST(VelmarinCli, SaysHowManyRecordsArrivedWholeWhenTheOutputIsFull) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString input = dir.filePath(QStringLiteral("noms.tsv"));
+    {
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("Élodie\tLefèvre\n").repeated(5000));
+    }
+    for (const bool tsv : {false, true}) {
+        SCOPED_TRACE(tsv ? "tsv" : "json");
+        const QString output = dir.filePath(QStringLiteral("sortie"));
+        const TRun run = RunShell(
+            QStringLiteral(R"sh(trap '' XFSZ; ulimit -f 64; "$0" --batch %1 '%2' > '%3')sh")
+                .arg(tsv ? "--format tsv" : "", input, output));
+        EXPECT_EQ(run.exitCode, 2);
+        const std::int64_t records = CountWholeRecords(ReadFile(output.toStdString()), tsv);
+        EXPECT_GT(records, 10);
+        EXPECT_EQ(run.err, "velmarin-cli : impossible d'écrire la sortie : fichier trop grand ; " +
+                               std::to_string(records) +
+                               " enregistrements écrits en entier, le fichier s'arrête après le "
+                               "dernier\n");
+    }
+    const TRun full = RunShell(QStringLiteral(R"sh("$0" --batch '%1' > /dev/full)sh").arg(input));
+    EXPECT_EQ(full.exitCode, 2);
+    EXPECT_EQ(full.err, "velmarin-cli : impossible d'écrire la sortie : plus de place sur le "
+                        "périphérique ; 0 enregistrement écrit en entier\n");
 }
 
 TEST(VelmarinCli, WaitsOnANonBlockingStandardOutputUntilASlowReaderTakesEveryRecord) {

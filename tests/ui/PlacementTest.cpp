@@ -19,12 +19,21 @@ private slots:
     void initTestCase();
     void placement_data();
     void placement();
+    void smallScreens_data();
+    void smallScreens();
 
 private:
     // Runs an X client tool on the test's display and gives its standard output, empty when it
     // fails (a window or property that does not exist yet).
     QString Tool(const QString& program, const QStringList& arguments) const;
     QProcessEnvironment Environment(const QStringList& variables) const;
+    // Starts Xvfb with one screen of that size, openbox on it and, when panel > 0, a panel of that
+    // height along the top; gives the work area the manager publishes, empty when it publishes
+    // none.
+    QRect StartDesktop(QSize screen, int panel, QProcess& server, QProcess& manager,
+                       QProcess& panelClient);
+    // The frame and inside of the program's window, once it is mapped and framed; false until then.
+    bool WindowGeometry(QRect& frame, QSize& client) const;
 
     QString display;
     QTemporaryDir home; // openbox's and Qt's private folders, away from the user's own
@@ -97,10 +106,6 @@ void PlacementTest::placement_data() {
     QTest::newRow("1920 x 1080: the whole window fits at (217, 170)")
         << QSize(1920, 1080) << 1 << 217 << 170 << -1;
     QTest::newRow("1366 x 768: moved up just enough") << QSize(1366, 768) << 1 << 217 << -1 << 768;
-    QTest::newRow("1024 x 600: taller than the screen, top edge shown")
-        << QSize(1024, 600) << 1 << 217 << 0 << -1;
-    QTest::newRow("1280 x 1024 at scale 2: taller than the screen, top edge shown")
-        << QSize(1280, 1024) << 2 << 434 << 0 << -1;
 }
 
 void PlacementTest::placement() {
@@ -192,6 +197,139 @@ void PlacementTest::placement() {
 
     // Terminated rather than killed, so that Xvfb removes its lock file and socket.
     for (QProcess* process : {&program, &windowManager, &server}) {
+        process->terminate();
+        process->waitForFinished();
+    }
+}
+
+QRect PlacementTest::StartDesktop(QSize screen, int panel, QProcess& server, QProcess& manager,
+                                  QProcess& panelClient) {
+    server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                          QString("%1x%2x24").arg(screen.width()).arg(screen.height())});
+    if (!server.waitForReadyRead(15000))
+        return {};
+    display = ":" + QString::fromLatin1(server.readAllStandardOutput()).trimmed();
+    QList<int> area;
+    const auto published = [&](int top) {
+        area = Numbers(Tool("xprop", {"-root", "_NET_WORKAREA"}), "= ([0-9, ]+)");
+        return area.size() >= 4 && area[1] == top;
+    };
+    manager.setProcessEnvironment(Environment({}));
+    for (int start = 0; start < 3 && !published(0); ++start) {
+        if (manager.state() != QProcess::NotRunning) {
+            manager.kill();
+            manager.waitForFinished();
+        }
+        manager.start("openbox", {"--sm-disable", "--replace"});
+        WaitUntil([&] { return published(0); }, 20000);
+    }
+    if (panel > 0) {
+        // A window that reserves the top of the screen, as a desktop's panel does.
+        panelClient.setProcessEnvironment(Environment({}));
+        panelClient.start("xmessage",
+                          {"-name", "panel", "-geometry",
+                           QString("%1x%2+0+0").arg(screen.width()).arg(panel), "panel"});
+        const QString strut = QString("0,0,%1,0,0,0,0,0,0,%2,0,0").arg(panel).arg(screen.width());
+        WaitUntil(
+            [&] {
+                Tool("xprop", {"-name", "panel", "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
+                               "_NET_WM_STRUT_PARTIAL", strut});
+                return published(panel);
+            },
+            20000);
+    }
+    if (!published(panel))
+        return {};
+    return QRect(area[0], area[1], area[2], area[3]);
+}
+
+bool PlacementTest::WindowGeometry(QRect& frame, QSize& client) const {
+    const QString info = Tool("xwininfo", {"-name", "Le Velmarin des Lettres"});
+    const QList<int> origin = Numbers(info, "Absolute upper-left X: +(-?[0-9]+)") +
+                              Numbers(info, "Absolute upper-left Y: +(-?[0-9]+)");
+    const QList<int> size =
+        Numbers(info, "\\n +Width: ([0-9]+)") + Numbers(info, "\\n +Height: ([0-9]+)");
+    const QList<int> extents =
+        Numbers(Tool("xprop", {"-name", "Le Velmarin des Lettres", "_NET_FRAME_EXTENTS"}),
+                "= ([0-9, ]+)"); // left, right, top, bottom
+    if (origin.size() != 2 || size.size() != 2 || extents.size() != 4)
+        return false;
+    client = QSize(size[0], size[1]);
+    frame = QRect(origin[0] - extents[0], origin[1] - extents[2], size[0] + extents[0] + extents[1],
+                  size[1] + extents[2] + extents[3]);
+    return true;
+}
+
+// Screens too small for the framed window, by their size, a panel or the scale: the window takes
+// the work area's height (its width grows by a scroll bar) and lies wholly inside the area. A
+// screen with a panel that leaves room enough changes nothing.
+void PlacementTest::smallScreens_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("panel"); // pixels reserved at the top
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("fits");
+
+    QTest::newRow("1024 x 600") << QSize(1024, 600) << 0 << 1.0 << false;
+    QTest::newRow("1024 x 600, 40 px panel") << QSize(1024, 600) << 40 << 1.0 << false;
+    QTest::newRow("1366 x 768 at scale 1.5") << QSize(1366, 768) << 0 << 1.5 << false;
+    QTest::newRow("1920 x 1080 at scale 2") << QSize(1920, 1080) << 0 << 2.0 << false;
+    QTest::newRow("1920 x 1080, 40 px panel: unchanged") << QSize(1920, 1080) << 40 << 1.0 << true;
+}
+
+void PlacementTest::smallScreens() {
+    QFETCH(QSize, screen);
+    QFETCH(int, panel);
+    QFETCH(double, scale);
+    QFETCH(bool, fits);
+
+    QProcess server;
+    QProcess manager;
+    QProcess panelClient;
+    const QRect available = StartDesktop(screen, panel, server, manager, panelClient);
+    QVERIFY2(available.isValid(), "no work area published");
+
+    QProcess program;
+    program.setProcessEnvironment(
+        Environment({"QT_QPA_PLATFORM=xcb", "QT_SCALE_FACTOR=" + QString::number(scale)}));
+    program.start(QStringLiteral(VELMARIN_PATH), {});
+    QVERIFY(program.waitForStarted());
+
+    const QSize layout = QSize(393, 603) * scale;
+    QRect frame;
+    QSize client;
+    // A scaled window's height is rounded from the logical height the area leaves it.
+    const int tolerance = qCeil(scale) - 1;
+    // Placed once the frame is inside the work area, where the window is left to the end.
+    const auto placed = [&] {
+        return WindowGeometry(frame, client) && available.contains(frame) &&
+               (fits ? frame.topLeft() == QPoint(217, 170 + std::max(0, panel - 170))
+                     : available.height() - frame.height() <= tolerance);
+    };
+    const auto where = [&] {
+        return QString("frame at (%1, %2), %3 x %4, inside %5 x %6, in a work area of %7 x %8 at "
+                       "(%9, %10)")
+            .arg(frame.x())
+            .arg(frame.y())
+            .arg(frame.width())
+            .arg(frame.height())
+            .arg(client.width())
+            .arg(client.height())
+            .arg(available.width())
+            .arg(available.height())
+            .arg(available.x())
+            .arg(available.y());
+    };
+    QVERIFY2(WaitUntil(placed, 60000), qPrintable(where()));
+    if (fits) {
+        QCOMPARE(client, layout);
+    } else {
+        // A scroll bar beside the controls, never one below them.
+        QVERIFY2(client.width() > layout.width() && client.width() < layout.width() + 30 * scale,
+                 qPrintable(where()));
+        QVERIFY2(client.height() < layout.height(), qPrintable(where()));
+    }
+
+    for (QProcess* process : {&program, &panelClient, &manager, &server}) {
         process->terminate();
         process->waitForFinished();
     }

@@ -20,6 +20,8 @@ private slots:
     void answersIntoAClosedOutput_data();
     void answersIntoAClosedOutput();
     void opensItsWindowWhateverTheArguments();
+    void readsItsOptionsAsTheCompanionDoes_data();
+    void readsItsOptionsAsTheCompanionDoes();
 
 private:
     static QProcessEnvironment Environment(const QStringList& variables);
@@ -205,6 +207,39 @@ void StartTest::opensItsWindowWhateverTheArguments() {
     }
     QCOMPARE(process.readAllStandardError(), QByteArray());
     QCOMPARE(process.readAllStandardOutput(), QByteArray());
+}
+
+// Grouped and abbreviated options as velmarin-cli reads them; Qt's own options, and their values,
+// are Qt's even where they hold an "h" or a "v". Without a display, an argument that asks for
+// nothing the window answers ends in the missing display (exit code 1).
+void StartTest::readsItsOptionsAsTheCompanionDoes_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("out"); // the start of standard output, empty for the window
+
+    const QString help = QStringLiteral("Utilisation : velmarin ");
+    const QString version = QStringLiteral("velmarin " VELMARIN_VERSION "\n");
+    QTest::newRow("-hv") << QStringList{"-hv"} << help;
+    QTest::newRow("-vh") << QStringList{"-vh"} << version;
+    QTest::newRow("--vers") << QStringList{"--vers"} << version;
+    QTest::newRow("--he") << QStringList{"--he"} << help;
+    QTest::newRow("-reverse") << QStringList{"-reverse"} << "";
+    QTest::newRow("-stylesheet x.qss") << QStringList{"-stylesheet", "x.qss"} << "";
+    QTest::newRow("--qwindowtitle -v") << QStringList{"--qwindowtitle", "-v"} << "";
+    QTest::newRow("-style=fusion -v") << QStringList{"-style=fusion", "-v"} << version;
+    QTest::newRow("-- -h") << QStringList{"--", "-h"} << "";
+}
+
+void StartTest::readsItsOptionsAsTheCompanionDoes() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, out);
+
+    QProcess process;
+    process.setProcessEnvironment(Environment({}));
+    process.start(QStringLiteral(VELMARIN_PATH), arguments);
+    QVERIFY(process.waitForFinished(30000));
+    const QString stdOut = QString::fromUtf8(process.readAllStandardOutput());
+    QCOMPARE(process.exitCode(), out.isEmpty() ? 1 : 0);
+    QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
 }
 
 QTEST_GUILESS_MAIN(StartTest)
