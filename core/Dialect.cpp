@@ -313,17 +313,20 @@ bool TRowReader::FindLineEnd(std::size_t from, std::size_t& lineStop, std::size_
     }
 }
 
-void TRowReader::DetectSeparator(std::string_view line) {
+bool TRowReader::DetectSeparator(std::string_view text) {
     // Outside quotes, so that a comma inside a quoted name does not decide.
     bool seen[3] = {false, false, false}; // tab, semicolon, comma
     bool quoted = false;
-    for (const char c : line) {
+    for (const char c : text) {
         if (c == '"')
             quoted = !quoted;
         else if (!quoted && (c == '\t' || c == ';' || c == ','))
             seen[c == '\t' ? 0 : c == ';' ? 1 : 2] = true;
     }
-    separator = seen[0] ? '\t' : seen[1] ? ';' : seen[2] ? ',' : '\t';
+    if (!seen[0] && !seen[1] && !seen[2])
+        return false;
+    separator = seen[0] ? '\t' : seen[1] ? ';' : ',';
+    return true;
 }
 
 void TRowReader::SplitCells(std::string_view line, char separator,
@@ -428,8 +431,25 @@ bool TRowReader::Next(TRow& row) {
         begin += next;
         return true;
     }
-    if (separator == 0)
-        DetectSeparator(line);
+    if (separator == 0) {
+        // The first row decides; where a quoted cell carries it over the next lines, all of it.
+        std::string_view text = line;
+        std::size_t textNext = next;
+        for (int k = 1; !DetectSeparator(text) &&
+                        std::count(text.begin(), text.end(), '"') % 2 == 1 && k < kMostLinesPerRow;
+             ++k) {
+            std::size_t moreStop = 0;
+            if (!FindLineEnd(textNext, moreStop, textNext, false))
+                break;
+            text = std::string_view(buffer.data() + begin, moreStop);
+        }
+        line = std::string_view(buffer.data() + begin, stop); // the buffer may have moved
+        if (separator == 0) // a quote never closed: its first line, quotes aside
+            separator = line.find('\t') != std::string_view::npos  ? '\t'
+                        : line.find(';') != std::string_view::npos ? ';'
+                        : line.find(',') != std::string_view::npos ? ','
+                                                                   : '\t';
+    }
     if (line.find('"') == std::string_view::npos) {
         row.line = line; // cut into cells only when needed: the batch's fast path takes it whole
         begin += next;

@@ -103,7 +103,7 @@ private:
     bool FindLineEnd(std::size_t from, std::size_t& end, std::size_t& next, bool mayLose);
     void SplitQuoted(std::string_view text, TRow& row);
 
-    void DetectSeparator(std::string_view line);
+    bool DetectSeparator(std::string_view text);
 
     TReadFn read;
     std::function<void()> beforeRead;

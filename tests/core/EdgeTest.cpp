@@ -3,8 +3,10 @@
 #include "core/Edge.h"
 
 #include "core/Cp1252.h"
+#include "core/Format.h"
 #include "core/UUtil.h"
 
+#include <QChar>
 #include <QList>
 #include <QString>
 #include <gtest/gtest.h>
@@ -143,3 +145,16 @@ TEST(Edge, EveryPairOfStartersComposesLikeAWholeNormalization) {
 }
 
 } // namespace
+
+// The core's table of hidden characters (written from Qt's Unicode data) against Qt itself, for
+// every code point: a newer Unicode in Qt shows up here.
+TEST(Edge, HiddenCharactersAreQtsControlsFormatsAndSeparators) {
+    for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        const QChar::Category category = QChar::category(cp);
+        const bool qtHidden = cp < 0x300 ? cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xAD
+                                         : category == QChar::Other_Format ||
+                                               category == QChar::Separator_Line ||
+                                               category == QChar::Separator_Paragraph;
+        ASSERT_EQ(UUtil::IsHiddenCharacter(cp), qtHidden) << std::hex << static_cast<unsigned>(cp);
+    }
+}
