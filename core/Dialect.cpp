@@ -508,8 +508,10 @@ bool TListRows::ToUtf8(const std::vector<std::string_view>& cells) {
         const TRowReader::TFirstBytes& first = reader.FirstBytes();
         if (first.utf8)
             text = TEncoding::Utf8;
-        else if (first.notUtf8)
-            text = TEncoding::Windows1252, noticeDue = true;
+        else if (first.notUtf8) {
+            text = TEncoding::Windows1252;
+            noticeDue = true;
+        }
     }
     bool ascii = true;
     bool valid = true;
@@ -526,22 +528,24 @@ bool TListRows::ToUtf8(const std::vector<std::string_view>& cells) {
     TEncoding single = options.encoding;
     if (IsUtf16(reader.ByteEncoding())) {
         if (!valid)
-            return Fail(kErrorUtf16), false;
+            return Refuse(kErrorUtf16);
         single = TEncoding::Utf8;
     } else if (single == TEncoding::Detect && !ascii) {
         if (text == TEncoding::Detect) {
             if (valid)
                 text = TEncoding::Utf8;
-            else if (windows1252)
-                text = TEncoding::Windows1252, noticeDue = true;
+            else if (windows1252) {
+                text = TEncoding::Windows1252;
+                noticeDue = true;
+            }
         }
         // Bytes that Windows-1252 leaves undefined are no text of any encoding we read.
         if (!valid && !windows1252)
-            return FailUtf8(cells), false;
+            return FailUtf8(cells);
         if (text == TEncoding::Utf8 && !valid && windows1252)
-            return Fail(kErrorMixedNotUtf8, kErrorMixedShortNotUtf8, true), false;
+            return Refuse(kErrorMixedNotUtf8, kErrorMixedShortNotUtf8);
         if (text == TEncoding::Windows1252 && valid)
-            return Fail(kErrorMixedUtf8, kErrorMixedShortUtf8, true), false;
+            return Refuse(kErrorMixedUtf8, kErrorMixedShortUtf8);
         single = text == TEncoding::Windows1252 ? text : TEncoding::Utf8;
     }
     record.cells.assign(cells.begin(), cells.end());
@@ -549,7 +553,7 @@ bool TListRows::ToUtf8(const std::vector<std::string_view>& cells) {
         return true;
     if (single == TEncoding::Utf8 || single == TEncoding::Detect) {
         if (!valid)
-            return FailUtf8(cells), false;
+            return FailUtf8(cells);
         return true;
     }
     // A single-byte encoding: every byte is a character.

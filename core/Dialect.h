@@ -170,7 +170,8 @@ public:
 
 private:
     bool ToUtf8(const std::vector<std::string_view>& cells);
-    void FailUtf8(const std::vector<std::string_view>& cells);
+    bool FailUtf8(const std::vector<std::string_view>& cells);
+    bool Refuse(std::string_view error, std::string_view shortError = {});
     void Settle();
     const TListRecord& Fail(std::string_view error, std::string_view shortError = {},
                             bool adviceOnce = false);
