@@ -489,16 +489,21 @@ const TListRecord& TListRows::Fail(std::string_view error, std::string_view shor
     return record;
 }
 
+// Fails the record; false, for the conversion that could not be made. A short error is said in
+// full once: its advice concerns the whole file.
+bool TListRows::Refuse(std::string_view error, std::string_view shortError) {
+    Fail(error, shortError, !shortError.empty());
+    return false;
+}
+
 // The error of a row that is not UTF-8, naming the first cell that is not.
-void TListRows::FailUtf8(const std::vector<std::string_view>& cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (IsValidUtf8(cells[i]))
-            continue;
-        Fail(i == prenomColumn ? kErrorPrenomUtf8
-             : i == nomColumn  ? kErrorNomUtf8
-                               : kErrorCellUtf8);
-        return;
-    }
+bool TListRows::FailUtf8(const std::vector<std::string_view>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (!IsValidUtf8(cells[i]))
+            return Refuse(i == prenomColumn ? kErrorPrenomUtf8
+                          : i == nomColumn  ? kErrorNomUtf8
+                                            : kErrorCellUtf8);
+    return Refuse(kErrorCellUtf8);
 }
 
 // Brings the row's cells to UTF-8 in record.cells, or fails the record and returns false.
