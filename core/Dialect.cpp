@@ -231,6 +231,20 @@ std::ptrdiff_t TRowReader::ReadConverted(char* to, std::size_t size) {
     return static_cast<std::ptrdiff_t>(written);
 }
 
+bool TRowReader::Grow() {
+#if defined(__cpp_exceptions)
+    try {
+        buffer.resize(Capacity() * 2 + kPadding);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+#else
+    buffer.resize(Capacity() * 2 +
+                  kPadding); // built without exceptions: a failure ends the program
+#endif
+    return true;
+}
+
 TRowReader::TFill TRowReader::Fill(bool mayLose) {
     if (atEnd)
         return TFill::End;
@@ -244,14 +258,10 @@ TRowReader::TFill TRowReader::Fill(bool mayLose) {
         // The buffer holds one unfinished row: it grows to take it whole. Where memory does not
         // allow it, the row's first line is lost; what was read of it, and each bufferful after,
         // is let go until its line end.
-        if (!lineLost) {
-            try {
-                buffer.resize(Capacity() * 2 + kPadding);
-            } catch (const std::bad_alloc&) {
-                if (!mayLose)
-                    return TFill::Full;
-                lineLost = true;
-            }
+        if (!lineLost && !Grow()) {
+            if (!mayLose)
+                return TFill::Full;
+            lineLost = true;
         }
         if (lineLost) {
             end = 0;

@@ -97,6 +97,7 @@ public:
 private:
     enum class TFill { Read, End, Full };
     TFill Fill(bool mayLose);
+    bool Grow(); // false where memory does not allow it
     void Start();
     std::size_t Capacity() const { return buffer.size() - kPadding; }
     std::ptrdiff_t ReadConverted(char* to, std::size_t size);

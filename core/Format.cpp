@@ -5,6 +5,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace UUtil {
 
@@ -270,8 +272,20 @@ void TJsonWriter::Double(double x) {
         return;
     }
     char digits[32];
+#ifdef __EMSCRIPTEN__
+    // Emscripten's C++ library has no std::to_chars for floating point: the shortest "%g" form
+    // that reads back as x, which is what to_chars gives for the values a reading holds.
+    int length = 0;
+    for (int precision = 1; precision <= 17; ++precision) {
+        length = std::snprintf(digits, sizeof digits, "%.*g", precision, x);
+        if (std::strtod(digits, nullptr) == x)
+            break;
+    }
+    out_.append(digits, static_cast<std::size_t>(length));
+#else
     const auto result = std::to_chars(digits, digits + sizeof digits, x);
     out_.append(digits, result.ptr);
+#endif
 }
 
 void TJsonWriter::Raw(std::string_view json) {
