@@ -75,13 +75,17 @@ TEST(TRowReader, SplitsRowsAndCellsWhateverTheReadBoundaries) {
          {"1:a\r\nb|c", "3:d|e"}},
         {"a quote never closed is its line alone", "\"a;b\nc;d\n", {"1!", "2:c|d"}},
         {"a quote closed at the end of a line", "a;\"b\"\nc;d", {"1:a|b", "2:c|d"}},
-        {"a mark at the start goes", "\xEF\xBB\xBF" "a\tb\n", {"1:a|b"}},
+        {"a mark at the start goes",
+         "\xEF\xBB\xBF"
+         "a\tb\n",
+         {"1:a|b"}},
     };
     for (const TCase& c : cases)
         for (const std::size_t step : {std::size_t{1}, std::size_t{2}, std::size_t{1000}})
-            for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, TRowReader::kDefaultChunk}) {
-                SCOPED_TRACE(std::string(c.label) + ", step " + std::to_string(step) +
-                             ", chunk " + std::to_string(chunk));
+            for (const std::size_t chunk :
+                 {std::size_t{1}, std::size_t{3}, TRowReader::kDefaultChunk}) {
+                SCOPED_TRACE(std::string(c.label) + ", step " + std::to_string(step) + ", chunk " +
+                             std::to_string(chunk));
                 EXPECT_EQ(Rows(c.input, step, chunk), c.rows);
             }
 }
