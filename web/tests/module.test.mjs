@@ -121,8 +121,10 @@ describe("the installed package", () => {
     test("the types in velmarin.d.ts agree with the schema", () => {
         const declarations =
             readFileSync(join(folder, "node_modules", "velmarin", "velmarin.d.ts"), "utf8");
-        // What the module never gives: the batch's line number and the explanation.
-        assertTypesAgree(declarations, "Feuille", schema.$defs.lecture, [ "ligne", "detail" ]);
+        // What the module never gives: the batch's line number and other cells, and the
+        // explanation.
+        assertTypesAgree(declarations, "Feuille", schema.$defs.lecture,
+                         [ "ligne", "autres", "detail" ]);
     });
 });
 

@@ -154,7 +154,7 @@ const measure = `
     if (n.data.trim() && n.parentElement.getClientRects().length &&
         !n.parentElement.closest(".lecteur-seul"))
       texts.push([n.data.trim().slice(0, 20), parseFloat(getComputedStyle(n.parentElement).fontSize),
-                  n.parentElement.matches(".volet > p > span")]);
+                  n.parentElement.matches(".volet > div > span")]);
   for (const input of document.querySelectorAll("input"))
     texts.push([input.id, parseFloat(getComputedStyle(input).fontSize), false]);
   return { viewport: [innerWidth, innerHeight], scrollWidth: document.documentElement.scrollWidth,
