@@ -199,7 +199,7 @@ describe("after a press the address matches the names shown or holds none", () =
         [ "a fragment that is no link stays", "#haut", [ "Paul", "Dupont" ], "#haut" ],
     ];
     for (const [tag, hash, [ prenom, nom ], left] of rows) {
-        test(tag, async () => {
+        test(tag, async (t) => {
             const url = await open(hash);
             await browser.execute(press, prenom, nom);
             assert.equal(await browser.url(), url.replace(/#.*/, "") + left);
@@ -217,7 +217,9 @@ describe("after a press the address matches the names shown or holds none", () =
             }
             assert.deepEqual(await browser.execute(readNames),
                              left.startsWith("#prenom") ? [ "Jean", "Dupont" ] : [ "", "" ]);
-            assert.deepEqual(await errors(), []);
+            if (!browser.onNewDocument) // the reloaded document has no recorder yet
+                await browser.execute(recorder);
+            await noErrors(t);
         });
     }
 
