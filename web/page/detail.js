@@ -162,6 +162,7 @@ function blocPaire(titre, id, p, texte) {
 
 function construire() {
     construit = true;
+    corps.removeAttribute("aria-busy");
     const f = VelmarinCore.lecture(noms.prenom, noms.nom, {detail : true, limite : kLimite});
     const d = f.detail;
     const e = d.essence;
@@ -195,6 +196,8 @@ btChercher.addEventListener("click", () => {
         corps.replaceChildren();
         return;
     }
+    // The old detail stays until the new one replaces it; assistive technologies wait for it.
+    corps.setAttribute("aria-busy", "true");
     const attendu = noms;
     setTimeout(() => {
         if (noms === attendu && detail.open && !construit)

@@ -84,8 +84,14 @@ return {
   lines: lines.join("\\n").trimEnd() };`;
 
 async function shown(b = browser) {
-    // The rebuild of an open disclosure comes a task after the press.
-    await sleep(50);
+    // The rebuild of an open disclosure comes a task after the press; until then its body is busy.
+    for (let i = 0; i < 200; ++i) {
+        if (await b.execute(`const corps = document.getElementById("detailCorps");
+          return !corps.hasAttribute("aria-busy") &&
+                 (!document.getElementById("detail").open || corps.childElementCount > 0);`))
+            break;
+        await sleep(50);
+    }
     return b.execute(shownScript);
 }
 
@@ -174,36 +180,43 @@ describe("the same text as velmarin-cli --explain", () => {
 });
 
 describe("a name of 10 MB", () => {
-    test("the first characters, the count of the others, and the companion's numbers", async () => {
-        await open();
-        const started = Date.now();
-        await browser.execute(`
+    test("the first characters, the count of the others, and the whole name's numbers",
+         async () => {
+             await open();
+             const started = Date.now();
+             // WebKit keeps no more than 524,288 characters in a text box: the reading is of what
+             // the box holds.
+             const held = await browser.execute(`
       document.getElementById("edtPrenom").value = "Jean-".repeat(2000000);
       document.getElementById("edtNom").value = "Dupont";
       document.getElementById("btChercher").click();
-      document.getElementById("detail").open = true;`);
-        const state = await shown();
-        console.log(
-            `# ${browser.engine}: press and opening with a 10 MB name, ${Date.now() - started} ms`);
-        assert.deepEqual(state.tables.map((t) => t.rows), [ 200, 6 ]);
-        assert.deepEqual(state.rest, [
-            "… et 9\u00A0999\u00A0800 caractères de plus, lus et comptés comme les précédents mais " +
-            "non listés ici (10\u00A0000\u00A0000 caractères en tout)."
-        ]);
-        const lines = state.lines.split("\n");
-        assert.ok(lines[0].startsWith("Prénom « Jean-Jean-") && lines[0].endsWith("… »"));
-        assert.ok(lines[0].length < 250, "the name shown is cut");
-        const value = 2000000 * 30;
-        assert.ok(
-            lines.includes(`  forme normalisée : ${
-                           "jean".repeat(50)}… (8\u00A0000\u00A0000 caractères en tout), valeur ` +
-                           `${"10 + 5 + 1 + 14 + ".repeat(50)}… = ${value}`));
-        assert.ok(lines.includes(`Dieu Intérieur, des noms entiers : x = ${value}, y = 90`));
-        // The pair's steps, from the companion on the same values (a short name of the same sums
-        // would be another name: its steps are checked against the core's numbers instead).
-        const rounded = Math.round(Math.hypot(value, 90));
-        assert.ok(lines.includes(`  ${value} + 90 − ${rounded} = ${value + 90 - rounded}`));
-    });
+      document.getElementById("detail").open = true;
+      return document.getElementById("edtPrenom").value.length;`);
+             const state = await shown();
+             console.log(`# ${browser.engine}: press and opening with a name of ${held} ` +
+                         `characters, ${Date.now() - started} ms`);
+             assert.equal(held, browser.engine === "webkit" ? 524_288 : 10_000_000);
+             const name = "Jean-".repeat(2000000).slice(0, held);
+             const letters = name.replaceAll("-", "").toLowerCase();
+             const value =
+                 [...letters ].reduce((sum, c) => sum + {j : 10, e : 5, a : 1, n : 14}[c], 0);
+             const french = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, "\u00A0");
+
+             assert.deepEqual(state.tables.map((t) => t.rows), [ 200, 6 ]);
+             assert.deepEqual(
+                 state.rest,
+                 [ `… et ${french(held - 200)} caractères de plus, lus et comptés comme les ` +
+                   `précédents mais non listés ici (${french(held)} caractères en tout).` ]);
+             const lines = state.lines.split("\n");
+             assert.ok(lines[0].startsWith("Prénom « Jean-Jean-") && lines[0].endsWith("… »"));
+             assert.ok(lines[0].length < 250, "the name shown is cut");
+             assert.ok(lines.includes(`  forme normalisée : ${"jean".repeat(50)}… (${
+                 french(letters.length)} caractères en tout), valeur ${
+                                       "10 + 5 + 1 + 14 + ".repeat(50)}… = ${value}`));
+             assert.ok(lines.includes(`Dieu Intérieur, des noms entiers : x = ${value}, y = 90`));
+             const rounded = Math.round(Math.hypot(value, 90));
+             assert.ok(lines.includes(`  ${value} + 90 − ${rounded} = ${value + 90 - rounded}`));
+         });
 });
 
 // axe-core from web/node_modules, run in the page through WebDriver.
@@ -250,7 +263,7 @@ describe("readable and accessible", () => {
             await setOpen(true);
             await shown();
             const m = await browser.execute(`
-        const spill = [...document.querySelectorAll("#detail, #detail *")]
+        const spill = [...document.querySelectorAll("#detail, #detail :not(.lecteur-seul)")]
           .filter((e) => e.scrollWidth > e.clientWidth + 1 && getComputedStyle(e).overflowX !== "visible" ||
                          e.getBoundingClientRect().right > innerWidth + 0.5)
           .map((e) => e.tagName + "." + e.className + " " + e.textContent.slice(0, 20));
