@@ -14,27 +14,6 @@
 
 namespace VelmarinCli {
 
-TCharacterStep CharacterStep(char32_t codePoint) {
-    TCharacterStep step;
-    step.codePoint = codePoint;
-    const int byte = UUtil::Cp1252FromCodePoint(codePoint);
-    if (byte < 0) {
-        step.fate = TCharacterFate::NoWindowsCode;
-        return step;
-    }
-    const char windowsChar = static_cast<char>(byte);
-    const std::string folded = UUtil::NormalizeName(std::string_view(&windowsChar, 1));
-    if (folded.empty()) {
-        step.fate = QChar::isLetter(codePoint) ? TCharacterFate::LetterNotCounted
-                                               : TCharacterFate::NotCounted;
-        return step;
-    }
-    step.letter = folded[0];
-    step.value = static_cast<int>(UUtil::NameValue(folded));
-    step.fate = folded[0] == windowsChar ? TCharacterFate::Counted : TCharacterFate::Folded;
-    return step;
-}
-
 namespace {
 
 enum class TSelection { All, Vowels, Consonants };
@@ -78,14 +57,6 @@ void PrepareName(TExplanation::TName& name, std::string_view utf8) {
     name.consonants = name.letters - name.vowels;
 }
 
-void AppendCodePointName(std::string& out, char32_t cp) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    out.append("U+");
-    int digits = cp > 0xFFFF ? (cp > 0xFFFFF ? 6 : 5) : 4;
-    while (digits-- > 0)
-        out.push_back(kHex[(cp >> (4 * digits)) & 0xF]);
-}
-
 // "« é » U+00E9": the character itself where it can be seen, its code point where it is not
 // plain ASCII (a Cyrillic а looks like a Latin a but is dropped) or cannot be seen (spaces,
 // controls).
@@ -101,35 +72,6 @@ void AppendCharacterLabel(std::string& out, char32_t cp) {
             out.push_back(' ');
         AppendCodePointName(out, cp);
     }
-}
-
-std::string_view FateWord(TCharacterFate fate) {
-    switch (fate) {
-    case TCharacterFate::Counted:
-        return "compté";
-    case TCharacterFate::Folded:
-        return "replié";
-    case TCharacterFate::LetterNotCounted:
-    case TCharacterFate::NotCounted:
-    case TCharacterFate::NoWindowsCode:
-        break;
-    }
-    return "ignoré";
-}
-
-std::string_view DropReason(TCharacterFate fate) {
-    switch (fate) {
-    case TCharacterFate::NoWindowsCode:
-        return "aucun code Windows-1252";
-    case TCharacterFate::LetterNotCounted:
-        return "lettre ni comptée ni repliée";
-    default:
-        return "ni lettre ni chiffre";
-    }
-}
-
-bool IsCountedFate(TCharacterFate fate) {
-    return fate == TCharacterFate::Counted || fate == TCharacterFate::Folded;
 }
 
 void AppendUnsigned(std::string& out, std::uint64_t n) {
@@ -197,7 +139,7 @@ void WriteNameText(TExplanationSink& sink, std::string_view title,
         out.append("  ");
         AppendCharacterLabel(out, step.codePoint);
         out.append(" : ");
-        out.append(FateWord(step.fate));
+        out.append(CharacterFateWord(step.fate));
         if (step.fate == TCharacterFate::Folded) {
             out.append(" en ");
             out.push_back(step.letter);
@@ -207,7 +149,7 @@ void WriteNameText(TExplanationSink& sink, std::string_view title,
             AppendInt(out, step.value);
         } else {
             out.append(" (");
-            out.append(DropReason(step.fate));
+            out.append(CharacterDropReason(step.fate));
             out.push_back(')');
         }
         out.push_back('\n');
@@ -313,7 +255,7 @@ void WriteNameJson(TJsonWriter& json, TExplanationSink& sink, const TExplanation
         AppendCodePointName(text, step.codePoint);
         json.String(text);
         json.Key("statut");
-        json.String(FateWord(step.fate));
+        json.String(CharacterFateWord(step.fate));
         if (IsCountedFate(step.fate)) {
             json.Key("lettre");
             json.String(std::string_view(&step.letter, 1));
@@ -321,7 +263,7 @@ void WriteNameJson(TJsonWriter& json, TExplanationSink& sink, const TExplanation
             json.Int(step.value);
         } else {
             json.Key("raison");
-            json.String(DropReason(step.fate));
+            json.String(CharacterDropReason(step.fate));
         }
         json.EndObject();
         sink.Step();

@@ -8,6 +8,7 @@
 // (TExplanation), and the writing then hands the report on in small blocks (TExplanationSink).
 #pragma once
 
+#include "core/CharacterSteps.h"
 #include "core/UUtil.h"
 
 #include <QString>
@@ -21,26 +22,8 @@ namespace VelmarinCli {
 // The companion writes the core's record and formats (core/Record.h, core/Format.h).
 using namespace UUtil;
 
-// What became of one character of the NFC-composed name.
-enum class TCharacterFate {
-    Counted,          // already a small letter or a digit: counts as itself
-    Folded,           // a capital or an accented letter, counted as its base letter
-    LetterNotCounted, // a Windows-1252 letter the reading neither counts nor folds (Œ, ß, Å ...)
-    NotCounted,       // a Windows-1252 character that is neither a letter nor a digit
-    NoWindowsCode     // no Windows-1252 code: dropped at the edge, before the name arithmetic
-};
-
-struct TCharacterStep {
-    char32_t codePoint = 0;
-    TCharacterFate fate = TCharacterFate::NotCounted;
-    char letter = 0; // the a-z or 0-9 it counts as (Counted and Folded only)
-    int value = 0;
-};
-
 // Calls visit for each character of the composed name, in order, while it returns true.
 template <typename TVisit> void ForEachCharacterStep(const QString& composed, TVisit visit);
-// The step of one character, as the name arithmetic treats it.
-TCharacterStep CharacterStep(char32_t codePoint);
 
 // Everything the report shows, worked out before a byte of it is written: what can run out of
 // memory runs out here. Not copyable: the Windows-1252 views may point into the scratch strings.

@@ -29,7 +29,9 @@ function creerLecture(base64) {
     const encodeur = new TextEncoder();
     const decodeur = new TextDecoder();
 
-    return function lecture(prenom, nom) {
+    // options.detail adds the companion's --explain "detail"; options.limite (the page's) bounds
+    // the characters and letters it lists per name and adds their counts.
+    return function lecture(prenom, nom, options) {
         // The browser's own composition; then UTF-8, where a lone surrogate becomes U+FFFD, which
         // has no Windows-1252 code and is dropped by the core like every such character.
         const donneA = String(prenom == null ? "" : prenom);
@@ -47,15 +49,20 @@ function creerLecture(base64) {
             const ecritB =
                 encodeur.encodeInto(b, new Uint8Array(c.memory.buffer, p + tailleA, tailleB))
                     .written;
-            const r = c.velmarin_lecture(p, ecritA, p + tailleA, ecritB);
-            // Read after the call: a memory that grew during it has a new buffer. The names come
-            // first, as given, like the companion's "prenom" and "nom".
-            return {
-                prenom : donneA,
-                nom : donneB,
-                ...JSON.parse(
-                    decodeur.decode(new Uint8Array(c.memory.buffer, r, c.velmarin_longueur())))
-            };
+            // Read after each call: a memory that grew during it has a new buffer.
+            const lire = (r) => JSON.parse(
+                decodeur.decode(new Uint8Array(c.memory.buffer, r, c.velmarin_longueur())));
+            let detail;
+            if (options != null && options.detail) {
+                const limite = Math.max(0, Math.floor(Number(options.limite) || 0));
+                detail = lire(c.velmarin_detail(p, ecritA, p + tailleA, ecritB, limite));
+            }
+            // The names come first, as given, like the companion's "prenom" and "nom", and the
+            // detail after the texts, where the companion writes it.
+            const {volets, ...feuille} = lire(c.velmarin_lecture(p, ecritA, p + tailleA, ecritB));
+            return detail === undefined
+                       ? {prenom : donneA, nom : donneB, ...feuille, volets}
+                       : {prenom : donneA, nom : donneB, ...feuille, detail, volets};
         } finally {
             c.free(p);
         }

@@ -3,6 +3,7 @@
 #include "cli/Explain.h"
 
 #include "cli/Reading.h"
+#include "core/Cp1252.h"
 #include "core/UUtil.h"
 
 #include <QJsonArray>
@@ -14,6 +15,19 @@
 #include <vector>
 
 using namespace VelmarinCli;
+
+// The core tells a letter it does not count from any other dropped character by its own table
+// (the web edition has no Qt); it must say what Unicode says of every Windows-1252 character.
+TEST(CharacterStep, LettersNotCountedAreUnicodeLetters) {
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        const char32_t cp = UUtil::CodePointFromCp1252(static_cast<unsigned char>(byte));
+        const TCharacterStep step = CharacterStep(cp);
+        if (IsCountedFate(step.fate))
+            continue;
+        EXPECT_EQ(step.fate == TCharacterFate::LetterNotCounted, QChar::isLetter(cp));
+    }
+}
 
 TEST(ForEachCharacterStep, SaysWhatBecameOfEachComposedCharacter) {
     struct TExpected {

@@ -43,6 +43,76 @@ export interface Volets {
     voix: Volet;
 }
 
+/** One character of a composed name and what became of it. */
+export interface Caractere {
+    /** The character itself. */
+    caractere: string;
+    /** Its code point, "U+00E9". */
+    unicode: string;
+    /** Counted as itself, folded to a base letter (a capital, an accented letter), or left out. */
+    statut: "compté"|"replié"|"ignoré";
+    /** Counted or folded: the a-z or 0-9 it counts as. */
+    lettre?: string;
+    /** Counted or folded: its value, a = 1 ... z = 26, a digit its own value. */
+    valeur?: number;
+    /** Left out: why. */
+    raison?: "ni lettre ni chiffre"|"lettre ni comptée ni repliée"|"aucun code Windows-1252";
+}
+
+/** One name's steps: each character, then the normalized name, its vowels and its consonants. */
+export interface DetailNom {
+    caracteres: Caractere[];
+    /** The normalized name: the letters a-z and digits it counts. */
+    normalise: string;
+    valeur: number;
+    voyelles: string;
+    valeurVoyelles: number;
+    /** The consonants and digits. */
+    consonnes: string;
+    valeurConsonnes: number;
+}
+
+/** One pair number: x + y − round(√(x² + y²)), reduced (while above 72, 72 is taken off). */
+export interface Paire {
+    x: number;
+    y: number;
+    /** √(x² + y²), to double precision. */
+    hypotenuse: number;
+    /** The length rounded as the reading rounds it. */
+    arrondi: number;
+    /** x + y − arrondi. */
+    difference: number;
+    /** The number: difference reduced. */
+    reduit: number;
+}
+
+/** The essence number: the two names' values less the three numbers (somme), then reduced. */
+export interface DetailEssence {
+    valeurPrenom: number;
+    valeurNom: number;
+    dieu: number;
+    guide: number;
+    voix: number;
+    somme: number;
+    reduit: number;
+}
+
+/** Every step of the calculation, as velmarin-cli --explain --json gives it under "detail". */
+export interface Detail {
+    prenom: DetailNom;
+    nom: DetailNom;
+    dieu: Paire;
+    guide: Paire;
+    voix: Paire;
+    essence: DetailEssence;
+}
+
+/** What lecture() may add to the reading. */
+export interface Options {
+    /** Adds detail, every step of the calculation. */
+    detail?: boolean;
+}
+
 /** A reading: the keys of velmarin-cli --json, then the panes' runs under volets. */
 export interface Feuille {
     /** The first name as given. */
@@ -60,6 +130,8 @@ export interface Feuille {
     /** The essence row (1 to 72; 0 when there is none). */
     essence: number;
     textes: Textes;
+    /** Every step of the calculation: only when lecture() is called with {detail: true}. */
+    detail?: Detail;
     volets: Volets;
 }
 
@@ -68,7 +140,7 @@ export interface Feuille {
  * @throws {TypeError} when either argument is not a string
  * @throws {RangeError} when the memory runs out
  */
-export function lecture(prenom: string, nom: string): Feuille;
+export function lecture(prenom: string, nom: string, options?: Options): Feuille;
 export default lecture;
 
 /** The two names a link carries. */

@@ -8,10 +8,12 @@ export const cliPath = process.env.VELMARIN_CLI || "";
 
 export function cliAvailable() { return cliPath !== "" && existsSync(cliPath); }
 
-// [[prenom, nom], ...] -> the companion's records, in order. Names hold no tab or line break.
-export function cliReadings(pairs) {
+// [[prenom, nom], ...] -> the companion's records, in order, with more options if given (such as
+// --explain). Names hold no tab or line break.
+export function cliReadings(pairs, options = []) {
     const input = pairs.map(([ prenom, nom ]) => `${prenom}\t${nom}\n`).join("");
-    const run = spawnSync(cliPath, [ "--batch" ], {input, maxBuffer : 1 << 30, encoding : "utf8"});
+    const run = spawnSync(cliPath, [ "--batch", ...options ],
+                          {input, maxBuffer : 1 << 30, encoding : "utf8"});
     if (run.status !== 0)
         throw new Error(`velmarin-cli --batch: exit ${run.status}: ${run.stderr}`);
     const records = run.stdout.trim().split("\n").map((line) => JSON.parse(line));

@@ -121,10 +121,8 @@ describe("the installed package", () => {
     test("the types in velmarin.d.ts agree with the schema", () => {
         const declarations =
             readFileSync(join(folder, "node_modules", "velmarin", "velmarin.d.ts"), "utf8");
-        // What the module never gives: the batch's line number and other cells, and the
-        // explanation.
-        assertTypesAgree(declarations, "Feuille", schema.$defs.lecture,
-                         [ "ligne", "autres", "detail" ]);
+        // What the module never gives: the batch's line number and other cells.
+        assertTypesAgree(declarations, "Feuille", schema.$defs.lecture, [ "ligne", "autres" ]);
     });
 });
 
@@ -227,6 +225,50 @@ describe("the companion's object, key for key", () => {
             assertValid({ligne, ...expected});
         });
     }
+});
+
+// The detail on request is the companion's --explain detail, number for number and word for word:
+// every reading of the table, names with combining marks, characters outside Windows-1252 and
+// digits. One run of the companion for all of them.
+describe("the detail, as velmarin-cli --explain --json gives it", () => {
+    const pairs = [
+        ...readings.map((row) => [row.tag, row.prenom, row.nom]),
+        ...hardNames.filter(([ tag ]) => !tag.startsWith("a 100,000")),
+        [ "every kind of character at once", "E\u0301lo\u0308i\u0308se-2 Œ×ß\u00A0", "Ž𝄞한ÿ0µ" ],
+    ];
+    let expected = [];
+    before(() => {
+        if (cliAvailable())
+            expected = cliReadings(pairs.map(([, prenom, nom ]) => [prenom, nom]), [ "--explain" ]);
+    });
+    pairs.forEach(([ tag, prenom, nom ], i) => {
+        test(tag, (t) => {
+            if (!cliAvailable())
+                return t.skip("no velmarin-cli");
+            const sheet = velmarin.lecture(prenom, nom, {detail : true});
+            assert.deepEqual(sheet.detail, expected[i].detail);
+            assertValid(sheet);
+        });
+    });
+
+    test("comes after textes and only when asked for", () => {
+        assert.deepEqual(Object.keys(velmarin.lecture("Jean", "Dupont", {detail : true})), [
+            "prenom", "nom", "dieu", "guide", "voix", "velmarin", "essence", "textes", "detail",
+            "volets"
+        ]);
+        for (const options of [undefined, null, {}, {detail : false}])
+            assert.ok(!("detail" in velmarin.lecture("Jean", "Dupont", options)), String(options));
+    });
+
+    test("a lone surrogate is a character without a Windows-1252 code", () => {
+        const {detail} = velmarin.lecture("J\uD800", "", {detail : true});
+        assert.deepEqual(detail.prenom.caracteres[1], {
+            caractere : "\uFFFD",
+            unicode : "U+FFFD",
+            statut : "ignoré",
+            raison : "aucun code Windows-1252"
+        });
+    });
 });
 
 describe("bad input never throws", () => {

@@ -52,7 +52,8 @@ writeFileSync(
         '"); } catch (e) { panne = e; }\n' +
         "return { lecture, panne, lien, lireLien };\n})();\n" +
         readFileSync(join(source, "page", "velmarin.js"), "utf8").split("\n").slice(2).join("\n") +
-        withoutComments(join("page", "partage.js")) + "\n",
+        withoutComments(join("page", "partage.js")) + "\n" +
+        withoutComments(join("page", "detail.js")) + "\n",
 );
 // The page links its style sheets and its script by a version of their contents. A browser may
 // keep a parsed style sheet in memory across visits under its address, for as long as the HTTP
@@ -113,15 +114,17 @@ writeFileSync(
  *
  * @param {string} prenom the first name
  * @param {string} nom the last name
+ * @param {{detail?: boolean}} [options] detail: true adds the key detail, every step of the
+ *   calculation as velmarin-cli --explain --json gives it
  * @returns {import("./velmarin.d.ts").Feuille} the reading: the keys of velmarin-cli --json
- *   (prenom, nom, the numbers dieu, guide, voix, velmarin, essence, and textes), then volets, the
- *   runs each pane draws
+ *   (prenom, nom, the numbers dieu, guide, voix, velmarin, essence, textes, and detail when asked
+ *   for), then volets, the runs each pane draws
  * @throws {TypeError} when prenom or nom is not a string
  * @throws {RangeError} when the memory runs out (names of hundreds of megabytes)
  */
-export function lecture(prenom, nom) {
+export function lecture(prenom, nom, options) {
   verifierNoms(prenom, nom);
-  return lire(prenom, nom);
+  return lire(prenom, nom, {detail : Boolean(options != null && options.detail)});
 }
 
 export default lecture;

@@ -142,6 +142,35 @@ try {
     }
     return [median(page), median(bare), pasteMs, $("edtVelmarin").value];`);
 
+    // 5. Opening "Détail du calcul" on that reading: from the toggle event (caught on its way down,
+    // before the page's own handler builds the detail) to the detail written, median of 5; the
+    // floor is the press itself. Like the press, it leaves out the browser's rendering of the
+    // page, which the 10 MB box makes slow whatever the page does.
+    // Each opening waits for the browser to render the page with its 10 MB box first, which can
+    // take seconds on a busy machine: more than WebDriver's 30 s for the whole script.
+    await browser.command("POST", "/timeouts", {script : 300000});
+    const detail = await browser.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const $ = (id) => document.getElementById(id);
+    const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
+    const times = [];
+    let t = 0;
+    document.addEventListener("toggle", () => { t = performance.now(); }, {capture: true});
+    // Closed before each press, and opened once it is closed (a toggle event each way).
+    const opened = () => {
+      times.push(performance.now() - t);
+      if (times.length === 6)
+        return done([median(times.slice(1)), $("detailCorps").querySelectorAll("tr").length]);
+      $("detail").addEventListener("toggle", cycle, {once: true});
+      $("detail").open = false;
+    };
+    const cycle = () => {
+      $("btChercher").click();
+      $("detail").addEventListener("toggle", opened, {once: true});
+      $("detail").open = true;
+    };
+    cycle();`);
+
     const caps = await browser.command("GET", "/url")
                      .then(() => browser.execute("return navigator.userAgent"));
     const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
@@ -170,6 +199,10 @@ try {
     rows.push([
         "one press with a 10 MB first name (median of 5)", ms(paste[0]), ms(paste[1]),
         ratio(paste[0], paste[1]), "≤ 1 s", yes(paste[0] <= 1000)
+    ]);
+    rows.push([
+        "opening \"Détail du calcul\" after that press, toggle event to detail written (median of 5)",
+        ms(detail[0]), ms(paste[0]), ratio(detail[0], paste[0]), "≤ 1 s", yes(detail[0] <= 1000)
     ]);
     rows.push([
         "pasting those 10 MB into the box (the browser's own editing, once)", ms(paste[2]), "—",
@@ -210,7 +243,9 @@ waited for one second); the service worker then copies the page's files into its
 \`btChercher.click()\` timed in the page in batches of 100 (the browser's clock is coarse); its
 floor writes the same five fields from a sheet computed beforehand, with no core call. The 10 MB
 press pastes "Jéan" 2,500,000 times (\`execCommand("insertText")\`, untimed in the press); its
-floor reads and composes (NFC) both boxes.
+floor reads and composes (NFC) both boxes. "Détail du calcul" is then opened on that reading
+(closed and pressed again before each opening, so that each builds it afresh), timed from its
+toggle event to the detail written; its floor is the press.
 `;
         const results = options.record;
         let text = existsSync(results) ? readFileSync(results, "utf8") : "# Benchmark results\n";
