@@ -71,6 +71,7 @@ public:
             Flush();
             if (!failed_ && !write_(bytes))
                 failed_ = true;
+            handed_ += bytes.size();
             return;
         }
         char* const at = Reserve(bytes.size());
@@ -86,9 +87,37 @@ public:
     void Flush() {
         if (used_ > 0 && !failed_ && !write_(std::string_view(data_.get(), used_)))
             failed_ = true;
+        handed_ += used_;
         used_ = 0;
+        if (failed_)
+            return;
+        // Every record that ended in what was handed over arrived whole.
+        whole_ += static_cast<std::int64_t>(ends_.size()) - (headerPending_ ? 1 : 0);
+        if (!ends_.empty())
+            lastEnd_ = ends_.back();
+        ends_.clear();
+        headerPending_ = false;
     }
-    void Discard() { used_ = 0; }
+    // The bytes so far make a whole record (or, with header, the header row): where a write
+    // fails, the output can still be cut back to the last of them.
+    void EndRecord(bool header = false) {
+        headerPending_ |= header && ends_.empty();
+        ends_.push_back(handed_ + used_);
+    }
+    // How many records arrived whole, and how many bytes after the last of them, when the bytes
+    // that arrived at all are arrived (as the writer counts them).
+    std::int64_t WholeRecords(std::uint64_t arrived) const {
+        std::int64_t whole = whole_;
+        for (std::size_t i = 0; i < ends_.size(); ++i)
+            whole += ends_[i] <= arrived && !(i == 0 && headerPending_) ? 1 : 0;
+        return whole;
+    }
+    std::uint64_t AfterLastRecord(std::uint64_t arrived) const {
+        std::uint64_t last = lastEnd_;
+        for (const std::uint64_t end : ends_)
+            last = end <= arrived ? end : last;
+        return arrived - last;
+    }
     bool Failed() const { return failed_; }
 
 private:
@@ -105,6 +134,11 @@ private:
     std::size_t capacity_;
     std::size_t used_ = 0;
     bool failed_ = false;
+    std::uint64_t handed_ = 0;        // bytes given to write_ before the block's
+    std::vector<std::uint64_t> ends_; // record ends (from the start) not yet handed over whole
+    std::uint64_t lastEnd_ = 0;       // the last record end handed over
+    std::int64_t whole_ = 0;          // records handed over whole
+    bool headerPending_ = false;      // ends_ starts with the header row's end
 };
 
 } // namespace
@@ -171,6 +205,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         std::string header;
         AppendTsvHeader(header, options.explain);
         output.Append(header);
+        output.EndRecord(true);
     }
 
     UUtil::TRowReader rows(
@@ -197,6 +232,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         std::string header(UUtil::kUtf8ByteOrderMark);
         AppendCsvHeader(header, layout, titles);
         output.Append(header);
+        output.EndRecord(true);
     };
     // The fast path takes the lines it knows and leaves the rest to the general one; it writes no
     // explanation and no CSV.
@@ -237,6 +273,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             record.push_back('\n');
         }
         output.Append(record);
+        output.EndRecord();
         std::string& text = errors.Buffer();
         text.append(options.programName);
         text.append(" : ");
@@ -270,6 +307,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                 char* const at = output.Reserve(fast->Bound(row.line.size()));
                 if (char* const end = fast->Write(row.line, row.ligne, at)) {
                     output.Commit(end);
+                    output.EndRecord();
                     output.FlushIfFull();
                     if (list.TextEncoding() == UUtil::TEncoding::Detect && !IsAscii(row.line))
                         list.NoteUtf8();
@@ -344,11 +382,12 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                     WriteExplanationJson(*explanation, detail);
                 output.Append(tsv ? "\n" : csv ? "\"\r\n" : "}\n");
             }
+            output.EndRecord();
         } catch (const std::bad_alloc&) {
             // Past the start of the record only the explanation's small blocks are allocated, so
             // this is all but impossible; the line is still ended so the next record starts on its
             // own line.
-            if (started)
+            if (started) // not a whole record: a full disk cuts back to before it
                 output.Append(csv ? "\"\r\n" : "\n");
             ++result.outOfMemory;
             writeError(entry, kErrorMemory, kErrorMemory);
@@ -374,6 +413,10 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
     errors.Flush();
     result.readFailed = rows.Failed() && result.stoppedBy == 0; // a read cut short by the stop
     result.writeFailed = output.Failed() || errors.Failed();
+    if (output.Failed() && options.outputArrived != nullptr) {
+        result.wholeRecords = output.WholeRecords(*options.outputArrived);
+        result.bytesAfterLastRecord = output.AfterLastRecord(*options.outputArrived);
+    }
     return result;
 }
 

@@ -46,6 +46,9 @@ struct TBatchOptions {
     // Set by a signal handler to the number of the signal that asks the batch to stop: the batch
     // then ends after the record it is writing, before the next line.
     const volatile std::sig_atomic_t* stopSignal = nullptr;
+    // Kept by out's writer: how many bytes reached the output, so that when a write fails the
+    // batch can tell how many records arrived whole (TBatchResult::wholeRecords).
+    const std::uint64_t* outputArrived = nullptr;
 };
 
 struct TBatchResult {
@@ -56,6 +59,10 @@ struct TBatchResult {
     bool readFailed = false;      // the input broke off: the records before it were written
     bool writeFailed = false;     // output or error stream refused bytes: the run stopped there
     int stoppedBy = 0;            // the stop signal that ended the batch early, if any
+    // Where out refused bytes (and options.outputArrived is set): the records that reached it
+    // whole, the header apart, and the bytes of a record cut short after the last of them.
+    std::int64_t wholeRecords = 0;
+    std::uint64_t bytesAfterLastRecord = 0;
 
     bool AnyLineFailed() const { return malformed > 0 || outOfMemory > 0; }
 };

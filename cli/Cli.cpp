@@ -77,33 +77,6 @@ bool UseBold() {
                      std::getenv("NO_COLOR"));
 }
 
-// The "\n" in bytes, eight at a time: a byte-by-byte count of all the output a batch writes
-// would cost it a third of its time.
-std::int64_t CountLineEnds(std::string_view bytes) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kNewlines = kOnes * '\n';
-    std::int64_t count = 0;
-    std::size_t at = 0;
-    while (at + 8 <= bytes.size()) {
-        // Each byte of sums counts the "\n" in its place of up to 255 words, then all are added.
-        std::uint64_t sums = 0;
-        for (int word = 0; word < 255 && at + 8 <= bytes.size(); ++word, at += 8) {
-            std::uint64_t eight;
-            std::memcpy(&eight, bytes.data() + at, 8);
-            const std::uint64_t x = eight ^ kNewlines; // a zero byte where there was a "\n"
-            // The high bit of each byte that is zero, and of no other (no carry crosses bytes).
-            sums += (~(((x & kLow7) + kLow7) | x | kLow7)) >> 7;
-        }
-        constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFULL;
-        const std::uint64_t pairs = (sums & kEvenBytes) + ((sums >> 8) & kEvenBytes); // <= 510
-        count += static_cast<std::int64_t>((pairs * 0x0001000100010001ULL) >> 48);
-    }
-    for (; at < bytes.size(); ++at)
-        count += bytes[at] == '\n' ? 1 : 0;
-    return count;
-}
-
 int ReportWriteError(int error) {
     Complain("impossible d'écrire la sortie : " + FrenchError(error));
     return kExitUsage;
@@ -175,10 +148,10 @@ int RunBatchCommand(const char* givenPath, TBatchOptions options) {
             readError = errno;
         return count;
     };
-    // What reached standard output, counted in line ends: every record is one line (the TSV
-    // header one more), so that a full disk can be told how many records arrived whole.
-    std::int64_t lineEnds = 0;
-    std::size_t sinceLineEnd = 0; // bytes of a record cut short
+    // What reached standard output, so that a full disk can be told how many records arrived
+    // whole (the batch knows where each ends).
+    std::uint64_t arrived = 0;
+    options.outputArrived = &arrived;
     bool outFailed = false;
     const TWriteFn out = [&](std::string_view bytes) {
         while (!bytes.empty()) {
@@ -189,15 +162,8 @@ int RunBatchCommand(const char* givenPath, TBatchOptions options) {
                 outFailed = true;
                 return false;
             }
-            const std::string_view done = bytes.substr(0, static_cast<std::size_t>(written));
-            const std::size_t last = done.rfind('\n');
-            if (last == std::string_view::npos) {
-                sinceLineEnd += done.size();
-            } else {
-                lineEnds += CountLineEnds(done);
-                sinceLineEnd = done.size() - last - 1;
-            }
-            bytes.remove_prefix(done.size());
+            arrived += static_cast<std::uint64_t>(written);
+            bytes.remove_prefix(static_cast<std::size_t>(written));
         }
         return true;
     };
@@ -217,10 +183,10 @@ int RunBatchCommand(const char* givenPath, TBatchOptions options) {
         // A file ends on the last whole record, not in the middle of a character; a pipe or a
         // device cannot take back what it was given.
         const bool file = Platform::IsRegularFile(Platform::kStdout);
-        if (file && sinceLineEnd > 0 && !Platform::CutEnd(Platform::kStdout, sinceLineEnd))
+        if (file && result.bytesAfterLastRecord > 0 &&
+            !Platform::CutEnd(Platform::kStdout, result.bytesAfterLastRecord))
             return ReportWriteError(writeError);
-        const std::int64_t whole =
-            std::max<std::int64_t>(0, lineEnds - (options.format == TBatchFormat::Tsv ? 1 : 0));
+        const std::int64_t whole = std::max<std::int64_t>(0, result.wholeRecords);
         Complain(
             "impossible d'écrire la sortie : " + FrenchError(writeError) + " ; " +
             std::to_string(whole) +
