@@ -3,6 +3,8 @@
 // formats, and the real spreadsheet exports of tests/cli/lists/.
 #include "cli/Batch.h"
 
+#include "tests/MemoryReader.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,17 +19,6 @@
 using namespace VelmarinCli;
 
 namespace {
-
-// A reader over a string that hands out at most step bytes per call, as a pipe might.
-TReadFn MemoryReader(std::string data, std::size_t step) {
-    auto offset = std::make_shared<std::size_t>(0);
-    return [data = std::move(data), step, offset](char* buffer, std::size_t size) {
-        const std::size_t count = std::min({step, size, data.size() - *offset});
-        std::memcpy(buffer, data.data() + *offset, count);
-        *offset += count;
-        return static_cast<std::ptrdiff_t>(count);
-    };
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

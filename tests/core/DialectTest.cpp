@@ -3,6 +3,8 @@
 // ends, the separator and the header found, and the encodings told apart.
 #include "core/Dialect.h"
 
+#include "tests/MemoryReader.h"
+
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -14,17 +16,6 @@ using namespace UUtil;
 using namespace std::string_literals;
 
 namespace {
-
-// A reader over a string that hands out at most step bytes per call, as a pipe might.
-TReadFn MemoryReader(std::string data, std::size_t step) {
-    auto offset = std::make_shared<std::size_t>(0);
-    return [data = std::move(data), step, offset](char* buffer, std::size_t size) {
-        const std::size_t count = std::min({step, size, data.size() - *offset});
-        std::memcpy(buffer, data.data() + *offset, count);
-        *offset += count;
-        return static_cast<std::ptrdiff_t>(count);
-    };
-}
 
 // Each row as "ligne:cell|cell|...", "ligne:" for an empty line, "ligne!" for an unclosed quote.
 std::vector<std::string> Rows(const std::string& input, std::size_t step, std::size_t chunk,
