@@ -245,11 +245,24 @@ export class Browser {
             if (this.session)
                 await this.command("DELETE", "");
         } finally {
-            this.driver?.kill();
-            for (const helper of this.helpers)
-                helper.kill();
-            // The browser may still be writing its caches as it ends.
-            rmSync(this.profile, {recursive : true, force : true, maxRetries : 5});
+            const children = [ this.driver, ...this.helpers ].filter(Boolean);
+            for (const child of children)
+                child.kill();
+            await Promise.race([
+                Promise.all(
+                    children.map((p) => p.exitCode !== null || p.signalCode !== null
+                                            ? Promise.resolve()
+                                            : new Promise((resolve) => p.once("exit", resolve)))),
+                new Promise((resolve) => setTimeout(resolve, 5000).unref()),
+            ]);
+            // The browser, a child of the driver, may still be writing its caches as it ends: a
+            // folder left in the temporary directory is no failure of the page.
+            try {
+                rmSync(this.profile,
+                       {recursive : true, force : true, maxRetries : 20, retryDelay : 250});
+            } catch (error) {
+                process.stderr.write(`webdriver: ${this.profile} left behind: ${error.message}\n`);
+            }
         }
     }
 
