@@ -31,15 +31,15 @@ public:
             return i;
         }
         std::vector<const TOptionSpec*> matches;
-        for (const TOptionSpec& spec : specs_) {
-            if (spec.name == name) { // a whole name wins over the longer names it begins
-                matches.assign(1, &spec);
+        for (const TOptionSpec& known : specs_) {
+            if (known.name == name) { // a whole name wins over the longer names it begins
+                matches.assign(1, &known);
                 break;
             }
-            if (spec.name.starts_with(name) &&
+            if (known.name.starts_with(name) &&
                 std::none_of(matches.begin(), matches.end(),
-                             [&spec](const TOptionSpec* m) { return m->id == spec.id; }))
-                matches.push_back(&spec);
+                             [&known](const TOptionSpec* m) { return m->id == known.id; }))
+                matches.push_back(&known);
         }
         if (matches.empty()) {
             Problem(TKind::Unknown, i, "--" + std::string(name));
@@ -51,30 +51,30 @@ public:
                 problem.candidates.push_back(match->name);
             return i;
         }
-        const TOptionSpec& spec = *matches.front();
-        const std::string fullName = "--" + std::string(spec.name);
-        if (!spec.takesValue) {
+        const TOptionSpec& known = *matches.front();
+        const std::string fullName = "--" + std::string(known.name);
+        if (!known.takesValue) {
             if (hasValue)
                 Problem(TKind::HasValue, i, fullName);
             else
-                result_.options.push_back({spec.id, i, {}, 0});
+                result_.options.push_back({known.id, i, {}, 0});
             return i;
         }
         if (hasValue) {
-            result_.options.push_back({spec.id, i, argument.substr(equals + 1), i});
+            result_.options.push_back({known.id, i, argument.substr(equals + 1), i});
             return i;
         }
-        return TakeNextAsValue(spec, i, fullName);
+        return TakeNextAsValue(known, i, fullName);
     }
 
     int ReadShort(int i) {
         const std::string_view argument(argv_[i]);
         bool unknownSaid = false;
         for (std::size_t at = 1; at < argument.size(); ++at) {
-            const auto spec = std::find_if(specs_.begin(), specs_.end(), [&](const TOptionSpec& s) {
+            const auto known = std::find_if(specs_.begin(), specs_.end(), [&](const TOptionSpec& s) {
                 return s.letter != 0 && s.letter == argument[at];
             });
-            if (spec == specs_.end()) {
+            if (known == specs_.end()) {
                 // Named as a whole: "-json" is a long option typed with one dash more often than
                 // a group of letters.
                 if (!unknownSaid)
@@ -82,19 +82,19 @@ public:
                 unknownSaid = true;
                 continue;
             }
-            const std::string shortName = std::string("-") + spec->letter;
-            if (spec->takesValue) {
+            const std::string shortName = std::string("-") + known->letter;
+            if (known->takesValue) {
                 if (at + 1 < argument.size()) {
-                    result_.options.push_back({spec->id, i, argument.substr(at + 1), i});
+                    result_.options.push_back({known->id, i, argument.substr(at + 1), i});
                     return i;
                 }
-                return TakeNextAsValue(*spec, i, shortName);
+                return TakeNextAsValue(*known, i, shortName);
             }
             if (at + 1 < argument.size() && argument[at + 1] == '=') {
                 Problem(TKind::HasValue, i, std::string(argument.substr(0, at + 1)));
                 return i;
             }
-            result_.options.push_back({spec->id, i, {}, 0});
+            result_.options.push_back({known->id, i, {}, 0});
         }
         return i;
     }
@@ -106,12 +106,12 @@ private:
     }
 
     // The value of an option is the next argument, whatever it looks like.
-    int TakeNextAsValue(const TOptionSpec& spec, int i, const std::string& typedName) {
+    int TakeNextAsValue(const TOptionSpec& known, int i, const std::string& typedName) {
         if (i + 1 >= argc_) {
             Problem(TKind::NoValue, i, typedName);
             return i;
         }
-        result_.options.push_back({spec.id, i, argv_[i + 1], i + 1});
+        result_.options.push_back({known.id, i, argv_[i + 1], i + 1});
         return i + 1;
     }
 
