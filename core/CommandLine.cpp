@@ -71,9 +71,10 @@ public:
         const std::string_view argument(argv_[i]);
         bool unknownSaid = false;
         for (std::size_t at = 1; at < argument.size(); ++at) {
-            const auto known = std::find_if(specs_.begin(), specs_.end(), [&](const TOptionSpec& s) {
-                return s.letter != 0 && s.letter == argument[at];
-            });
+            const auto known =
+                std::find_if(specs_.begin(), specs_.end(), [&](const TOptionSpec& s) {
+                    return s.letter != 0 && s.letter == argument[at];
+                });
             if (known == specs_.end()) {
                 // Named as a whole: "-json" is a long option typed with one dash more often than
                 // a group of letters.
