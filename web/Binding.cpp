@@ -17,6 +17,7 @@
 // page's "Détail du calcul" and the npm module say what the companion says.
 #include "core/CharacterSteps.h"
 #include "core/Cp1252.h"
+#include "core/Format.h"
 #include "core/RichText.h"
 #include "core/UUtil.h"
 
@@ -38,22 +39,7 @@ void AppendNumber(std::string& out, long long n) {
 
 // A Windows-1252 text as a JSON string in UTF-8.
 void AppendText(std::string& out, std::string_view cp1252) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out.push_back('"');
-    for (const char c : UUtil::Utf8FromCp1252(cp1252)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (u < 0x20) {
-            out += "\\u00";
-            out.push_back(kHex[u >> 4]);
-            out.push_back(kHex[u & 0xF]);
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
+    UUtil::AppendJsonString(out, UUtil::Utf8FromCp1252(cp1252));
 }
 
 void AppendBool(std::string& out, bool b) {
@@ -110,22 +96,7 @@ void AppendPane(std::string& out, const UUtil::TPaneContent& content) {
 
 // A UTF-8 text as a JSON string.
 void AppendUtf8Text(std::string& out, std::string_view utf8) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out.push_back('"');
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (u < 0x20) {
-            out += "\\u00";
-            out.push_back(kHex[u >> 4]);
-            out.push_back(kHex[u & 0xF]);
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
+    UUtil::AppendJsonString(out, utf8);
 }
 
 // The shortest decimal text that reads back as x (JSON has no infinities; none arise here).
