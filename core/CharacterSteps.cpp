@@ -2,6 +2,7 @@
 #include "core/CharacterSteps.h"
 
 #include "core/Cp1252.h"
+#include "core/Format.h"
 #include "core/UUtil.h"
 
 namespace UUtil {
@@ -86,11 +87,8 @@ std::string_view CharacterDropReason(TCharacterFate fate) {
 }
 
 void AppendCodePointName(std::string& out, char32_t cp) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     out.append("U+");
-    int digits = cp > 0xFFFF ? (cp > 0xFFFFF ? 6 : 5) : 4;
-    while (digits-- > 0)
-        out.push_back(kHex[(cp >> (4 * digits)) & 0xF]);
+    AppendHex(out, cp, cp > 0xFFFF ? (cp > 0xFFFFF ? 6 : 5) : 4, THexCase::Upper);
 }
 
 } // namespace UUtil

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -99,6 +100,18 @@ char32_t CodePointFromIso885915(unsigned char byte) {
     }
 }
 
+char* NewBuffer(std::size_t size) {
+    auto* const bytes = static_cast<char*>(std::calloc(size, 1));
+#if defined(__cpp_exceptions)
+    if (bytes == nullptr)
+        throw std::bad_alloc();
+#else
+    if (bytes == nullptr) // built without exceptions: as a failed allocation ends the program
+        std::abort();
+#endif
+    return bytes;
+}
+
 } // namespace
 
 TRowReader::TRowReader(TReadFn read, const TDialectOptions& options,
@@ -106,7 +119,8 @@ TRowReader::TRowReader(TReadFn read, const TDialectOptions& options,
     : read(std::move(read))
     , beforeRead(std::move(beforeRead))
     , options(options)
-    , buffer((chunk > 0 ? chunk : 1) + kPadding)
+    , buffer(NewBuffer((chunk > 0 ? chunk : 1) + kPadding))
+    , bufferSize((chunk > 0 ? chunk : 1) + kPadding)
     , separator(options.separator)
     , encoding(options.encoding) {}
 
@@ -118,19 +132,19 @@ void TRowReader::Start() {
     // at a terminal (a line end, no NUL) is enough, so that it is answered without waiting for
     // more: its LF already settles what the first bytes would.
     while (Fill(true) == TFill::Read) {
-        const std::string_view bytes(buffer.data(), end);
+        const std::string_view bytes(buffer.get(), end);
         if (end >= kDetectBytes || (bytes.find('\n') != std::string_view::npos &&
                                     bytes.find('\0') == std::string_view::npos))
             break;
     }
     // Lines end in CR alone (old Macs) where the first bytes hold a CR and no LF at all: a stray
     // CR inside a name of an LF file changes nothing.
-    const std::string_view head(buffer.data(), std::min(end, kDetectBytes));
+    const std::string_view head(buffer.get(), std::min(end, kDetectBytes));
     if (head.find('\n') == std::string_view::npos && head.find('\r') != std::string_view::npos)
         lineEnd = '\r';
     if (end == 0)
         return;
-    std::string_view first(buffer.data(), end);
+    std::string_view first(buffer.get(), end);
     const bool detect = encoding == TEncoding::Detect;
     std::size_t drop = 0;
     if ((detect || encoding == TEncoding::Utf8) && first.starts_with(kUtf8Bom)) {
@@ -231,17 +245,24 @@ std::ptrdiff_t TRowReader::ReadConverted(char* to, std::size_t size) {
     return static_cast<std::ptrdiff_t>(written);
 }
 
+void TRowReader::TFreeBytes::operator()(char* bytes) const {
+    std::free(bytes);
+}
+
+// The most the buffer grows to: the longest line with a CR and an LF after it.
+std::size_t TRowReader::MostCapacity() const {
+    return std::max(options.longestLine + 2, Capacity());
+}
+
 bool TRowReader::Grow() {
-#if defined(__cpp_exceptions)
-    try {
-        buffer.resize(Capacity() * 2 + kPadding);
-    } catch (const std::bad_alloc&) {
+    const std::size_t capacity = std::min(std::max<std::size_t>(Capacity() * 2, 1), MostCapacity());
+    char* const grown = static_cast<char*>(std::realloc(buffer.get(), capacity + kPadding));
+    if (grown == nullptr)
         return false;
-    }
-#else
-    buffer.resize(Capacity() * 2 +
-                  kPadding); // built without exceptions: a failure ends the program
-#endif
+    static_cast<void>(buffer.release());
+    buffer.reset(grown);
+    bufferSize = capacity + kPadding;
+    std::memset(grown + capacity, 0, kPadding);
     return true;
 }
 
@@ -249,7 +270,7 @@ TRowReader::TFill TRowReader::Fill(bool mayLose) {
     if (atEnd)
         return TFill::End;
     if (begin > 0) { // keep the unfinished row at the front of the buffer
-        std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+        std::memmove(buffer.get(), buffer.get() + begin, end - begin);
         end -= begin;
         begin = 0;
     }
@@ -258,10 +279,14 @@ TRowReader::TFill TRowReader::Fill(bool mayLose) {
         // The buffer holds one unfinished row: it grows to take it whole. Where memory does not
         // allow it, the row's first line is lost; what was read of it, and each bufferful after,
         // is let go until its line end.
-        if (!lineLost && !Grow()) {
-            if (!mayLose)
-                return TFill::Full;
-            lineLost = true;
+        if (!lineLost) {
+            const bool tooLong = Capacity() >= MostCapacity();
+            if (tooLong || !Grow()) {
+                if (!mayLose)
+                    return TFill::Full;
+                lineLost = true;
+                lineTooLong = tooLong;
+            }
         }
         if (lineLost) {
             end = 0;
@@ -270,7 +295,7 @@ TRowReader::TFill TRowReader::Fill(bool mayLose) {
     }
     if (beforeRead)
         beforeRead();
-    const std::ptrdiff_t count = ReadConverted(buffer.data() + end, Capacity() - end);
+    const std::ptrdiff_t count = ReadConverted(buffer.get() + end, Capacity() - end);
     if (count <= 0) {
         failed = count < 0;
         atEnd = true;
@@ -287,7 +312,7 @@ bool TRowReader::FindLineEnd(std::size_t from, std::size_t& lineStop, std::size_
                              bool mayLose) {
     std::size_t searched = from;
     for (;;) {
-        const char* const base = buffer.data() + begin;
+        const char* const base = buffer.get() + begin;
         const std::size_t available = end - begin;
         const void* found = std::memchr(base + searched, lineEnd, available - searched);
         if (found != nullptr) {
@@ -315,7 +340,7 @@ bool TRowReader::FindLineEnd(std::size_t from, std::size_t& lineStop, std::size_
                 return false;
             lineStop = lineLost ? from : left;
             if (!lineLost && lineEnd == '\n' && lineStop > from &&
-                buffer[begin + lineStop - 1] == '\r')
+                buffer.get()[begin + lineStop - 1] == '\r')
                 --lineStop;
             next = left;
             return true;
@@ -421,22 +446,23 @@ void TRowReader::SplitQuoted(std::string_view text, TRow& row) {
 bool TRowReader::Next(TRow& row) {
     row.line = {};
     row.cells.clear();
-    row.lost = false;
+    row.lost = row.tooLong = false;
     row.unclosedQuote = false;
     if (!started)
         Start();
-    lineLost = false;
+    lineLost = lineTooLong = false;
     std::size_t stop = 0;
     std::size_t next = 0;
     if (!FindLineEnd(0, stop, next, true))
         return false;
     row.ligne = ++lines;
-    if (lineLost) {
-        row.lost = true;
+    if (lineLost || stop > options.longestLine) {
+        row.tooLong = lineTooLong || !lineLost;
+        row.lost = !row.tooLong;
         begin += next;
         return true;
     }
-    std::string_view line(buffer.data() + begin, stop);
+    std::string_view line(buffer.get() + begin, stop);
     if (line.empty()) {
         begin += next;
         return true;
@@ -451,9 +477,9 @@ bool TRowReader::Next(TRow& row) {
             std::size_t moreStop = 0;
             if (!FindLineEnd(textNext, moreStop, textNext, false))
                 break;
-            text = std::string_view(buffer.data() + begin, moreStop);
+            text = std::string_view(buffer.get() + begin, moreStop);
         }
-        line = std::string_view(buffer.data() + begin, stop); // the buffer may have moved
+        line = std::string_view(buffer.get() + begin, stop); // the buffer may have moved
         if (separator == 0) // a quote never closed: its first line, quotes aside
             separator = line.find('\t') != std::string_view::npos  ? '\t'
                         : line.find(';') != std::string_view::npos ? ';'
@@ -482,10 +508,10 @@ bool TRowReader::Next(TRow& row) {
         rowStop = moreStop;
         rowNext = moreNext;
         ++rowLines;
-        quotes.Advance(std::string_view(buffer.data() + begin, rowStop), separator);
+        quotes.Advance(std::string_view(buffer.get() + begin, rowStop), separator);
     }
     lines += rowLines - 1;
-    SplitQuoted(std::string_view(buffer.data() + begin, rowStop), row);
+    SplitQuoted(std::string_view(buffer.get() + begin, rowStop), row);
     begin += rowNext;
     return true;
 }
@@ -630,6 +656,8 @@ const TListRecord& TListRows::Read(const TRow& row) {
     record.adviceOnce = false;
     if (row.lost)
         return Fail(kErrorMemory);
+    if (row.tooLong)
+        return Fail(kErrorLineTooLong);
     if (row.unclosedQuote)
         return Fail(kErrorUnclosedQuote);
     const std::vector<std::string_view>* rowCells = &row.cells;

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,10 +31,16 @@ using TReadFn = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
 enum class TEncoding { Detect, Utf8, Utf16Le, Utf16Be, Windows1252, Iso885915 };
 enum class THeader { Detect, Yes, No };
 
+// The longest line a list may hold: far beyond any row of names, and what keeps a line that
+// never ends (a binary file, /dev/zero) from taking all the memory. A longer line is read past
+// without being kept and gives an error record in its place (kErrorLineTooLong).
+inline constexpr std::size_t kLongestLine = std::size_t{256} << 20;
+
 struct TDialectOptions {
     TEncoding encoding = TEncoding::Detect;
     char separator = 0; // '\t', ';' or ','; 0: found on the first row that is not empty
     THeader header = THeader::Detect;
+    std::size_t longestLine = kLongestLine; // bytes, line end aside (tests give smaller ones)
 };
 
 // The name of an encoding in messages and options ("UTF-8", "Windows-1252", ...).
@@ -49,6 +56,7 @@ struct TRow {
     std::string_view line;
     std::vector<std::string_view> cells; // a quoted row's cells; none for an empty line
     bool lost = false;                   // too long for the memory left: read and let go, no cells
+    bool tooLong = false;                // longer than the longest line: read and let go, no cells
     bool unclosedQuote = false; // a quote that no line closes: only the row's first line was read
 };
 
@@ -99,9 +107,10 @@ private:
     TFill Fill(bool mayLose);
     bool Grow(); // false where memory does not allow it
     void Start();
-    std::size_t Capacity() const { return buffer.size() - kPadding; }
+    std::size_t Capacity() const { return bufferSize - kPadding; }
     std::ptrdiff_t ReadConverted(char* to, std::size_t size);
     bool FindLineEnd(std::size_t from, std::size_t& end, std::size_t& next, bool mayLose);
+    std::size_t MostCapacity() const;
     void SplitQuoted(std::string_view text, TRow& row);
 
     bool DetectSeparator(std::string_view text);
@@ -109,7 +118,14 @@ private:
     TReadFn read;
     std::function<void()> beforeRead;
     TDialectOptions options;
-    std::vector<char> buffer; // at least one whole row, then the padding
+    // At least one whole row, then the padding. Grown by realloc, which moves a large block
+    // without copying it and leaves the pages that no read has reached untouched: a long line
+    // costs about its own size.
+    struct TFreeBytes {
+        void operator()(char* bytes) const;
+    };
+    std::unique_ptr<char, TFreeBytes> buffer;
+    std::size_t bufferSize = 0;
     std::size_t begin = 0;    // start of the unread bytes
     std::size_t end = 0;      // end of the bytes read so far
     std::size_t scanned = 0;  // bytes after begin already known to hold no line end
@@ -118,6 +134,7 @@ private:
     bool rawEnded = false; // UTF-16: the input's end has been read
     bool failed = false;
     bool lineLost = false;
+    bool lineTooLong = false; // the line lost is longer than the longest line
     bool dropped = false; // Fill let a lost line's bytes go
     char lineEnd = '\n';  // '\r' for an input whose lines end in CR alone
     char separator = 0;
@@ -220,6 +237,8 @@ inline constexpr std::string_view kErrorMixedShortUtf8 =
 inline constexpr std::string_view kNoticeWindows1252 =
     "pas du texte UTF-8 : lu en Windows-1252 (--encoding iso-8859-15 pour un fichier en "
     "ISO-8859-15)";
+inline constexpr std::string_view kErrorLineTooLong =
+    "ligne trop longue : plus de 256 Mio, elle est passée sans être lue";
 // A row that the memory left does not suffice to read or to compute.
 inline constexpr std::string_view kErrorMemory = "mémoire insuffisante pour cette ligne";
 

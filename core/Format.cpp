@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/Format.h"
 
+#include "core/CharacterSteps.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -54,6 +56,15 @@ constexpr std::array<char, 256> MakeCsvEscapes() {
 
 constexpr std::array<char, 256> kCsvEscapes = MakeCsvEscapes();
 
+// Inside a quoted cell a quote is doubled, through the same call as the code points.
+constexpr std::array<char, 256> MakeCsvQuotedEscapes() {
+    std::array<char, 256> escapes = MakeCsvEscapes();
+    escapes['"'] = kUnicodeEscape;
+    return escapes;
+}
+
+constexpr std::array<char, 256> kCsvQuotedEscapes = MakeCsvQuotedEscapes();
+
 // The next character from p on that the table escapes, or end. escape and cp say how, and length
 // how many bytes it takes. A sequence cut short (not UTF-8, outside the writers' contract) is
 // copied as it is.
@@ -90,8 +101,8 @@ const char* NextEscape(const char* p, const char* end, const std::array<char, 25
 // Appends the text with an escape for each character that needs one; the runs between are
 // copied whole.
 template <typename TAppendEscape>
-void AppendEscaped(std::string& out, std::string_view text, const std::array<char, 256>& escapes,
-                   TAppendEscape appendEscape) {
+void AppendEscapedPiece(std::string& out, std::string_view text,
+                        const std::array<char, 256>& escapes, TAppendEscape appendEscape) {
     const char* run = text.data();
     const char* const end = run + text.size();
     char escape = 0;
@@ -111,21 +122,40 @@ void AppendEscaped(std::string& out, std::string_view text, const std::array<cha
     out.append(run, end);
 }
 
-constexpr char kHex[] = "0123456789abcdef";
+// The same in pieces cut between characters, with spill called after each but the last: the
+// escapes of a character never depend on its neighbours, so the pieces give the same bytes.
+template <typename TAppendEscape>
+void AppendEscaped(std::string& out, std::string_view text, const std::array<char, 256>& escapes,
+                   const TSpillFn& spill, TAppendEscape appendEscape) {
+    while (spill && text.size() > kSpillPiece) {
+        std::size_t cut = kSpillPiece;
+        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            ++cut;
+        AppendEscapedPiece(out, text.substr(0, cut), escapes, appendEscape);
+        text.remove_prefix(cut);
+        spill(out);
+    }
+    AppendEscapedPiece(out, text, escapes, appendEscape);
+}
 
 // A backslash, the letter, then the code in that many hexadecimal digits.
 void AppendHexEscape(std::string& out, char letter, char32_t code, int digits) {
     out.push_back('\\');
     out.push_back(letter);
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        out.push_back(kHex[(code >> shift) & 0xF]);
+    AppendHex(out, code, digits, THexCase::Lower);
 }
 
 } // namespace
 
-void AppendJsonString(std::string& out, std::string_view text) {
+void AppendHex(std::string& out, std::uint32_t value, int digits, THexCase letters) {
+    const char* const hex = letters == THexCase::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        out.push_back(hex[(value >> shift) & 0xF]);
+}
+
+void AppendJsonString(std::string& out, std::string_view text, const TSpillFn& spill) {
     out.push_back('"');
-    AppendEscaped(out, text, kJsonEscapes, [&out](char32_t cp) {
+    AppendEscaped(out, text, kJsonEscapes, spill, [&out](char32_t cp) {
         if (cp <= 0xFFFF) {
             AppendHexEscape(out, 'u', cp, 4);
             return;
@@ -137,8 +167,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-void AppendTsvField(std::string& out, std::string_view text) {
-    AppendEscaped(out, text, kTsvEscapes, [&out](char32_t cp) {
+void AppendTsvField(std::string& out, std::string_view text, const TSpillFn& spill) {
+    AppendEscaped(out, text, kTsvEscapes, spill, [&out](char32_t cp) {
         if (cp <= 0xFFFF)
             AppendHexEscape(out, 'u', cp, 4);
         else
@@ -166,7 +196,8 @@ constexpr std::array<bool, 256> kCsvPlain = MakeCsvPlain();
 
 } // namespace
 
-void AppendCsvCell(std::string& out, std::string_view text, char separator) {
+void AppendCsvCell(std::string& out, std::string_view text, char separator,
+                   const TSpillFn& spill) {
     const bool plain = std::all_of(text.begin(), text.end(),
                                    [](char c) { return kCsvPlain[static_cast<unsigned char>(c)]; });
     if (plain &&
@@ -174,29 +205,28 @@ void AppendCsvCell(std::string& out, std::string_view text, char separator) {
         out.append(text);
         return;
     }
-    const std::size_t start = out.size();
+    // The escapes add no separator, quote or line break: the text alone says whether the cell is
+    // quoted, so that it is written in one pass.
+    const char special[] = {separator, '"', '\n', '\r'};
+    const bool quoted =
+        text.find_first_of(std::string_view(special, sizeof special)) != std::string_view::npos;
+    if (quoted)
+        out.push_back('"');
     // What a spreadsheet would read as a formula (or as the start of one, after the tab or line
     // break it skips) stays text behind the apostrophe spreadsheets themselves use.
     if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
         out.push_back('\'');
-    AppendEscaped(out, text, kCsvEscapes, [&out](char32_t cp) {
-        constexpr char kUpperHex[] = "0123456789ABCDEF";
-        out.append("<U+");
-        for (int digits = cp > 0xFFFF ? (cp > 0xFFFFF ? 6 : 5) : 4; digits-- > 0;)
-            out.push_back(kUpperHex[(cp >> (4 * digits)) & 0xF]);
+    AppendEscaped(out, text, quoted ? kCsvQuotedEscapes : kCsvEscapes, spill, [&out](char32_t cp) {
+        if (cp == '"') {
+            out.append("\"\"");
+            return;
+        }
+        out.push_back('<');
+        AppendCodePointName(out, cp);
         out.push_back('>');
     });
-    const std::string_view cell = std::string_view(out).substr(start);
-    if (cell.find_first_of(std::string{separator, '"', '\n', '\r'}) == std::string_view::npos)
-        return;
-    std::string quoted = "\"";
-    for (const char c : cell) {
-        if (c == '"')
-            quoted.push_back('"');
-        quoted.push_back(c);
-    }
-    quoted.push_back('"');
-    out.replace(start, std::string::npos, quoted);
+    if (quoted)
+        out.push_back('"');
 }
 
 void AppendInt(std::string& out, std::int64_t n) {
@@ -257,7 +287,7 @@ void TJsonWriter::Key(std::string_view key) {
 
 void TJsonWriter::String(std::string_view text) {
     BeforeValue();
-    AppendJsonString(out_, text);
+    AppendJsonString(out_, text, spill_);
 }
 
 void TJsonWriter::Int(std::int64_t n) {

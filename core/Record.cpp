@@ -24,8 +24,9 @@ bool Has(const TRecordShape& shape, const TFieldName& name) {
 
 } // namespace
 
-void AppendJsonRecord(std::string& out, const TRecordShape& shape, const TJsonValueFn& value) {
-    TJsonWriter json(out);
+void AppendJsonRecord(std::string& out, const TRecordShape& shape, const TJsonValueFn& value,
+                      const TSpillFn& spill) {
+    TJsonWriter json(out, spill);
     json.BeginObject();
     std::string_view object; // the inner object open, if any
     for (const TFieldName& name : kRecordFields) {
@@ -70,7 +71,7 @@ void AppendTsvRecord(std::string& out, const TRecordShape& shape, const TTsvValu
 }
 
 void AppendJsonReading(std::string& out, const TReading& reading, std::int64_t ligne,
-                       bool detailFollows) {
+                       bool detailFollows, const TSpillFn& spill) {
     const TRecordShape shape{.ligne = ligne > 0,
                              .reading = true,
                              .otherCells = !reading.otherCells.empty(),
@@ -96,7 +97,8 @@ void AppendJsonReading(std::string& out, const TReading& reading, std::int64_t l
             json.Raw(FixedTextOf(reading.sheet.numbers, name.field).json);
             break;
         }
-    });
+    },
+                     spill);
 }
 
 void AppendJsonError(std::string& out, std::int64_t ligne, std::string_view message) {
@@ -125,7 +127,7 @@ void AppendTsvHeader(std::string& out, bool withDetail) {
 }
 
 void AppendTsvReading(std::string& out, const TReading& reading, std::int64_t ligne,
-                      bool detailFollows) {
+                      bool detailFollows, const TSpillFn& spill) {
     const TRecordShape shape{.ligne = true,
                              .reading = true,
                              .detailFollows = detailFollows,
@@ -136,7 +138,7 @@ void AppendTsvReading(std::string& out, const TReading& reading, std::int64_t li
             AppendInt(row, ligne);
             break;
         case TValue::Name:
-            AppendTsvField(row, NameOf(reading.prenom, reading.nom, name.field));
+            AppendTsvField(row, NameOf(reading.prenom, reading.nom, name.field), spill);
             break;
         case TValue::Number:
             AppendInt(row, NumberOf(reading.sheet.numbers, name.field));
@@ -173,7 +175,8 @@ bool InCsvRow(const TCsvLayout& layout, const TFieldName& name) {
 // own cells beyond the width, and the line end unless the row stays open for its detail.
 template <typename TValueFn>
 void AppendCsvRow(std::string& out, const TCsvLayout& layout,
-                  std::span<const std::string_view> cells, bool detailFollows, TValueFn value) {
+                  std::span<const std::string_view> cells, bool detailFollows,
+                  const TSpillFn& spill, TValueFn value) {
     bool first = true;
     const auto separate = [&] {
         if (!first)
@@ -183,7 +186,7 @@ void AppendCsvRow(std::string& out, const TCsvLayout& layout,
     for (std::size_t i = 0; i < layout.ownCells; ++i) {
         separate();
         if (i < cells.size())
-            AppendCsvCell(out, cells[i], layout.separator);
+            AppendCsvCell(out, cells[i], layout.separator, spill);
     }
     for (const TFieldName& name : kRecordFields) {
         if (!InCsvRow(layout, name))
@@ -195,7 +198,7 @@ void AppendCsvRow(std::string& out, const TCsvLayout& layout,
     }
     for (std::size_t i = layout.ownCells; i < cells.size(); ++i) {
         separate();
-        AppendCsvCell(out, cells[i], layout.separator);
+        AppendCsvCell(out, cells[i], layout.separator, spill);
     }
     out.append(kCsvLineEnd);
 }
@@ -204,15 +207,15 @@ void AppendCsvRow(std::string& out, const TCsvLayout& layout,
 
 void AppendCsvHeader(std::string& out, const TCsvLayout& layout,
                      std::span<const std::string_view> titles) {
-    AppendCsvRow(out, layout, titles, false, [&](const TFieldName& name) {
+    AppendCsvRow(out, layout, titles, false, {}, [&](const TFieldName& name) {
         AppendCsvCell(out, name.column, layout.separator);
     });
 }
 
 void AppendCsvReading(std::string& out, const TCsvLayout& layout, const TReading& reading,
                       std::span<const std::string_view> cells, std::int64_t ligne,
-                      bool detailFollows) {
-    AppendCsvRow(out, layout, cells, detailFollows, [&](const TFieldName& name) {
+                      bool detailFollows, const TSpillFn& spill) {
+    AppendCsvRow(out, layout, cells, detailFollows, spill, [&](const TFieldName& name) {
         switch (name.value) {
         case TValue::LineNumber:
             AppendInt(out, ligne);
@@ -231,8 +234,8 @@ void AppendCsvReading(std::string& out, const TCsvLayout& layout, const TReading
 
 void AppendCsvError(std::string& out, const TCsvLayout& layout,
                     std::span<const std::string_view> cells, std::int64_t ligne,
-                    std::string_view message) {
-    AppendCsvRow(out, layout, cells, false, [&](const TFieldName& name) {
+                    std::string_view message, const TSpillFn& spill) {
+    AppendCsvRow(out, layout, cells, false, spill, [&](const TFieldName& name) {
         if (name.value == TValue::LineNumber)
             AppendInt(out, ligne);
         else if (name.value == TValue::Message)

@@ -3,6 +3,7 @@
 // that follow it as a JSON object, a TSV row and a CSV row for spreadsheets.
 #pragma once
 
+#include "core/Format.h"
 #include "core/RecordTexts.h"
 #include "core/UUtil.h"
 
@@ -110,7 +111,8 @@ struct TRecordShape {
 class TJsonWriter;
 using TJsonValueFn = std::function<void(TJsonWriter& json, const TFieldName& field)>;
 using TTsvValueFn = std::function<void(std::string& out, const TFieldName& field)>;
-void AppendJsonRecord(std::string& out, const TRecordShape& shape, const TJsonValueFn& value);
+void AppendJsonRecord(std::string& out, const TRecordShape& shape, const TJsonValueFn& value,
+                      const TSpillFn& spill = {});
 void AppendTsvRecord(std::string& out, const TRecordShape& shape, const TTsvValueFn& value);
 
 // The value of a Name, Number or FixedText field of a reading.
@@ -151,8 +153,10 @@ inline const TTextForms& FixedTextOf(const TReadingNumbers& numbers, TField fiel
 //    "essence":...,"textes":{"dieu":...,"guide":...,"voix":...,"essence":...}}
 // "ligne" only when ligne > 0. With detailFollows the object is left open after ',"detail":', for
 // the caller to write the explanation and the closing brace.
+// The names and other cells are escaped through spill (core/Format.h), here and in the TSV and
+// CSV writers below.
 void AppendJsonReading(std::string& out, const TReading& reading, std::int64_t ligne,
-                       bool detailFollows = false);
+                       bool detailFollows = false, const TSpillFn& spill = {});
 // {"ligne":N,"erreur":...}, without a line break.
 void AppendJsonError(std::string& out, std::int64_t ligne, std::string_view message);
 
@@ -162,7 +166,7 @@ void AppendJsonError(std::string& out, std::int64_t ligne, std::string_view mess
 // that column, empty.
 void AppendTsvHeader(std::string& out, bool withDetail);
 void AppendTsvReading(std::string& out, const TReading& reading, std::int64_t ligne,
-                      bool detailFollows = false);
+                      bool detailFollows = false, const TSpillFn& spill = {});
 void AppendTsvError(std::string& out, std::int64_t ligne, std::string_view message,
                     bool withDetail);
 
@@ -183,10 +187,10 @@ void AppendCsvHeader(std::string& out, const TCsvLayout& layout,
 // the separator of the "detail" column, for the caller to write one CSV cell and the line end.
 void AppendCsvReading(std::string& out, const TCsvLayout& layout, const TReading& reading,
                       std::span<const std::string_view> cells, std::int64_t ligne,
-                      bool detailFollows = false);
+                      bool detailFollows = false, const TSpillFn& spill = {});
 void AppendCsvError(std::string& out, const TCsvLayout& layout,
                     std::span<const std::string_view> cells, std::int64_t ligne,
-                    std::string_view message);
+                    std::string_view message, const TSpillFn& spill = {});
 
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 inline constexpr std::string_view kCsvLineEnd = "\r\n";
