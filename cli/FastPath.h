@@ -14,23 +14,23 @@
 
 namespace VelmarinCli {
 
-class TFastPath {
+class TFastPath final : public TBatchFastPath {
 public:
     explicit TFastPath(TBatchFormat format);
-    ~TFastPath();
+    ~TFastPath() override;
     TFastPath(const TFastPath&) = delete;
     TFastPath& operator=(const TFastPath&) = delete;
 
     // The most bytes Write can use for a line of this size, room for its whole-piece copies
     // included.
-    std::size_t Bound(std::size_t lineSize) const { return fixedBound + lineSize; }
+    std::size_t Bound(std::size_t lineSize) const override { return fixedBound + lineSize; }
 
     // Writes at out the record of the line numbered ligne, without the explanation, and returns
     // its end, when the line is "prénom<TAB>nom" in ASCII and U+00A0..U+00FF (every French name)
     // with nothing that JSON or TSV escapes. Returns nullptr, having written nothing that counts,
     // for any other line. The line must come from TLineReader, whose padding lets it be read past
     // its end; ligne never goes down from one call to the next.
-    char* Write(std::string_view line, std::int64_t ligne, char* out);
+    char* Write(std::string_view line, std::int64_t ligne, char* out) override;
 
 private:
     struct TState;

@@ -9,15 +9,8 @@
 
 namespace VelmarinCli {
 
-bool IsAscii(std::string_view bytes) {
-    unsigned char any = 0;
-    for (const char c : bytes)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
-}
-
 std::string_view CoreName(std::string_view utf8, std::string& scratch) {
-    if (IsAscii(utf8)) // ASCII is already composed, and each character is its own byte
+    if (UUtil::IsAscii(utf8)) // ASCII is already composed, and each character is its own byte
         return utf8;
     // Text below U+0300, every Latin name, is composed as it stands: composition needs a
     // combining mark, the first of which is U+0300. Its UTF-8 holds no byte from 0xCC up (the

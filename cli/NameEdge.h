@@ -8,9 +8,6 @@
 
 namespace VelmarinCli {
 
-// True when every byte is below 0x80.
-bool IsAscii(std::string_view bytes);
-
 // The Windows-1252 text the core reads for a typed name given as valid UTF-8: Unicode NFC, then
 // each character with a Windows-1252 code as that byte, every other character dropped (the same
 // rule as the window's, UUtil::ToWindows1252). Pure ASCII, most names, comes back as the same

@@ -28,6 +28,13 @@ std::u16string Utf16FromCp1252(std::string_view text);
 std::string Cp1252FromUtf8(std::string_view text);
 std::string Utf8FromCp1252(std::string_view text);
 bool IsValidUtf8(std::string_view text);
+// True when every byte is below 0x80: text that is the same in UTF-8, Windows-1252 and NFC.
+inline bool IsAscii(std::string_view bytes) {
+    unsigned char any = 0;
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
 // Decodes one UTF-8 sequence at text[i]; returns its length and sets cp, or returns 0 for an
 // invalid sequence (overlong forms, surrogates, values above U+10FFFF and cut sequences included).
 // Inline: the conversions and checks of every name call it for each character.

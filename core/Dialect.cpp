@@ -57,13 +57,6 @@ TEncoding Utf16FromNuls(std::string_view bytes) {
     return odd == 1 ? TEncoding::Utf16Le : TEncoding::Utf16Be;
 }
 
-bool IsAsciiText(std::string_view bytes) {
-    unsigned char any = 0;
-    for (const char c : bytes)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
-}
-
 // Whether every byte is a character of Windows-1252: none of the five it leaves undefined, which
 // the core's table keeps as C1 controls.
 bool IsWindows1252Text(std::string_view bytes) {
@@ -558,7 +551,7 @@ bool TListRows::ToUtf8(const std::vector<std::string_view>& cells) {
     bool valid = true;
     bool windows1252 = true;
     for (const std::string_view cell : cells) {
-        if (IsAsciiText(cell))
+        if (IsAscii(cell))
             continue;
         ascii = false;
         valid = valid && IsValidUtf8(cell);
