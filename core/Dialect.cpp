@@ -608,6 +608,27 @@ bool TListRows::ToUtf8(const std::vector<std::string_view>& cells) {
     return true;
 }
 
+namespace {
+
+// A cell's letters folded as a title's are, as far as a title's length: the first row of a list
+// may be one huge line, which is not copied whole for that. Folding works character by
+// character, so pieces cut between characters give what the whole cell gives.
+std::string FoldedTitle(std::string_view utf8) {
+    constexpr std::size_t kPiece = std::size_t{4} << 10;
+    constexpr std::size_t kLongestTitle = 6; // "prenom"
+    std::string folded;
+    while (!utf8.empty() && folded.size() <= kLongestTitle) {
+        std::size_t cut = std::min(utf8.size(), kPiece);
+        while (cut < utf8.size() && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+            ++cut;
+        folded.append(NormalizeName(Cp1252FromUtf8(utf8.substr(0, cut))));
+        utf8.remove_prefix(cut);
+    }
+    return folded;
+}
+
+} // namespace
+
 void TListRows::Settle() {
     settled = true;
     const std::vector<std::string_view>& cells = record.cells;
@@ -616,7 +637,7 @@ void TListRows::Settle() {
     if (options.header != THeader::No) {
         for (std::size_t i = 0; i < cells.size(); ++i) {
             // "Prénom", "PRENOM", "prénom " all fold to the same letters.
-            const std::string folded = NormalizeName(Cp1252FromUtf8(cells[i]));
+            const std::string folded = FoldedTitle(cells[i]);
             if (folded == "prenom" && prenom == cells.size())
                 prenom = i;
             else if (folded == "nom" && nom == cells.size())

@@ -5,135 +5,66 @@
 #include "core/Format.h"
 #include "core/Record.h"
 
-#include <cstring>
-#include <memory>
+#include "core/Sink.h"
+
+#include <algorithm>
+#include <deque>
 #include <new>
+#include <vector>
 
 namespace UUtil {
 
 namespace {
 
-// Error messages gathered in one large block; a failed write stops all further writing.
-class TBufferedSink {
+// Gathered output is handed on in blocks as large as the reader's chunk, for the same reason: a
+// block stays in the processor's cache. Messages are few and go in larger blocks.
+constexpr std::size_t kOutputBlock = TRowReader::kDefaultChunk;
+constexpr std::size_t kMessageBlock = std::size_t{1} << 20;
+// A longer line takes the general path, which hands its record on in pieces as it is escaped; the
+// fast path needs room for the whole record at once.
+constexpr std::size_t kLongestFastLine = std::size_t{64} << 10;
+
+// Where the records end in the output, so that when a write fails the batch can tell how many
+// arrived whole and where the last of them ends.
+class TRecordEnds {
 public:
-    static constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+    explicit TRecordEnds(const TSink& output)
+        : output(output) {}
 
-    explicit TBufferedSink(const TWriteFn& write)
-        : write_(write) {}
-
-    std::string& Buffer() { return buffer_; }
-    void FlushIfFull() {
-        if (buffer_.size() >= kFlushAt)
-            Flush();
-    }
-    void Flush() {
-        if (!buffer_.empty() && !failed_ && !write_(buffer_))
-            failed_ = true;
-        buffer_.clear();
-    }
-    bool Failed() const { return failed_; }
-
-private:
-    const TWriteFn& write_;
-    std::string buffer_;
-    bool failed_ = false;
-};
-
-// The records gathered in one block that each is written into directly, through a raw pointer,
-// once room for its largest possible size has been made; a failed write stops all further
-// writing.
-class TOutputBlock {
-public:
-    // As large as the reader's chunk, for the same reason: it stays in the cache.
-    static constexpr std::size_t kFlushAt = TRowReader::kDefaultChunk;
-    // Room beyond the flush mark, so that any ordinary record fits without a flush in between.
-    static constexpr std::size_t kSpare = std::size_t{64} << 10;
-
-    explicit TOutputBlock(const TWriteFn& write)
-        : write_(write)
-        , data_(std::make_unique_for_overwrite<char[]>(kFlushAt + kSpare))
-        , capacity_(kFlushAt + kSpare) {}
-
-    // Where to write at most size bytes; Commit then says how far the writing went.
-    char* Reserve(std::size_t size) {
-        if (capacity_ - used_ < size)
-            MakeRoom(size);
-        return data_.get() + used_;
-    }
-    void Commit(const char* end) { used_ = static_cast<std::size_t>(end - data_.get()); }
-    void Append(std::string_view bytes) {
-        if (bytes.size() > kSpare) { // a huge line's record goes out without one more copy
-            Flush();
-            if (!failed_ && !write_(bytes))
-                failed_ = true;
-            handed_ += bytes.size();
-            return;
+    // The bytes written so far end a record (or, with header, the header row).
+    void Add(bool header = false) {
+        // Ends the writer has taken arrived: only their count and the last are kept.
+        while (!ends.empty() && !output.Failed() && ends.front().at <= output.Handed()) {
+            whole += ends.front().header ? 0 : 1;
+            lastEnd = ends.front().at;
+            ends.pop_front();
         }
-        char* const at = Reserve(bytes.size());
-        if (!bytes.empty())
-            std::memcpy(at, bytes.data(), bytes.size());
-        Commit(at + bytes.size());
+        ends.push_back({output.Written(), header});
     }
-
-    void FlushIfFull() {
-        if (used_ >= kFlushAt)
-            Flush();
-    }
-    void Flush() {
-        if (used_ > 0 && !failed_ && !write_(std::string_view(data_.get(), used_)))
-            failed_ = true;
-        handed_ += used_;
-        used_ = 0;
-        if (failed_)
-            return;
-        // Every record that ended in what was handed over arrived whole.
-        whole_ += static_cast<std::int64_t>(ends_.size()) - (headerPending_ ? 1 : 0);
-        if (!ends_.empty())
-            lastEnd_ = ends_.back();
-        ends_.clear();
-        headerPending_ = false;
-    }
-    // The bytes so far make a whole record (or, with header, the header row): where a write
-    // fails, the output can still be cut back to the last of them.
-    void EndRecord(bool header = false) {
-        headerPending_ |= header && ends_.empty();
-        ends_.push_back(handed_ + used_);
-    }
-    // How many records arrived whole, and how many bytes after the last of them, when the bytes
-    // that arrived at all are arrived (as the writer counts them).
+    // How many records arrived whole when the bytes that arrived at all are arrived (as the
+    // writer counts them), and how many bytes came after the last of them.
     std::int64_t WholeRecords(std::uint64_t arrived) const {
-        std::int64_t whole = whole_;
-        for (std::size_t i = 0; i < ends_.size(); ++i)
-            whole += ends_[i] <= arrived && !(i == 0 && headerPending_) ? 1 : 0;
-        return whole;
+        std::int64_t count = whole;
+        for (const TEnd& end : ends)
+            count += end.at <= arrived && !end.header ? 1 : 0;
+        return count;
     }
     std::uint64_t AfterLastRecord(std::uint64_t arrived) const {
-        std::uint64_t last = lastEnd_;
-        for (const std::uint64_t end : ends_)
-            last = end <= arrived ? end : last;
+        std::uint64_t last = lastEnd;
+        for (const TEnd& end : ends)
+            last = end.at <= arrived ? end.at : last;
         return arrived - last;
     }
-    bool Failed() const { return failed_; }
 
 private:
-    void MakeRoom(std::size_t size) {
-        Flush();
-        if (capacity_ < size) { // a record of a huge line: a block of its own size
-            data_ = std::make_unique_for_overwrite<char[]>(size);
-            capacity_ = size;
-        }
-    }
-
-    const TWriteFn& write_;
-    std::unique_ptr<char[]> data_;
-    std::size_t capacity_;
-    std::size_t used_ = 0;
-    bool failed_ = false;
-    std::uint64_t handed_ = 0;        // bytes given to write_ before the block's
-    std::vector<std::uint64_t> ends_; // record ends (from the start) not yet handed over whole
-    std::uint64_t lastEnd_ = 0;       // the last record end handed over
-    std::int64_t whole_ = 0;          // records handed over whole
-    bool headerPending_ = false;      // ends_ starts with the header row's end
+    struct TEnd {
+        std::uint64_t at; // from the start of the output
+        bool header;
+    };
+    const TSink& output;
+    std::deque<TEnd> ends;    // not yet known to have arrived
+    std::uint64_t lastEnd = 0; // the last end known to have arrived
+    std::int64_t whole = 0;    // records known to have arrived whole
 };
 
 } // namespace
@@ -191,16 +122,28 @@ std::string StopText(const TBatchResult& result) {
 TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& err,
                       const TBatchOptions& options, const TBatchHost& host) {
     TBatchResult result;
-    TOutputBlock output(out);
-    TBufferedSink errors(err);
+    TSink output(out, kOutputBlock);
+    TRecordEnds ends(output);
+    TSink errors(err, kMessageBlock);
+    const TSpillFn spill = output.Spill();
     const bool tsv = options.format == TBatchFormat::Tsv;
     const bool csv = options.format == TBatchFormat::Csv;
     if (tsv) {
-        std::string header;
-        AppendTsvHeader(header, options.explain);
-        output.Append(header);
-        output.EndRecord(true);
+        AppendTsvHeader(output.Text(), options.explain);
+        ends.Add(true);
     }
+    // "<program> : <source><where> : <text>" on err.
+    const auto message = [&](std::string_view where, std::string_view text) {
+        std::string& line = errors.Text();
+        line.append(options.programName);
+        line.append(" : ");
+        line.append(options.sourceName);
+        line.append(where);
+        line.append(" : ");
+        line.append(text);
+        line.push_back('\n');
+        errors.Step();
+    };
 
     TRowReader rows(
         read, options.dialect,
@@ -223,10 +166,9 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         const std::vector<std::string_view> fallback{"prenom", "nom"};
         const std::vector<std::string_view>& titles = list.Settled() ? list.Titles() : fallback;
         layout.ownCells = titles.size();
-        std::string header(kUtf8ByteOrderMark);
-        AppendCsvHeader(header, layout, titles);
-        output.Append(header);
-        output.EndRecord(true);
+        output.Append(kUtf8ByteOrderMark);
+        AppendCsvHeader(output.Text(), layout, titles);
+        ends.Add(true);
     };
     // The fast path takes the lines it knows and leaves the rest to the general one; it writes no
     // explanation and no CSV.
@@ -235,51 +177,37 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
     TBatchExplainer* const explainer = options.explain ? host.explainer : nullptr;
     std::string prenomScratch; // the Windows-1252 forms of non-ASCII names, reused
     std::string nomScratch;
-    std::string record; // one record of the general path, before it goes to the output
-    std::string escaped;
-    // The explanation goes straight into the output block, escaped as one field in TSV or as the
+    std::vector<char> fastRecord; // where the fast path writes, before the record goes out
+    // The explanation goes straight into the output, escaped as one field in TSV or as the
     // inside of one quoted cell in CSV; only one block of it is ever held.
-    const TWriteFn detail = [&output, &escaped, tsv, csv](std::string_view piece) {
-        if (tsv || csv) {
-            escaped.clear();
-            if (tsv) {
-                AppendTsvField(escaped, piece);
-            } else {
-                for (const char c : piece)
-                    escaped.append(c == '"' ? std::string_view("\"\"") : std::string_view(&c, 1));
-            }
-            piece = escaped;
+    const TWriteFn detail = [&output, tsv, csv](std::string_view piece) {
+        std::string& text = output.Text();
+        if (tsv) {
+            AppendTsvField(text, piece);
+        } else if (csv) {
+            for (const char c : piece)
+                text.append(c == '"' ? std::string_view("\"\"") : std::string_view(&c, 1));
+        } else {
+            text.append(piece);
         }
-        output.Append(piece);
-        output.FlushIfFull();
+        output.Step();
         return !output.Failed();
     };
 
-    // message goes into the record, errMessage (the same, or a shorter one) onto err.
-    const auto writeError = [&](const TListRecord& row, std::string_view message,
-                                std::string_view errMessage) {
-        record.clear();
+    // text goes into the record, errText (the same, or a shorter one) onto err.
+    const auto writeError = [&](const TListRecord& row, std::string_view text,
+                                std::string_view errText) {
         if (tsv) {
-            AppendTsvError(record, row.ligne, message, options.explain);
+            AppendTsvError(output.Text(), row.ligne, text, options.explain);
         } else if (csv) {
-            AppendCsvError(record, layout, row.cells, row.ligne, message);
+            AppendCsvError(output.Text(), layout, row.cells, row.ligne, text, spill);
         } else {
-            AppendJsonError(record, row.ligne, message);
-            record.push_back('\n');
+            AppendJsonError(output.Text(), row.ligne, text);
+            output.Text().push_back('\n');
         }
-        output.Append(record);
-        output.EndRecord();
-        std::string& text = errors.Buffer();
-        text.append(options.programName);
-        text.append(" : ");
-        text.append(options.sourceName);
-        text.append(", ligne ");
-        text.append(std::to_string(row.ligne));
-        text.append(" : ");
-        text.append(errMessage);
-        text.push_back('\n');
-        errors.FlushIfFull();
-        output.FlushIfFull();
+        ends.Add();
+        message(", ligne " + std::to_string(row.ligne), errText);
+        output.Step();
     };
     bool adviceGiven = false;
     const auto noteFailure = [&result](std::int64_t ligne) {
@@ -302,12 +230,13 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             if (options.beforeRecord &&
                 (!row.line.empty() || !row.cells.empty() || row.lost || row.unclosedQuote))
                 options.beforeRecord(row.ligne);
-            if (fast && !row.line.empty() && list.PlainTwoColumns()) {
-                char* const at = output.Reserve(fast->Bound(row.line.size()));
-                if (char* const end = fast->Write(row.line, row.ligne, at)) {
-                    output.Commit(end);
-                    output.EndRecord();
-                    output.FlushIfFull();
+            if (fast && !row.line.empty() && row.line.size() <= kLongestFastLine &&
+                list.PlainTwoColumns()) {
+                fastRecord.resize(std::max(fastRecord.size(), fast->Bound(row.line.size())));
+                if (const char* const end = fast->Write(row.line, row.ligne, fastRecord.data())) {
+                    output.Append(std::string_view(fastRecord.data(), end));
+                    ends.Add();
+                    output.Step();
                     if (list.TextEncoding() == TEncoding::Detect && !IsAscii(row.line))
                         list.NoteUtf8();
                     continue;
@@ -323,15 +252,8 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             continue;
         }
         const TListRecord& entry = list.Read(row);
-        if (const std::string_view notice = list.TakeNotice(); !notice.empty()) {
-            std::string& text = errors.Buffer();
-            text.append(options.programName);
-            text.append(" : ");
-            text.append(options.sourceName);
-            text.append(" : ");
-            text.append(notice);
-            text.push_back('\n');
-        }
+        if (const std::string_view notice = list.TakeNotice(); !notice.empty())
+            message("", notice);
         if (list.Settled())
             writeCsvHeader();
         if (entry.kind == TListRecord::TKind::Empty) {
@@ -353,7 +275,9 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                        entry.adviceOnce && !sayAdvice ? entry.shortError : entry.error);
             continue;
         }
-        bool started = false;
+        // Where the record starts: until the writer has taken part of it, a record that cannot
+        // be finished is taken back whole.
+        const std::uint64_t recordStart = output.Written();
         try {
             const TReading reading{
                 entry.prenom, entry.nom,
@@ -362,60 +286,55 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                 entry.otherCells};
             if (explainer)
                 explainer->Prepare(entry.prenom, entry.nom);
-            record.clear();
+            std::string& record = output.Text();
             if (tsv) {
-                AppendTsvReading(record, reading, entry.ligne, options.explain);
+                AppendTsvReading(record, reading, entry.ligne, options.explain, spill);
             } else if (csv) {
                 AppendCsvReading(record, layout, reading, entry.cells, entry.ligne,
-                                 options.explain);
+                                 options.explain, spill);
                 if (explainer)
                     record.push_back('"');
             } else {
-                AppendJsonReading(record, reading, entry.ligne, options.explain);
+                AppendJsonReading(record, reading, entry.ligne, options.explain, spill);
                 if (!explainer)
                     record.push_back('\n');
             }
-            output.Append(record);
-            started = true;
             if (explainer) {
                 explainer->Write(!tsv && !csv, detail);
                 output.Append(tsv ? "\n" : csv ? "\"\r\n" : "}\n");
             }
-            output.EndRecord();
+            ends.Add();
         } catch (const std::bad_alloc&) {
-            // Past the start of the record only the explanation's small blocks are allocated, so
-            // this is all but impossible; the line is still ended so the next record starts on its
-            // own line.
-            if (started) // not a whole record: a full disk cuts back to before it
+            // Past the start of the record only small blocks are allocated, so this is all but
+            // impossible. A record the writer has not begun to take is taken back; one it has
+            // is still ended, so that the next record starts on its own line (and a full disk
+            // cuts back to before it).
+            if (output.Failed() || output.Handed() <= recordStart)
+                output.Text().resize(static_cast<std::size_t>(
+                    std::min(recordStart, output.Written()) - output.Handed()));
+            else
                 output.Append(csv ? "\"\r\n" : "\n");
             ++result.outOfMemory;
             noteFailure(entry.ligne);
             writeError(entry, kErrorMemory, kErrorMemory);
             continue;
         }
-        output.FlushIfFull();
+        output.Step();
     }
     writeCsvHeader(); // an input without a row still gives its header
     if (stopped())
         result.stoppedBy = *options.stopSignal;
     else
         result.lines = rows.Lines();
-    if ((result.AnyLineFailed() || result.stoppedBy != 0) && !errors.Failed()) {
-        std::string& text = errors.Buffer();
-        text.append(options.programName);
-        text.append(" : ");
-        text.append(options.sourceName);
-        text.append(" : ");
-        text.append(result.stoppedBy != 0 ? StopText(result) : SummaryText(result));
-        text.push_back('\n');
-    }
+    if ((result.AnyLineFailed() || result.stoppedBy != 0) && !errors.Failed())
+        message("", result.stoppedBy != 0 ? StopText(result) : SummaryText(result));
     output.Flush();
     errors.Flush();
     result.readFailed = rows.Failed() && result.stoppedBy == 0; // a read cut short by the stop
     result.writeFailed = output.Failed() || errors.Failed();
     if (output.Failed() && options.outputArrived != nullptr) {
-        result.wholeRecords = output.WholeRecords(*options.outputArrived);
-        result.bytesAfterLastRecord = output.AfterLastRecord(*options.outputArrived);
+        result.wholeRecords = ends.WholeRecords(*options.outputArrived);
+        result.bytesAfterLastRecord = ends.AfterLastRecord(*options.outputArrived);
     }
     return result;
 }
