@@ -21,7 +21,7 @@ public:
         explanation_ = std::make_unique<TExplanation>(prenomUtf8, nomUtf8);
     }
     bool Write(bool json, const TWriteFn& deliver) override {
-        TExplanationSink sink(deliver);
+        UUtil::TSink sink(deliver, kExplanationBlock);
         if (json)
             WriteExplanationJson(*explanation_, sink);
         else

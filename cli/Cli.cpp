@@ -31,22 +31,36 @@ constexpr int kExitMalformed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitSignalBase = 128;
 
-bool WriteAll(int fd, std::string_view bytes) {
+// Writes all of the bytes; arrived, where given, counts those that reached fd.
+bool WriteAll(int fd, std::string_view bytes, std::uint64_t* arrived = nullptr) {
     while (!bytes.empty()) {
         const std::ptrdiff_t written = Platform::WriteSome(fd, bytes.data(), bytes.size());
         if (written < 0)
             return false;
+        if (arrived != nullptr)
+            *arrived += static_cast<std::uint64_t>(written);
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
 }
 
-void Complain(std::string_view message) {
+// A writer to fd that keeps the system's error of a write that failed, for the message.
+TWriteFn Writer(int fd, int& error, std::uint64_t* arrived = nullptr) {
+    return [fd, &error, arrived](std::string_view bytes) {
+        if (WriteAll(fd, bytes, arrived))
+            return true;
+        error = errno;
+        return false;
+    };
+}
+
+// "velmarin-cli : <message>" on standard error, or on the stream given.
+void Complain(std::string_view message, int fd = Platform::kStderr) {
     std::string line(kProgram);
     line.append(" : ");
     line.append(message);
     line.push_back('\n');
-    WriteAll(Platform::kStderr, line);
+    WriteAll(fd, line);
 }
 
 int UsageError(std::string_view message) {
@@ -89,36 +103,27 @@ int RunSingle(const std::string& prenom, const std::string& nom, bool json, bool
     std::optional<TExplanation> explanation;
     if (explain)
         explanation.emplace(prenom, nom);
-    std::string out;
+    int writeError = 0;
+    UUtil::TSink out(Writer(Platform::kStdout, writeError), kExplanationBlock);
     if (json) {
-        AppendJsonReading(out, reading, 0, explain);
+        AppendJsonReading(out.Text(), reading, 0, explain);
         if (!explain)
-            out.push_back('\n');
+            out.Append("\n");
     } else {
-        out = RenderReadingText(reading, UseBold());
+        out.Append(RenderReadingText(reading, UseBold()));
         if (explain)
-            out.append("\nDétail du calcul\n\n");
+            out.Append("\nDétail du calcul\n\n");
     }
-    if (!WriteAll(Platform::kStdout, out))
-        return ReportWriteError(errno);
     if (explanation) {
-        int writeError = 0;
-        TExplanationSink sink([&writeError](std::string_view bytes) {
-            if (WriteAll(Platform::kStdout, bytes))
-                return true;
-            writeError = errno;
-            return false;
-        });
         if (json)
-            WriteExplanationJson(*explanation, sink);
+            WriteExplanationJson(*explanation, out);
         else
-            WriteExplanationText(*explanation, sink);
-        if (sink.Failed())
-            return ReportWriteError(writeError);
-        if (json && !WriteAll(Platform::kStdout, "}\n"))
-            return ReportWriteError(errno);
+            WriteExplanationText(*explanation, out);
+        if (json)
+            out.Append("}\n");
     }
-    return 0;
+    out.Flush();
+    return out.Failed() ? ReportWriteError(writeError) : 0;
 }
 
 // path: the file's name as the bytes given, null or "-" for standard input.
@@ -141,7 +146,6 @@ int RunBatchCommand(const char* givenPath, TBatchOptions options) {
         }
     }
     int readError = 0;
-    int writeError = 0;
     const TReadFn read = [fd, &readError](char* buffer, std::size_t size) {
         const std::ptrdiff_t count = Platform::ReadSome(fd, buffer, size);
         if (count < 0)
@@ -152,50 +156,33 @@ int RunBatchCommand(const char* givenPath, TBatchOptions options) {
     // whole (the batch knows where each ends).
     std::uint64_t arrived = 0;
     options.outputArrived = &arrived;
-    bool outFailed = false;
-    const TWriteFn out = [&](std::string_view bytes) {
-        while (!bytes.empty()) {
-            const std::ptrdiff_t written =
-                Platform::WriteSome(Platform::kStdout, bytes.data(), bytes.size());
-            if (written < 0) {
-                writeError = errno;
-                outFailed = true;
-                return false;
-            }
-            arrived += static_cast<std::uint64_t>(written);
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-        return true;
-    };
-    const TWriteFn err = [&writeError](std::string_view bytes) {
-        if (WriteAll(Platform::kStderr, bytes))
-            return true;
-        writeError = errno;
-        return false;
-    };
+    int outError = 0;
+    int errError = 0;
+    const TWriteFn out = Writer(Platform::kStdout, outError, &arrived);
+    const TWriteFn err = Writer(Platform::kStderr, errError);
     // Ctrl-C or a polite kill ends the batch at a whole record, with a summary of what was read.
     Platform::CatchStopSignals();
     options.stopSignal = &Platform::StopSignal();
     const TBatchResult result = RunBatch(read, out, err, options);
     if (fromFile)
         Platform::Close(fd);
-    if (outFailed) {
+    if (outError != 0) {
         // A file ends on the last whole record, not in the middle of a character; a pipe or a
         // device cannot take back what it was given.
         const bool file = Platform::IsRegularFile(Platform::kStdout);
         if (file && result.bytesAfterLastRecord > 0 &&
             !Platform::CutEnd(Platform::kStdout, result.bytesAfterLastRecord))
-            return ReportWriteError(writeError);
+            return ReportWriteError(outError);
         const std::int64_t whole = std::max<std::int64_t>(0, result.wholeRecords);
         Complain(
-            "impossible d'écrire la sortie : " + FrenchError(writeError) + " ; " +
+            "impossible d'écrire la sortie : " + FrenchError(outError) + " ; " +
             std::to_string(whole) +
             (whole <= 1 ? " enregistrement écrit en entier" : " enregistrements écrits en entier") +
             (file ? ", le fichier s'arrête après le dernier" : ""));
         return kExitUsage;
     }
     if (result.writeFailed)
-        return ReportWriteError(writeError);
+        return ReportWriteError(errError);
     if (result.readFailed) {
         Complain("lecture interrompue de « " + options.sourceName + " » après " +
                  std::to_string(result.lines) + " ligne(s) : " + FrenchError(readError));
@@ -226,7 +213,7 @@ int CheckStandardStreams() {
                            : Platform::IsOpen(Platform::kStdout) ? Platform::kStdout
                                                                  : -1;
         if (target >= 0)
-            WriteAll(target, std::string(kProgram) + " : " + std::string(stream.message) + "\n");
+            Complain(stream.message, target);
         return kExitUsage;
     }
     return 0;
@@ -363,68 +350,47 @@ int RunArguments(int argc, char** argv);
 // The C library speaks the user's locale only where that locale is installed, and its English
 // otherwise: the errors users meet, in French in every case, and never the system's own text.
 std::string FrenchError(int error) {
-    switch (error) {
-    case ENOENT:
-        return "fichier ou dossier introuvable";
-    case EACCES:
-        return "permission refusée";
-    case EPERM:
-        return "opération non permise";
-    case EISDIR:
-        return "c'est un dossier, pas un fichier";
-    case ENOTDIR:
-        return "un élément du chemin n'est pas un dossier";
-    case ENAMETOOLONG:
-        return "nom de fichier trop long";
-    case ELOOP:
-        return "trop de liens symboliques";
-    case EIO:
-        return "erreur d'entrée-sortie";
-    case ENOSPC:
-        return "plus de place sur le périphérique";
-    case EPIPE:
-        return "le lecteur de la sortie est parti";
-    case EMFILE:
-        return "trop de fichiers ouverts par le programme";
-    case ENFILE:
-        return "trop de fichiers ouverts sur le système";
-    case EROFS:
-        return "système de fichiers en lecture seule";
-    case EFBIG:
-        return "fichier trop grand";
-    case EBADF:
-        return "descripteur de fichier invalide";
-    case EINVAL:
-        return "argument invalide";
-    case ENXIO:
-        return "périphérique ou adresse introuvable";
-    case ENODEV:
-        return "périphérique introuvable";
-    case ENOMEM:
-        return "mémoire insuffisante";
-    case EAGAIN:
-        return "ressource momentanément indisponible";
-    case EBUSY:
-        return "périphérique ou ressource occupé";
-    case ETXTBSY:
-        return "fichier occupé";
-    case EINTR:
-        return "appel système interrompu";
-    case EOVERFLOW:
-        return "fichier ou valeur trop grands";
-    case ECONNRESET:
-        return "connexion réinitialisée par l'autre bout";
+    struct TErrorText {
+        int error;
+        std::string_view text;
+    };
+    static constexpr TErrorText kTexts[] = {
+        {ENOENT, "fichier ou dossier introuvable"},
+        {EACCES, "permission refusée"},
+        {EPERM, "opération non permise"},
+        {EISDIR, "c'est un dossier, pas un fichier"},
+        {ENOTDIR, "un élément du chemin n'est pas un dossier"},
+        {ENAMETOOLONG, "nom de fichier trop long"},
+        {ELOOP, "trop de liens symboliques"},
+        {EIO, "erreur d'entrée-sortie"},
+        {ENOSPC, "plus de place sur le périphérique"},
+        {EPIPE, "le lecteur de la sortie est parti"},
+        {EMFILE, "trop de fichiers ouverts par le programme"},
+        {ENFILE, "trop de fichiers ouverts sur le système"},
+        {EROFS, "système de fichiers en lecture seule"},
+        {EFBIG, "fichier trop grand"},
+        {EBADF, "descripteur de fichier invalide"},
+        {EINVAL, "argument invalide"},
+        {ENXIO, "périphérique ou adresse introuvable"},
+        {ENODEV, "périphérique introuvable"},
+        {ENOMEM, "mémoire insuffisante"},
+        {EAGAIN, "ressource momentanément indisponible"},
+        {EBUSY, "périphérique ou ressource occupé"},
+        {ETXTBSY, "fichier occupé"},
+        {EINTR, "appel système interrompu"},
+        {EOVERFLOW, "fichier ou valeur trop grands"},
+        {ECONNRESET, "connexion réinitialisée par l'autre bout"},
 #ifdef EDQUOT
-    case EDQUOT:
-        return "quota de disque dépassé";
+        {EDQUOT, "quota de disque dépassé"},
 #endif
 #ifdef ESTALE
-    case ESTALE:
-        return "fichier réseau devenu inaccessible";
+        {ESTALE, "fichier réseau devenu inaccessible"},
 #endif
-    default:
-        return "erreur système n° " + std::to_string(error);
-    }
+    };
+    for (const TErrorText& known : kTexts)
+        if (known.error == error)
+            return std::string(known.text);
+    return "erreur système n° " + std::to_string(error);
 }
 
 bool WantsBold(bool terminal, const char* term, const char* noColor) {

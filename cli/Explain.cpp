@@ -47,9 +47,6 @@ std::int64_t CountLetters(std::string_view cp1252, TSelection which) {
 
 void PrepareName(TExplanation::TName& name, std::string_view utf8) {
     name.utf8 = utf8;
-    // The composition the edge applies before it maps characters to Windows-1252, so that each
-    // step is one character exactly as the name arithmetic received it.
-    name.composed = UUtil::Composed(NameText(utf8));
     name.cp1252 = CoreName(utf8, name.scratch);
     name.sums = UUtil::NameSums(name.cp1252);
     name.letters = CountLetters(name.cp1252, TSelection::All);
@@ -81,24 +78,24 @@ void AppendUnsigned(std::string& out, std::uint64_t n) {
 }
 
 // The name in pieces cut between characters, so that a long name is handed on as it is shown.
-void WriteShownName(TExplanationSink& sink, std::string_view utf8) {
+void WriteShownName(UUtil::TSink& sink, std::string_view utf8) {
     constexpr std::size_t kPiece = std::size_t{1} << 10; // at most 8 KiB once shown
 
     while (!utf8.empty() && !sink.Failed()) {
         std::size_t cut = std::min(utf8.size(), kPiece);
         while (cut < utf8.size() && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
             ++cut;
-        AppendShownName(sink.Out(), utf8.substr(0, cut));
+        AppendShownName(sink.Text(), utf8.substr(0, cut));
         sink.Step();
         utf8.remove_prefix(cut);
     }
 }
 
 // "  voyelles : ea, valeur 5 + 1 = 6", "  voyelles : aucune, valeur 0".
-void WriteLettersLine(TExplanationSink& sink, std::string_view what, std::string_view cp1252,
+void WriteLettersLine(UUtil::TSink& sink, std::string_view what, std::string_view cp1252,
                       TSelection which, std::int64_t count, std::int64_t total,
                       std::string_view none) {
-    std::string& out = sink.Out();
+    std::string& out = sink.Text();
     out.append("  ");
     out.append(what);
     out.append(" : ");
@@ -128,14 +125,14 @@ void WriteLettersLine(TExplanationSink& sink, std::string_view what, std::string
     out.push_back('\n');
 }
 
-void WriteNameText(TExplanationSink& sink, std::string_view title,
+void WriteNameText(UUtil::TSink& sink, std::string_view title,
                    const TExplanation::TName& name) {
-    std::string& out = sink.Out();
+    std::string& out = sink.Text();
     out.append(title);
     out.append(" « ");
     WriteShownName(sink, name.utf8);
     out.append(" »\n");
-    ForEachCharacterStep(name.composed, [&sink, &out](const TCharacterStep& step) {
+    ForEachCharacterStep(name.utf8, [&sink, &out](const TCharacterStep& step) {
         out.append("  ");
         AppendCharacterLabel(out, step.codePoint);
         out.append(" : ");
@@ -228,42 +225,36 @@ void AppendPairText(std::string& out, std::string_view title, const UUtil::TPair
 
 // A JSON string of the selected letters, written block by block: they are a-z and 0-9 only, so
 // nothing needs escaping.
-void WriteLettersJson(TJsonWriter& json, TExplanationSink& sink, std::string_view cp1252,
+void WriteLettersJson(TJsonWriter& json, UUtil::TSink& sink, std::string_view cp1252,
                       TSelection which) {
     json.Raw("\"");
     ForEachLetterBlock(cp1252, which, [&sink](std::string_view letters) {
-        sink.Out().append(letters);
+        sink.Text().append(letters);
         sink.Step();
         return !sink.Failed();
     });
-    sink.Out().push_back('"');
+    sink.Text().push_back('"');
 }
 
-void WriteNameJson(TJsonWriter& json, TExplanationSink& sink, const TExplanation::TName& name) {
+void WriteNameJson(TJsonWriter& json, UUtil::TSink& sink, const TExplanation::TName& name) {
     json.BeginObject();
     json.Key("caracteres");
     json.BeginArray();
     std::string text;
-    ForEachCharacterStep(name.composed, [&](const TCharacterStep& step) {
+    ForEachCharacterStep(name.utf8, [&](const TCharacterStep& step) {
         json.BeginObject();
-        json.Key("caractere");
         text.clear();
         UUtil::AppendUtf8(text, step.codePoint);
-        json.String(text);
-        json.Key("unicode");
+        json.String("caractere", text);
         text.clear();
         AppendCodePointName(text, step.codePoint);
-        json.String(text);
-        json.Key("statut");
-        json.String(CharacterFateWord(step.fate));
+        json.String("unicode", text);
+        json.String("statut", CharacterFateWord(step.fate));
         if (IsCountedFate(step.fate)) {
-            json.Key("lettre");
-            json.String(std::string_view(&step.letter, 1));
-            json.Key("valeur");
-            json.Int(step.value);
+            json.String("lettre", std::string_view(&step.letter, 1));
+            json.Int("valeur", step.value);
         } else {
-            json.Key("raison");
-            json.String(CharacterDropReason(step.fate));
+            json.String("raison", CharacterDropReason(step.fate));
         }
         json.EndObject();
         sink.Step();
@@ -272,43 +263,29 @@ void WriteNameJson(TJsonWriter& json, TExplanationSink& sink, const TExplanation
     json.EndArray();
     json.Key("normalise");
     WriteLettersJson(json, sink, name.cp1252, TSelection::All);
-    json.Key("valeur");
-    json.Int(name.sums.all);
+    json.Int("valeur", name.sums.all);
     json.Key("voyelles");
     WriteLettersJson(json, sink, name.cp1252, TSelection::Vowels);
-    json.Key("valeurVoyelles");
-    json.Int(name.sums.vowels);
+    json.Int("valeurVoyelles", name.sums.vowels);
     json.Key("consonnes");
     WriteLettersJson(json, sink, name.cp1252, TSelection::Consonants);
-    json.Key("valeurConsonnes");
-    json.Int(name.sums.consonants);
+    json.Int("valeurConsonnes", name.sums.consonants);
     json.EndObject();
 }
 
 void AppendPairJson(TJsonWriter& json, const UUtil::TPairSteps& steps) {
     json.BeginObject();
-    json.Key("x");
-    json.Int(steps.x);
-    json.Key("y");
-    json.Int(steps.y);
+    json.Int("x", steps.x);
+    json.Int("y", steps.y);
     json.Key("hypotenuse");
     json.Double(steps.hypotenuse);
-    json.Key("arrondi");
     std::string rounded;
     AppendUnsigned(rounded, steps.rounded);
+    json.Key("arrondi");
     json.Raw(rounded);
-    json.Key("difference");
-    json.Int(steps.difference);
-    json.Key("reduit");
-    json.Int(steps.reduced);
+    json.Int("difference", steps.difference);
+    json.Int("reduit", steps.reduced);
     json.EndObject();
-}
-
-TExplanationSink::TEmit AppendTo(std::string& out) {
-    return [&out](std::string_view bytes) {
-        out.append(bytes);
-        return true;
-    };
 }
 
 } // namespace
@@ -322,37 +299,33 @@ TExplanation::TExplanation(std::string_view prenomUtf8, std::string_view nomUtf8
     essence = UUtil::EssenceSteps(prenom.sums, nom.sums);
 }
 
-TExplanationSink::TExplanationSink(TEmit deliver)
-    : deliver_(std::move(deliver)) {
-    // Room for a block and the longest single step after it, so that writing needs no more.
-    buffer_.reserve(2 * kBlock);
-}
-
-void TExplanationSink::Flush() {
-    if (!buffer_.empty() && !failed_ && !deliver_(buffer_))
-        failed_ = true;
-    buffer_.clear();
+QString NextComposedPiece(std::string_view& utf8) {
+    constexpr std::size_t kPiece = std::size_t{16} << 10;
+    std::size_t cut = std::min(utf8.size(), kPiece);
+    // Up to an ASCII byte or the lead byte of U+0080..U+02FF.
+    const auto belowCombiningMarks = [](unsigned char byte) {
+        return byte < 0x80 || (byte >= 0xC2 && byte < 0xCC);
+    };
+    while (cut < utf8.size() && !belowCombiningMarks(static_cast<unsigned char>(utf8[cut])))
+        ++cut;
+    // The composition the edge applies before it maps characters to Windows-1252, so that each
+    // step is one character exactly as the name arithmetic received it.
+    QString composed = UUtil::Composed(NameText(utf8.substr(0, cut)));
+    utf8.remove_prefix(cut);
+    return composed;
 }
 
 void AppendShownName(std::string& out, std::string_view utf8) {
-    const auto byteAt = [utf8](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const unsigned char lead = byteAt(i);
-        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        if (length > 1 &&
-            (i + length > utf8.size() || !UUtil::IsValidUtf8(utf8.substr(i, length)))) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        const std::size_t length = UUtil::DecodeUtf8(utf8, i, cp);
+        if (length == 0) {
             // Not UTF-8 (a file name can hold any bytes): the byte's value.
-            static constexpr char kHex[] = "0123456789ABCDEF";
             out.append("\\x");
-            out.push_back(kHex[lead >> 4]);
-            out.push_back(kHex[lead & 0xF]);
+            UUtil::AppendHex(out, static_cast<unsigned char>(utf8[i]), 2, UUtil::THexCase::Upper);
             ++i;
             continue;
         }
-        char32_t cp = length == 1 ? lead : lead & (0xFFu >> (length + 1));
-        for (std::size_t k = 1; k < length; ++k)
-            cp = (cp << 6) | (byteAt(i + k) & 0x3Fu);
         if (IsHiddenCharacter(cp)) {
             out.push_back('<');
             AppendCodePointName(out, cp);
@@ -364,8 +337,8 @@ void AppendShownName(std::string& out, std::string_view utf8) {
     }
 }
 
-void WriteExplanationText(const TExplanation& all, TExplanationSink& sink) {
-    std::string& out = sink.Out();
+void WriteExplanationText(const TExplanation& all, UUtil::TSink& sink) {
+    std::string& out = sink.Text();
     WriteNameText(sink, "Prénom", all.prenom);
     out.push_back('\n');
     WriteNameText(sink, "Nom", all.nom);
@@ -399,8 +372,8 @@ void WriteExplanationText(const TExplanation& all, TExplanationSink& sink) {
     sink.Flush();
 }
 
-void WriteExplanationJson(const TExplanation& all, TExplanationSink& sink) {
-    TJsonWriter json(sink.Out());
+void WriteExplanationJson(const TExplanation& all, UUtil::TSink& sink) {
+    TJsonWriter json(sink.Text());
     json.BeginObject();
     json.Key("prenom");
     WriteNameJson(json, sink, all.prenom);
@@ -414,37 +387,16 @@ void WriteExplanationJson(const TExplanation& all, TExplanationSink& sink) {
     AppendPairJson(json, all.voix);
     json.Key("essence");
     json.BeginObject();
-    json.Key("valeurPrenom");
-    json.Int(all.essence.prenom);
-    json.Key("valeurNom");
-    json.Int(all.essence.nom);
-    json.Key("dieu");
-    json.Int(all.essence.numbers.dieu);
-    json.Key("guide");
-    json.Int(all.essence.numbers.guide);
-    json.Key("voix");
-    json.Int(all.essence.numbers.voix);
-    json.Key("somme");
-    json.Int(all.essence.difference);
-    json.Key("reduit");
-    json.Int(all.essence.numbers.essence);
+    json.Int("valeurPrenom", all.essence.prenom);
+    json.Int("valeurNom", all.essence.nom);
+    json.Int("dieu", all.essence.numbers.dieu);
+    json.Int("guide", all.essence.numbers.guide);
+    json.Int("voix", all.essence.numbers.voix);
+    json.Int("somme", all.essence.difference);
+    json.Int("reduit", all.essence.numbers.essence);
     json.EndObject();
     json.EndObject();
     sink.Flush();
-}
-
-void AppendExplanationText(std::string& out, std::string_view prenomUtf8,
-                           std::string_view nomUtf8) {
-    const TExplanation explanation(prenomUtf8, nomUtf8);
-    TExplanationSink sink(AppendTo(out));
-    WriteExplanationText(explanation, sink);
-}
-
-void AppendExplanationJson(std::string& out, std::string_view prenomUtf8,
-                           std::string_view nomUtf8) {
-    const TExplanation explanation(prenomUtf8, nomUtf8);
-    TExplanationSink sink(AppendTo(out));
-    WriteExplanationJson(explanation, sink);
 }
 
 } // namespace VelmarinCli

@@ -5,10 +5,12 @@
 // The numbers are the core's own steps (UUtil::NameSums, UUtil::PairSteps, UUtil::EssenceSteps);
 // this file only shows them. A name can be millions of characters long, so the report is never
 // held whole: everything that needs memory in proportion to the names is prepared first
-// (TExplanation), and the writing then hands the report on in small blocks (TExplanationSink).
+// (TExplanation), and the writing then hands the report on in small blocks through a sink
+// (core/Sink.h).
 #pragma once
 
 #include "core/CharacterSteps.h"
+#include "core/Sink.h"
 #include "core/UUtil.h"
 
 #include <QString>
@@ -22,8 +24,9 @@ namespace VelmarinCli {
 // The companion writes the core's record and formats (core/Record.h, core/Format.h).
 using namespace UUtil;
 
-// Calls visit for each character of the composed name, in order, while it returns true.
-template <typename TVisit> void ForEachCharacterStep(const QString& composed, TVisit visit);
+// Calls visit for each character of the name (valid UTF-8) as the edge composes it (NFC), in
+// order, while it returns true.
+template <typename TVisit> void ForEachCharacterStep(std::string_view utf8, TVisit visit);
 
 // Everything the report shows, worked out before a byte of it is written: what can run out of
 // memory runs out here. Not copyable: the Windows-1252 views may point into the scratch strings.
@@ -31,7 +34,6 @@ class TExplanation {
 public:
     struct TName {
         std::string_view utf8; // as given (valid UTF-8)
-        QString composed;      // NFC, character by character as the edge saw it
         std::string scratch;
         std::string_view cp1252; // what the name arithmetic reads
         UUtil::TNameSums sums;
@@ -52,54 +54,36 @@ public:
     UUtil::TEssenceSteps essence; // its numbers are the reading's own, which the steps end at
 };
 
-// Gathers the report and hands it on in blocks of about kBlock bytes. After a refused block it
-// hands on nothing more, and the writers stop early.
-class TExplanationSink {
-public:
-    static constexpr std::size_t kBlock = std::size_t{64} << 10;
-    // Takes the next block; false when the bytes could not be written.
-    using TEmit = std::function<bool(std::string_view)>;
-
-    explicit TExplanationSink(TEmit deliver);
-
-    std::string& Out() { return buffer_; }
-    // Hands the gathered bytes on once there are enough of them.
-    void Step() {
-        if (buffer_.size() >= kBlock)
-            Flush();
-    }
-    void Flush();
-    bool Failed() const { return failed_; }
-
-private:
-    TEmit deliver_;
-    std::string buffer_;
-    bool failed_ = false;
-};
+// The report is handed on in blocks of about this size.
+inline constexpr std::size_t kExplanationBlock = std::size_t{64} << 10;
 
 // The report as French text, ending with a line break, and as one JSON object.
-void WriteExplanationText(const TExplanation& explanation, TExplanationSink& sink);
-void WriteExplanationJson(const TExplanation& explanation, TExplanationSink& sink);
-
-// The same into a string, for small names and for tests.
-void AppendExplanationText(std::string& out, std::string_view prenomUtf8, std::string_view nomUtf8);
-void AppendExplanationJson(std::string& out, std::string_view prenomUtf8, std::string_view nomUtf8);
+void WriteExplanationText(const TExplanation& explanation, UUtil::TSink& sink);
+void WriteExplanationJson(const TExplanation& explanation, UUtil::TSink& sink);
 
 // Appends a name for a terminal: each character that could drive the terminal or hide from the
 // reader (controls, format characters such as the bidirectional overrides, line separators) as
 // "<U+001B>", the code point name the per-character lines use; every other character as it is.
 void AppendShownName(std::string& out, std::string_view utf8);
 
-template <typename TVisit> void ForEachCharacterStep(const QString& composed, TVisit visit) {
-    const qsizetype size = composed.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        char32_t cp = composed[i].unicode();
-        if (QChar::isHighSurrogate(cp) && i + 1 < size && composed[i + 1].isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(composed[i].unicode(), composed[i + 1].unicode());
-            ++i;
+// The next piece of a name, composed, taken off the front of utf8. Pieces are cut before a
+// character below U+0300, which never combines with one before it, so that they compose as the
+// whole name does, and a long name is never held whole as Qt's text.
+QString NextComposedPiece(std::string_view& utf8);
+
+template <typename TVisit> void ForEachCharacterStep(std::string_view utf8, TVisit visit) {
+    while (!utf8.empty()) {
+        const QString composed = NextComposedPiece(utf8);
+        const qsizetype size = composed.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            char32_t cp = composed[i].unicode();
+            if (QChar::isHighSurrogate(cp) && i + 1 < size && composed[i + 1].isLowSurrogate()) {
+                cp = QChar::surrogateToUcs4(composed[i].unicode(), composed[i + 1].unicode());
+                ++i;
+            }
+            if (!visit(CharacterStep(cp)))
+                return;
         }
-        if (!visit(CharacterStep(cp)))
-            return;
     }
 }
 

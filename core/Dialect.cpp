@@ -288,7 +288,10 @@ TRowReader::TFill TRowReader::Fill(bool mayLose) {
     }
     if (beforeRead)
         beforeRead();
-    const std::ptrdiff_t count = ReadConverted(buffer.get() + end, Capacity() - end);
+    // A long line is read a few megabytes at a time: between two reads a stop signal is seen.
+    constexpr std::size_t kLargestRead = std::size_t{8} << 20;
+    const std::ptrdiff_t count =
+        ReadConverted(buffer.get() + end, std::min(Capacity() - end, kLargestRead));
     if (count <= 0) {
         failed = count < 0;
         atEnd = true;

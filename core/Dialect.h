@@ -238,7 +238,7 @@ inline constexpr std::string_view kNoticeWindows1252 =
     "pas du texte UTF-8 : lu en Windows-1252 (--encoding iso-8859-15 pour un fichier en "
     "ISO-8859-15)";
 inline constexpr std::string_view kErrorLineTooLong =
-    "ligne trop longue : plus de 256 Mio, elle est passée sans être lue";
+    "ligne trop longue : plus de 256 Mio, elle n'est pas lue";
 // A row that the memory left does not suffice to read or to compute.
 inline constexpr std::string_view kErrorMemory = "mémoire insuffisante pour cette ligne";
 

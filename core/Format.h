@@ -67,6 +67,15 @@ public:
     void Int(std::int64_t n);
     void Double(double x);
     void Raw(std::string_view json); // an already encoded value
+    // A key and its value.
+    void String(std::string_view key, std::string_view text) {
+        Key(key);
+        String(text);
+    }
+    void Int(std::string_view key, std::int64_t n) {
+        Key(key);
+        Int(n);
+    }
 
 private:
     void BeforeValue();

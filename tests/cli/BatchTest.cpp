@@ -205,18 +205,53 @@ TEST(RunBatch, WritesTheSameBytesWithOrWithoutTheFastPath) {
     }
 }
 
-TEST(RunBatch, WritesARecordLargerThanItsOutputBlockWhole) {
-    // Every byte of these names is escaped in JSON, so the record outgrows any block size.
+TEST(RunBatch, WritesARecordLargerThanItsOutputBlockWholeAndNeverHoldsItWhole) {
+    // Every byte of these names is escaped, so the record outgrows any block size: it is handed
+    // on as it is escaped, in writes far smaller than itself, in every format.
     const std::string prenom(300'000, '\\');
-    const std::string nom = std::string(100'000, '\x01') + "é";
-    const TBatchRun run =
-        RunInMemory("a\tb\n" + prenom + "\t" + nom + "\nc\td\n", TBatchFormat::JsonLines, 65536);
+    const std::string nom = std::string(1'000'000, '\x01') + "é";
+    const std::string input = "a\tb\n" + prenom + "\t" + nom + "\nc\td\n";
+    for (const TBatchFormat format : {TBatchFormat::JsonLines, TBatchFormat::Tsv, TBatchFormat::Csv})
+        for (const bool explain : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(format)) + (explain ? " explain" : ""));
+            std::string out;
+            std::size_t largest = 0;
+            TBatchOptions options;
+            options.format = format;
+            options.explain = explain;
+            const TBatchResult result = RunBatch(
+                MemoryReader(input, 65536),
+                [&](std::string_view bytes) {
+                    largest = std::max(largest, bytes.size());
+                    out.append(bytes);
+                    return true;
+                },
+                [](std::string_view) { return true; }, options);
+            EXPECT_FALSE(result.AnyLineFailed());
+            EXPECT_GT(out.size(), 6 * nom.size());
+            EXPECT_LE(largest, std::size_t{1} << 20);
+            if (format != TBatchFormat::JsonLines || explain)
+                continue;
+            const std::vector<std::string> lines = Lines(out);
+            ASSERT_EQ(lines.size(), 3u);
+            const QJsonObject object = ObjectOf(lines[1]);
+            EXPECT_EQ(object.value("prenom").toString(), QString::fromStdString(prenom));
+            EXPECT_EQ(object.value("nom").toString(), QString::fromStdString(nom));
+            EXPECT_EQ(lines[2].rfind(R"({"ligne":3,"prenom":"c","nom":"d",)", 0), 0u);
+        }
+}
+
+TEST(RunBatch, AnswersALineLongerThanTheLongestWithAnErrorRecord) {
+    TBatchOptions options;
+    options.dialect.longestLine = 100;
+    const TBatchRun run = RunInMemory("a\tb\n" + std::string(101, 'x') + "\tz\nc\td\n",
+                                      TBatchFormat::JsonLines, 7, options);
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 3u);
-    const QJsonObject object = ObjectOf(lines[1]);
-    EXPECT_EQ(object.value("prenom").toString(), QString::fromStdString(prenom));
-    EXPECT_EQ(object.value("nom").toString(), QString::fromStdString(nom));
-    EXPECT_EQ(lines[2].rfind(R"({"ligne":3,"prenom":"c","nom":"d",)", 0), 0u);
+    EXPECT_EQ(lines[1], R"({"ligne":2,"erreur":")" + std::string(kErrorLineTooLong) + "\"}");
+    EXPECT_EQ(run.err, "velmarin-cli : noms.tsv, ligne 2 : " + std::string(kErrorLineTooLong) +
+                           "\nvelmarin-cli : noms.tsv : 1 ligne mal formée sur 3 lues\n");
+    EXPECT_EQ(run.result.malformed, 1);
 }
 
 TEST(RunBatch, DropsOneByteOrderMarkAtTheStartAndSkipsEmptyLinesKeepingTheNumbers) {

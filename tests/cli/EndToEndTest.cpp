@@ -240,9 +240,9 @@ TEST(VelmarinCli, AnswersALineTooLargeForTheMemoryWithAnErrorRecordAndGoesOn) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here allows";
 #else
-    // 200 MB of address space; the middle line needs well over that to be read whole.
+    // 100 MB of address space; the middle line needs more than that to be read whole.
     const TRun run = RunShell(QStringLiteral(
-        "ulimit -v 200000 && { printf 'a\\tb\\n'; head -c 120000000 /dev/zero | tr '\\0' x; "
+        "ulimit -v 100000 && { printf 'a\\tb\\n'; head -c 120000000 /dev/zero | tr '\\0' x; "
         "printf '\\tx\\nBcd\\tFgh\\n'; } | \"$0\" --batch --explain"));
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.err, "velmarin-cli : entrée standard, ligne 2 : mémoire insuffisante pour cette "
@@ -611,6 +611,19 @@ TEST(VelmarinCli, EndsABatchAtAWholeRecordOnSigintOrSigterm) {
     EXPECT_EQ(CountWholeRecords(out, false), 1);
     EXPECT_EQ(ReadFile(errPath),
               "velmarin-cli : entrée standard : interrompu par SIGINT : 1 ligne lue\n");
+
+    // Reading a line that never ends, past the longest line: the signal still ends the read.
+    const int zeroFd = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(zeroFd, 0);
+    TChild endless = Spawn({"--batch"}, zeroFd, errPath);
+    ::close(zeroFd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(endless.pid, SIGINT);
+    std::string nothing;
+    EXPECT_EQ(Finish(endless, nothing), 130);
+    EXPECT_EQ(nothing, "");
+    EXPECT_EQ(ReadFile(errPath),
+              "velmarin-cli : entrée standard : interrompu par SIGINT : 0 ligne lue\n");
 }
 
 // A shell starts a background job with SIGINT ignored, so that Ctrl-C stops only the foreground:

@@ -16,6 +16,31 @@
 
 using namespace VelmarinCli;
 
+namespace {
+
+// The report of a reading written whole into a string, through the sink the batch uses; largest,
+// where given, is set to the largest block handed on.
+std::string Explanation(bool json, std::string_view prenom, std::string_view nom,
+                        std::size_t* largest = nullptr) {
+    const TExplanation explanation(prenom, nom);
+    std::string out;
+    UUtil::TSink sink(
+        [&](std::string_view block) {
+            if (largest != nullptr)
+                *largest = std::max(*largest, block.size());
+            out.append(block);
+            return true;
+        },
+        kExplanationBlock);
+    if (json)
+        WriteExplanationJson(explanation, sink);
+    else
+        WriteExplanationText(explanation, sink);
+    return out;
+}
+
+} // namespace
+
 // The core tells a letter it does not count from any other dropped character by its own table
 // (the web edition has no Qt); it must say what Unicode says of every Windows-1252 character.
 TEST(CharacterStep, LettersNotCountedAreUnicodeLetters) {
@@ -37,9 +62,7 @@ TEST(ForEachCharacterStep, SaysWhatBecameOfEachComposedCharacter) {
         int value;
     };
     std::vector<TCharacterStep> steps;
-    const QString composed =
-        QString::fromUtf8("Je\u0301-1Œ𝄞\u212AßŠÅ").normalized(QString::NormalizationForm_C);
-    ForEachCharacterStep(composed, [&steps](const TCharacterStep& step) {
+    ForEachCharacterStep("Je\u0301-1Œ𝄞\u212AßŠÅ", [&steps](const TCharacterStep& step) {
         steps.push_back(step);
         return true;
     });
@@ -78,7 +101,7 @@ TEST(TExplanation, ItsResultsAreTheReadingsNumbersInJsonAndText) {
         TReadingScratch scratch;
         const UUtil::TReadingNumbers numbers = ComputeReading(prenom, nom, scratch).sheet.numbers;
         std::string text;
-        AppendExplanationText(text, prenom, nom);
+        text.append(Explanation(false, prenom, nom));
         for (const auto& [title, number] : {std::pair{"Dieu Intérieur", numbers.dieu},
                                             std::pair{"Guide Intérieur", numbers.guide},
                                             std::pair{"Voix Intérieure", numbers.voix},
@@ -91,7 +114,7 @@ TEST(TExplanation, ItsResultsAreTheReadingsNumbersInJsonAndText) {
         }
 
         std::string json;
-        AppendExplanationJson(json, prenom, nom);
+        json.append(Explanation(true, prenom, nom));
         QJsonParseError error{};
         const QJsonObject detail =
             QJsonDocument::fromJson(QByteArray::fromStdString(json), &error).object();
@@ -108,9 +131,9 @@ TEST(TExplanation, ItsResultsAreTheReadingsNumbersInJsonAndText) {
     }
 }
 
-TEST(AppendExplanationText, ShowsEachStepOfJeanDupontAndTheReductions) {
+TEST(WriteExplanationText, ShowsEachStepOfJeanDupontAndTheReductions) {
     std::string text;
-    AppendExplanationText(text, "Jean", "Dupont");
+    text.append(Explanation(false, "Jean", "Dupont"));
     for (const char* line : {
              "Prénom « Jean »\n  « J » : replié en j, 10\n  « e » : compté, 5\n",
              "  forme normalisée : jean, valeur 10 + 5 + 1 + 14 = 30\n",
@@ -124,19 +147,19 @@ TEST(AppendExplanationText, ShowsEachStepOfJeanDupontAndTheReductions) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
 
     text.clear();
-    AppendExplanationText(text, "zzzzzzzzzz", "zzzzzzzzzz");
+    text.append(Explanation(false, "zzzzzzzzzz", "zzzzzzzzzz"));
     EXPECT_NE(text.find("  réduction : 152 − 2 × 72 = 8\n"), std::string::npos);
     EXPECT_NE(text.find("  réduction : 504 − 6 × 72 = 72\n"), std::string::npos);
 
     text.clear();
-    AppendExplanationText(text, "Bcd", "\xF0\x9D\x84\x9E ");
+    text.append(Explanation(false, "Bcd", "\xF0\x9D\x84\x9E "));
     EXPECT_NE(text.find("  « 𝄞 » U+1D11E : ignoré (aucun code Windows-1252)\n"), std::string::npos);
     EXPECT_NE(text.find("  U+0020 : ignoré (ni lettre ni chiffre)\n"), std::string::npos);
     EXPECT_NE(text.find("  voyelles : aucune, valeur 0\n"), std::string::npos);
     EXPECT_NE(text.find("  résultat : 0, Désolé, aucun Dieu ne correspond.\n"), std::string::npos);
 
     text.clear();
-    AppendExplanationText(text, "Œ0", "x");
+    text.append(Explanation(false, "Œ0", "x"));
     EXPECT_NE(text.find("  « Œ » U+0152 : ignoré (lettre ni comptée ni repliée)\n"),
               std::string::npos);
     EXPECT_NE(text.find("  forme normalisée : 0, valeur 0\n"), std::string::npos);
@@ -159,12 +182,12 @@ TEST(AppendShownName, ShowsWhatATerminalWouldActOnAsCodePoints) {
         EXPECT_EQ(out, shown);
     }
     std::string text;
-    AppendExplanationText(text, "A\x1b[31mB", "x");
+    text.append(Explanation(false, "A\x1b[31mB", "x"));
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
     EXPECT_EQ(text.rfind("Prénom « A<U+001B>[31mB »\n", 0), 0u);
 }
 
-TEST(AppendExplanation, ListsEveryCharacterAsTypedALeadingByteOrderMarkIncluded) {
+TEST(WriteExplanation, ListsEveryCharacterAsTypedALeadingByteOrderMarkIncluded) {
     struct TCase {
         std::string name;
         std::vector<std::string> codes; // the "unicode" of each character, in order
@@ -178,7 +201,7 @@ TEST(AppendExplanation, ListsEveryCharacterAsTypedALeadingByteOrderMarkIncluded)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.codes.front());
         std::string json;
-        AppendExplanationJson(json, c.name, "x");
+        json.append(Explanation(true, c.name, "x"));
         const QJsonArray characters = QJsonDocument::fromJson(QByteArray::fromStdString(json))
                                           .object()
                                           .value("prenom")
@@ -191,7 +214,7 @@ TEST(AppendExplanation, ListsEveryCharacterAsTypedALeadingByteOrderMarkIncluded)
         EXPECT_EQ(codes, c.codes);
 
         std::string text;
-        AppendExplanationText(text, c.name, "x");
+        text.append(Explanation(false, c.name, "x"));
         const std::size_t list = text.find("»\n") + 3;
         const std::size_t end = text.find("  forme normalisée");
         EXPECT_EQ(std::count(text.begin() + static_cast<std::ptrdiff_t>(list),
@@ -203,38 +226,39 @@ TEST(AppendExplanation, ListsEveryCharacterAsTypedALeadingByteOrderMarkIncluded)
     }
 }
 
-TEST(TExplanationSink, HandsALongNamesReportOnInSmallBlocks) {
+TEST(ForEachCharacterStep, ComposesALongNameInPiecesAsItComposesItWhole) {
+    // Pieces are cut only before a character that combines with none before it: every e and its
+    // combining acute, wherever a piece would end, still make one é.
+    std::string name;
+    for (int i = 0; i < 20'000; ++i)
+        name.append(i % 7 == 0 ? "\u0444e\u0301" : "ae\u0301");
+    std::size_t steps = 0;
+    std::size_t accented = 0;
+    ForEachCharacterStep(name, [&](const TCharacterStep& step) {
+        ++steps;
+        accented += step.codePoint == U'é' ? 1 : 0;
+        return true;
+    });
+    EXPECT_EQ(steps, 40'000u);
+    EXPECT_EQ(accented, 20'000u);
+}
+
+TEST(WriteExplanation, HandsALongNamesReportOnInSmallBlocks) {
     // Every character gives a line of its own: the report is many times the name, yet no block
-    // handed on may hold much more than kBlock.
+    // handed on may hold much more than kExplanationBlock.
     const std::string name = std::string(300'000, 'e') + std::string(100'000, '\x01');
     for (const bool json : {false, true}) {
         SCOPED_TRACE(json ? "json" : "text");
-        const TExplanation explanation(name, "Dupont");
-        std::string whole;
         std::size_t largest = 0;
-        TExplanationSink sink([&](std::string_view block) {
-            largest = std::max(largest, block.size());
-            whole.append(block);
-            return true;
-        });
-        if (json)
-            WriteExplanationJson(explanation, sink);
-        else
-            WriteExplanationText(explanation, sink);
-        EXPECT_LE(largest, TExplanationSink::kBlock + (std::size_t{16} << 10));
-        std::string direct;
-        if (json)
-            AppendExplanationJson(direct, name, "Dupont");
-        else
-            AppendExplanationText(direct, name, "Dupont");
-        EXPECT_EQ(whole, direct);
+        const std::string whole = Explanation(json, name, "Dupont", &largest);
+        EXPECT_LE(largest, kExplanationBlock + (std::size_t{16} << 10));
         EXPECT_GT(whole.size(), 10 * name.size());
     }
 
     // A refused block stops the writing.
     int calls = 0;
     const TExplanation explanation(name, "Dupont");
-    TExplanationSink refusing([&calls](std::string_view) { return ++calls < 2; });
+    UUtil::TSink refusing([&calls](std::string_view) { return ++calls < 2; }, kExplanationBlock);
     WriteExplanationText(explanation, refusing);
     EXPECT_TRUE(refusing.Failed());
     EXPECT_EQ(calls, 2);

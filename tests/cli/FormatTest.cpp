@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace VelmarinCli;
@@ -113,5 +114,31 @@ TEST(AppendInt, WritesEveryRangeOfNumber) {
         std::string out = "x";
         AppendInt(out, n);
         EXPECT_EQ(out, "x" + text);
+    }
+}
+
+TEST(AppendEscaped, GivesTheSameBytesHandedOnInPiecesAsWhole) {
+    // Characters of every length and every kind of escape fall across the pieces' edges.
+    std::string text = "=";
+    for (int i = 0; i < 30'000; ++i)
+        text.append(i % 3 == 0 ? "a\x01\"é" : i % 3 == 1 ? "\xe2\x80\xae;\t\\" : "𝄞\r\n\xc2\xad");
+    const std::function<void(std::string&, const TSpillFn&)> writers[] = {
+        [&](std::string& out, const TSpillFn& spill) { AppendJsonString(out, text, spill); },
+        [&](std::string& out, const TSpillFn& spill) { AppendTsvField(out, text, spill); },
+        [&](std::string& out, const TSpillFn& spill) { AppendCsvCell(out, text, ';', spill); },
+    };
+    for (const auto& write : writers) {
+        std::string whole = "before";
+        write(whole, {});
+        std::string pieces = "before";
+        std::string handed;
+        int spills = 0;
+        write(pieces, [&](std::string& out) {
+            ++spills;
+            handed.append(out);
+            out.clear();
+        });
+        EXPECT_EQ(handed + pieces, whole);
+        EXPECT_GT(spills, 10);
     }
 }

@@ -17,7 +17,8 @@ using namespace std::string_literals;
 
 namespace {
 
-// Each row as "ligne:cell|cell|...", "ligne:" for an empty line, "ligne!" for an unclosed quote.
+// Each row as "ligne:cell|cell|...", "ligne:" for an empty line, "ligne!" for an unclosed quote,
+// "ligne>" for a line longer than the longest.
 std::vector<std::string> Rows(const std::string& input, std::size_t step, std::size_t chunk,
                               TDialectOptions options = {}) {
     TRowReader reader(MemoryReader(input, step), options, {}, chunk);
@@ -27,7 +28,8 @@ std::vector<std::string> Rows(const std::string& input, std::size_t step, std::s
         std::vector<std::string_view> cells = row.cells;
         if (!row.line.empty())
             TRowReader::SplitCells(row.line, reader.Separator(), cells);
-        std::string text = std::to_string(row.ligne) + (row.unclosedQuote ? "!" : ":");
+        std::string text =
+            std::to_string(row.ligne) + (row.unclosedQuote ? "!" : row.tooLong ? ">" : ":");
         for (std::size_t i = 0; i < cells.size(); ++i)
             text += (i > 0 ? "|" : "") + std::string(cells[i]);
         rows.push_back(text);
@@ -95,6 +97,46 @@ TEST(TRowReader, KeepsARowLongerThanItsBufferWholeAndBoundsAnOpenQuote) {
     ASSERT_EQ(open.size(), 501u);
     EXPECT_EQ(open[0], "1!");
     EXPECT_EQ(open[500], "501:c|d");
+}
+
+TEST(TRowReader, PassesALineLongerThanTheLongestWithoutHoldingIt) {
+    TDialectOptions options;
+    options.longestLine = 1000;
+    const std::string longest(1000, 'x');
+    for (const std::size_t chunk : {std::size_t{64}, std::size_t{4096}}) {
+        SCOPED_TRACE(chunk);
+        const std::vector<std::string> expected = {"1:" + longest, "2>", "3:" + longest,
+                                                   "4>",           "5:a|b", "6>"};
+        EXPECT_EQ(Rows(longest + "\n" + longest + "y\n" + longest + "\r\n" +
+                           std::string(5000, 'z') + "\r\na\tb\n" + longest + "yy",
+                       7, chunk, options),
+                  expected);
+    }
+
+    // An endless line (a binary file, /dev/zero) is read past in reads no larger than the
+    // longest line: it is never held whole.
+    std::size_t given = 0;
+    std::size_t largestRead = 0;
+    constexpr std::size_t kLine = std::size_t{50} << 20;
+    TRowReader reader(
+        [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
+            largestRead = std::max(largestRead, size);
+            const std::string_view rest = "\nJean\tDupont\n";
+            if (given >= kLine + rest.size())
+                return 0;
+            const std::size_t count = std::min(size, kLine + rest.size() - given);
+            for (std::size_t i = 0; i < count; ++i, ++given)
+                buffer[i] = given < kLine ? '\0' : rest[given - kLine];
+            return static_cast<std::ptrdiff_t>(count);
+        },
+        options, {}, 64);
+    TRow row;
+    ASSERT_TRUE(reader.Next(row));
+    EXPECT_TRUE(row.tooLong);
+    ASSERT_TRUE(reader.Next(row));
+    EXPECT_EQ(row.ligne, 2);
+    EXPECT_EQ(row.line, "Jean\tDupont");
+    EXPECT_LE(largestRead, options.longestLine + 2);
 }
 
 TEST(TRowReader, StopsAndReportsAReadError) {
