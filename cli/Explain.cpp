@@ -9,7 +9,8 @@
 
 #include <QChar>
 #include <algorithm>
-#include <charconv>
+#include <fmt/format.h>
+#include <iterator>
 #include <utility>
 
 namespace VelmarinCli {
@@ -71,12 +72,6 @@ void AppendCharacterLabel(std::string& out, char32_t cp) {
     }
 }
 
-void AppendUnsigned(std::string& out, std::uint64_t n) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, n);
-    out.append(digits, result.ptr);
-}
-
 // The name in pieces cut between characters, so that a long name is handed on as it is shown.
 void WriteShownName(UUtil::TSink& sink, std::string_view utf8) {
     constexpr std::size_t kPiece = std::size_t{1} << 10; // at most 8 KiB once shown
@@ -96,11 +91,7 @@ void WriteLettersLine(UUtil::TSink& sink, std::string_view what, std::string_vie
                       TSelection which, std::int64_t count, std::int64_t total,
                       std::string_view none) {
     std::string& out = sink.Text();
-    out.append("  ");
-    out.append(what);
-    out.append(" : ");
-    if (count == 0)
-        out.append(none);
+    fmt::format_to(std::back_inserter(out), "  {} : {}", what, count == 0 ? none : "");
     ForEachLetterBlock(cp1252, which, [&sink, &out](std::string_view letters) {
         out.append(letters);
         sink.Step();
@@ -111,45 +102,34 @@ void WriteLettersLine(UUtil::TSink& sink, std::string_view what, std::string_vie
         bool first = true;
         ForEachLetterBlock(cp1252, which, [&](std::string_view letters) {
             for (std::size_t i = 0; i < letters.size(); ++i) {
-                if (!first)
-                    out.append(" + ");
+                fmt::format_to(std::back_inserter(out), "{}{}", first ? "" : " + ",
+                               UUtil::NameValue(letters.substr(i, 1)));
                 first = false;
-                AppendInt(out, UUtil::NameValue(letters.substr(i, 1)));
             }
             sink.Step();
             return !sink.Failed();
         });
         out.append(" = ");
     }
-    AppendInt(out, total);
-    out.push_back('\n');
+    fmt::format_to(std::back_inserter(out), "{}\n", total);
 }
 
-void WriteNameText(UUtil::TSink& sink, std::string_view title,
-                   const TExplanation::TName& name) {
+void WriteNameText(UUtil::TSink& sink, std::string_view title, const TExplanation::TName& name) {
     std::string& out = sink.Text();
-    out.append(title);
-    out.append(" « ");
+    fmt::format_to(std::back_inserter(out), "{} « ", title);
     WriteShownName(sink, name.utf8);
     out.append(" »\n");
     ForEachCharacterStep(name.utf8, [&sink, &out](const TCharacterStep& step) {
+        const auto to = std::back_inserter(out);
         out.append("  ");
         AppendCharacterLabel(out, step.codePoint);
-        out.append(" : ");
-        out.append(CharacterFateWord(step.fate));
-        if (step.fate == TCharacterFate::Folded) {
-            out.append(" en ");
-            out.push_back(step.letter);
-        }
-        if (IsCountedFate(step.fate)) {
-            out.append(", ");
-            AppendInt(out, step.value);
-        } else {
-            out.append(" (");
-            out.append(CharacterDropReason(step.fate));
-            out.push_back(')');
-        }
-        out.push_back('\n');
+        fmt::format_to(to, " : {}", CharacterFateWord(step.fate));
+        if (step.fate == TCharacterFate::Folded)
+            fmt::format_to(to, " en {}", step.letter);
+        if (IsCountedFate(step.fate))
+            fmt::format_to(to, ", {}\n", step.value);
+        else
+            fmt::format_to(to, " ({})\n", CharacterDropReason(step.fate));
         sink.Step();
         return !sink.Failed();
     });
@@ -161,66 +141,35 @@ void WriteNameText(UUtil::TSink& sink, std::string_view title,
                      name.consonants, name.sums.consonants, "aucun");
 }
 
-void AppendFrenchDecimal(std::string& out, double x) {
-    char digits[400];
-    const auto result =
-        std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, 3);
-    for (const char* p = digits; p != result.ptr; ++p)
-        out.push_back(*p == '.' ? ',' : *p);
+// x with three decimals after a French comma.
+std::string FrenchDecimal(double x) {
+    std::string text = fmt::format("{:.3f}", x);
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
 }
 
 // "réduction : 152 − 2 × 72 = 8", or the value itself when there is nothing to subtract.
 void AppendReductionLine(std::string& out, std::int64_t before, std::int64_t after) {
-    out.append("  réduction : ");
-    if (before > UUtil::kLastRow) {
-        AppendInt(out, before);
-        out.append(" − ");
-        AppendInt(out, (before - after) / UUtil::kLastRow);
-        out.append(" × 72 = ");
-        AppendInt(out, after);
-    } else {
-        AppendInt(out, after);
-        out.append(" (72 au plus, inchangé)");
-    }
-    out.push_back('\n');
+    if (before > UUtil::kLastRow)
+        fmt::format_to(std::back_inserter(out), "  réduction : {} − {} × 72 = {}\n", before,
+                       (before - after) / UUtil::kLastRow, after);
+    else
+        fmt::format_to(std::back_inserter(out), "  réduction : {} (72 au plus, inchangé)\n", after);
 }
 
 void AppendPairText(std::string& out, std::string_view title, const UUtil::TPairSteps& steps) {
-    out.append(title);
-    out.append(" : x = ");
-    AppendInt(out, steps.x);
-    out.append(", y = ");
-    AppendInt(out, steps.y);
-    out.append("\n  √(");
-    AppendInt(out, steps.x);
-    out.append("² + ");
-    AppendInt(out, steps.y);
-    out.append("²) ");
-    if (steps.whole) {
-        out.append("= ");
-        AppendUnsigned(out, steps.rounded);
-    } else {
-        out.append("≈ ");
-        AppendFrenchDecimal(out, steps.hypotenuse);
-        out.append(", arrondi à ");
-        AppendUnsigned(out, steps.rounded);
-    }
-    out.append("\n  ");
-    AppendInt(out, steps.x);
-    out.append(" + ");
-    AppendInt(out, steps.y);
-    out.append(" − ");
-    AppendUnsigned(out, steps.rounded);
-    out.append(" = ");
-    AppendInt(out, steps.difference);
-    out.push_back('\n');
+    const auto to = std::back_inserter(out);
+    fmt::format_to(to, "{0} : x = {1}, y = {2}\n  √({1}² + {2}²) ", title, steps.x, steps.y);
+    if (steps.whole)
+        fmt::format_to(to, "= {}", steps.rounded);
+    else
+        fmt::format_to(to, "≈ {}, arrondi à {}", FrenchDecimal(steps.hypotenuse), steps.rounded);
+    fmt::format_to(to, "\n  {} + {} − {} = {}\n", steps.x, steps.y, steps.rounded,
+                   steps.difference);
     AppendReductionLine(out, steps.difference, steps.reduced);
-    out.append("  résultat : ");
-    AppendInt(out, steps.reduced);
-    out.append(", ");
     const std::string_view pane = AngelPaneForms(steps.reduced).utf8;
-    out.append(pane.substr(0, pane.find('\n'))); // the angel's name, or the apology
-    out.push_back('\n');
+    // The angel's name, or the apology.
+    fmt::format_to(to, "  résultat : {}, {}\n", steps.reduced, pane.substr(0, pane.find('\n')));
 }
 
 // A JSON string of the selected letters, written block by block: they are a-z and 0-9 only, so
@@ -279,10 +228,8 @@ void AppendPairJson(TJsonWriter& json, const UUtil::TPairSteps& steps) {
     json.Int("y", steps.y);
     json.Key("hypotenuse");
     json.Double(steps.hypotenuse);
-    std::string rounded;
-    AppendUnsigned(rounded, steps.rounded);
     json.Key("arrondi");
-    json.Raw(rounded);
+    json.Raw(std::to_string(steps.rounded));
     json.Int("difference", steps.difference);
     json.Int("reduit", steps.reduced);
     json.EndObject();
@@ -350,25 +297,13 @@ void WriteExplanationText(const TExplanation& all, UUtil::TSink& sink) {
     AppendPairText(out, "Voix Intérieure, des consonnes et chiffres", all.voix);
     out.push_back('\n');
     const UUtil::TEssenceSteps& essence = all.essence;
-    out.append("Essence du Velmarin : ");
-    AppendInt(out, essence.prenom);
-    out.append(" + ");
-    AppendInt(out, essence.nom);
-    out.append(" − ");
-    AppendInt(out, essence.numbers.dieu);
-    out.append(" − ");
-    AppendInt(out, essence.numbers.guide);
-    out.append(" − ");
-    AppendInt(out, essence.numbers.voix);
-    out.append(" = ");
-    AppendInt(out, essence.difference);
-    out.push_back('\n');
-    AppendReductionLine(out, essence.difference, essence.numbers.essence);
-    out.append("  résultat : ");
-    AppendInt(out, essence.numbers.essence);
-    out.append(", ");
-    out.append(EssenceForms(essence.numbers.essence).utf8);
-    out.push_back('\n');
+    const UUtil::TReadingNumbers& numbers = essence.numbers;
+    fmt::format_to(std::back_inserter(out), "Essence du Velmarin : {} + {} − {} − {} − {} = {}\n",
+                   essence.prenom, essence.nom, numbers.dieu, numbers.guide, numbers.voix,
+                   essence.difference);
+    AppendReductionLine(out, essence.difference, numbers.essence);
+    fmt::format_to(std::back_inserter(out), "  résultat : {}, {}\n", numbers.essence,
+                   EssenceForms(numbers.essence).utf8);
     sink.Flush();
 }
 

@@ -126,17 +126,17 @@ private:
     };
     std::unique_ptr<char, TFreeBytes> buffer;
     std::size_t bufferSize = 0;
-    std::size_t begin = 0;    // start of the unread bytes
-    std::size_t end = 0;      // end of the bytes read so far
-    std::size_t scanned = 0;  // bytes after begin already known to hold no line end
+    std::size_t begin = 0;   // start of the unread bytes
+    std::size_t end = 0;     // end of the bytes read so far
+    std::size_t scanned = 0; // bytes after begin already known to hold no line end
     bool started = false;
     bool atEnd = false;
     bool rawEnded = false; // UTF-16: the input's end has been read
     bool failed = false;
     bool lineLost = false;
     bool lineTooLong = false; // the line lost is longer than the longest line
-    bool dropped = false; // Fill let a lost line's bytes go
-    char lineEnd = '\n';  // '\r' for an input whose lines end in CR alone
+    bool dropped = false;     // Fill let a lost line's bytes go
+    char lineEnd = '\n';      // '\r' for an input whose lines end in CR alone
     char separator = 0;
     TEncoding encoding = TEncoding::Detect;
     TFirstBytes firstBytes;

@@ -196,8 +196,7 @@ constexpr std::array<bool, 256> kCsvPlain = MakeCsvPlain();
 
 } // namespace
 
-void AppendCsvCell(std::string& out, std::string_view text, char separator,
-                   const TSpillFn& spill) {
+void AppendCsvCell(std::string& out, std::string_view text, char separator, const TSpillFn& spill) {
     const bool plain = std::all_of(text.begin(), text.end(),
                                    [](char c) { return kCsvPlain[static_cast<unsigned char>(c)]; });
     if (plain &&

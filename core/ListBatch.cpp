@@ -4,7 +4,6 @@
 #include "core/Cp1252.h"
 #include "core/Format.h"
 #include "core/Record.h"
-
 #include "core/Sink.h"
 
 #include <algorithm>
@@ -62,7 +61,7 @@ private:
         bool header;
     };
     const TSink& output;
-    std::deque<TEnd> ends;    // not yet known to have arrived
+    std::deque<TEnd> ends;     // not yet known to have arrived
     std::uint64_t lastEnd = 0; // the last end known to have arrived
     std::int64_t whole = 0;    // records known to have arrived whole
 };
@@ -279,19 +278,18 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         // be finished is taken back whole.
         const std::uint64_t recordStart = output.Written();
         try {
-            const TReading reading{
-                entry.prenom, entry.nom,
-                ComputeResultSheet(host.coreName(entry.prenom, prenomScratch),
-                                   host.coreName(entry.nom, nomScratch)),
-                entry.otherCells};
+            const TReading reading{entry.prenom, entry.nom,
+                                   ComputeResultSheet(host.coreName(entry.prenom, prenomScratch),
+                                                      host.coreName(entry.nom, nomScratch)),
+                                   entry.otherCells};
             if (explainer)
                 explainer->Prepare(entry.prenom, entry.nom);
             std::string& record = output.Text();
             if (tsv) {
                 AppendTsvReading(record, reading, entry.ligne, options.explain, spill);
             } else if (csv) {
-                AppendCsvReading(record, layout, reading, entry.cells, entry.ligne,
-                                 options.explain, spill);
+                AppendCsvReading(record, layout, reading, entry.cells, entry.ligne, options.explain,
+                                 spill);
                 if (explainer)
                     record.push_back('"');
             } else {

@@ -76,29 +76,31 @@ void AppendJsonReading(std::string& out, const TReading& reading, std::int64_t l
                              .reading = true,
                              .otherCells = !reading.otherCells.empty(),
                              .detailFollows = detailFollows};
-    AppendJsonRecord(out, shape, [&](TJsonWriter& json, const TFieldName& name) {
-        switch (name.value) {
-        case TValue::LineNumber:
-            json.Int(ligne);
-            break;
-        case TValue::Name:
-            json.String(NameOf(reading.prenom, reading.nom, name.field));
-            break;
-        case TValue::Number:
-            json.Int(NumberOf(reading.sheet.numbers, name.field));
-            break;
-        case TValue::OtherCells:
-            json.BeginArray();
-            for (const std::string_view cell : reading.otherCells)
-                json.String(cell);
-            json.EndArray();
-            break;
-        default:
-            json.Raw(FixedTextOf(reading.sheet.numbers, name.field).json);
-            break;
-        }
-    },
-                     spill);
+    AppendJsonRecord(
+        out, shape,
+        [&](TJsonWriter& json, const TFieldName& name) {
+            switch (name.value) {
+            case TValue::LineNumber:
+                json.Int(ligne);
+                break;
+            case TValue::Name:
+                json.String(NameOf(reading.prenom, reading.nom, name.field));
+                break;
+            case TValue::Number:
+                json.Int(NumberOf(reading.sheet.numbers, name.field));
+                break;
+            case TValue::OtherCells:
+                json.BeginArray();
+                for (const std::string_view cell : reading.otherCells)
+                    json.String(cell);
+                json.EndArray();
+                break;
+            default:
+                json.Raw(FixedTextOf(reading.sheet.numbers, name.field).json);
+                break;
+            }
+        },
+        spill);
 }
 
 void AppendJsonError(std::string& out, std::int64_t ligne, std::string_view message) {

@@ -211,7 +211,8 @@ TEST(RunBatch, WritesARecordLargerThanItsOutputBlockWholeAndNeverHoldsItWhole) {
     const std::string prenom(300'000, '\\');
     const std::string nom = std::string(1'000'000, '\x01') + "é";
     const std::string input = "a\tb\n" + prenom + "\t" + nom + "\nc\td\n";
-    for (const TBatchFormat format : {TBatchFormat::JsonLines, TBatchFormat::Tsv, TBatchFormat::Csv})
+    for (const TBatchFormat format :
+         {TBatchFormat::JsonLines, TBatchFormat::Tsv, TBatchFormat::Csv})
         for (const bool explain : {false, true}) {
             SCOPED_TRACE(std::to_string(static_cast<int>(format)) + (explain ? " explain" : ""));
             std::string out;

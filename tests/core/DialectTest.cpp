@@ -28,8 +28,9 @@ std::vector<std::string> Rows(const std::string& input, std::size_t step, std::s
         std::vector<std::string_view> cells = row.cells;
         if (!row.line.empty())
             TRowReader::SplitCells(row.line, reader.Separator(), cells);
-        std::string text =
-            std::to_string(row.ligne) + (row.unclosedQuote ? "!" : row.tooLong ? ">" : ":");
+        std::string text = std::to_string(row.ligne) + (row.unclosedQuote ? "!"
+                                                        : row.tooLong     ? ">"
+                                                                          : ":");
         for (std::size_t i = 0; i < cells.size(); ++i)
             text += (i > 0 ? "|" : "") + std::string(cells[i]);
         rows.push_back(text);
@@ -105,7 +106,7 @@ TEST(TRowReader, PassesALineLongerThanTheLongestWithoutHoldingIt) {
     const std::string longest(1000, 'x');
     for (const std::size_t chunk : {std::size_t{64}, std::size_t{4096}}) {
         SCOPED_TRACE(chunk);
-        const std::vector<std::string> expected = {"1:" + longest, "2>", "3:" + longest,
+        const std::vector<std::string> expected = {"1:" + longest, "2>",    "3:" + longest,
                                                    "4>",           "5:a|b", "6>"};
         EXPECT_EQ(Rows(longest + "\n" + longest + "y\n" + longest + "\r\n" +
                            std::string(5000, 'z') + "\r\na\tb\n" + longest + "yy",
