@@ -9,6 +9,17 @@
 #include <memory>
 #include <new>
 
+// Where the memory runs out, a record gives way to an error record and the batch goes on. The
+// page's build has no exceptions: there a failed allocation stops the module, and the branches
+// for it are never taken.
+#if defined(__cpp_exceptions)
+#define VELMARIN_TRY try
+#define VELMARIN_CATCH_BAD_ALLOC catch (const std::bad_alloc&)
+#else
+#define VELMARIN_TRY if (true)
+#define VELMARIN_CATCH_BAD_ALLOC else
+#endif
+
 namespace UUtil {
 
 namespace {
@@ -51,7 +62,7 @@ public:
 
     explicit TOutputBlock(const TWriteFn& write)
         : write_(write)
-        , data_(std::make_unique_for_overwrite<char[]>(kFlushAt + kSpare))
+        , data_(new char[kFlushAt + kSpare]) // left uninitialised: every byte is written before use
         , capacity_(kFlushAt + kSpare) {}
 
     // Where to write at most size bytes; Commit then says how far the writing went.
@@ -119,7 +130,7 @@ private:
     void MakeRoom(std::size_t size) {
         Flush();
         if (capacity_ < size) { // a record of a huge line: a block of its own size
-            data_ = std::make_unique_for_overwrite<char[]>(size);
+            data_.reset(new char[size]);
             capacity_ = size;
         }
     }
@@ -207,6 +218,8 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         [&] {
             output.Flush();
             errors.Flush();
+            if (options.progress)
+                options.progress(rows.Lines());
         },
         options.chunk);
     TListRows list(rows, options.dialect);
@@ -298,7 +311,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         // Everything that needs memory in proportion to the row (its conversion, the
         // explanation's preparation, room for the record) comes before the record's first byte,
         // so that a record that cannot be computed leaves nothing behind but its error record.
-        try {
+        VELMARIN_TRY {
             if (options.beforeRecord &&
                 (!row.line.empty() || !row.cells.empty() || row.lost || row.unclosedQuote))
                 options.beforeRecord(row.ligne);
@@ -307,13 +320,14 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                 if (char* const end = fast->Write(row.line, row.ligne, at)) {
                     output.Commit(end);
                     output.EndRecord();
+                    ++result.readings;
                     output.FlushIfFull();
                     if (list.TextEncoding() == TEncoding::Detect && !IsAscii(row.line))
                         list.NoteUtf8();
                     continue;
                 }
             }
-        } catch (const std::bad_alloc&) {
+        } VELMARIN_CATCH_BAD_ALLOC {
             TRow lost;
             lost.ligne = row.ligne;
             lost.lost = true;
@@ -354,7 +368,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             continue;
         }
         bool started = false;
-        try {
+        VELMARIN_TRY {
             const TReading reading{
                 entry.prenom, entry.nom,
                 ComputeResultSheet(host.coreName(entry.prenom, prenomScratch),
@@ -382,7 +396,8 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                 output.Append(tsv ? "\n" : csv ? "\"\r\n" : "}\n");
             }
             output.EndRecord();
-        } catch (const std::bad_alloc&) {
+            ++result.readings;
+        } VELMARIN_CATCH_BAD_ALLOC {
             // Past the start of the record only the explanation's small blocks are allocated, so
             // this is all but impossible; the line is still ended so the next record starts on its
             // own line.
