@@ -33,7 +33,7 @@ WEB_BUILD ?= build-web
 WEB_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 .PHONY: web clean-web
 web: deps
-	$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 		-DVELMARIN_CLI=$(abspath $(BUILD))/cli/velmarin-cli
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 clean: clean-web

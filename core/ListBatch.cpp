@@ -327,7 +327,8 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                     continue;
                 }
             }
-        } VELMARIN_CATCH_BAD_ALLOC {
+        }
+        VELMARIN_CATCH_BAD_ALLOC {
             TRow lost;
             lost.ligne = row.ligne;
             lost.lost = true;
@@ -369,11 +370,10 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         }
         bool started = false;
         VELMARIN_TRY {
-            const TReading reading{
-                entry.prenom, entry.nom,
-                ComputeResultSheet(host.coreName(entry.prenom, prenomScratch),
-                                   host.coreName(entry.nom, nomScratch)),
-                entry.otherCells};
+            const TReading reading{entry.prenom, entry.nom,
+                                   ComputeResultSheet(host.coreName(entry.prenom, prenomScratch),
+                                                      host.coreName(entry.nom, nomScratch)),
+                                   entry.otherCells};
             if (explainer)
                 explainer->Prepare(entry.prenom, entry.nom);
             record.clear();
@@ -397,7 +397,8 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             }
             output.EndRecord();
             ++result.readings;
-        } VELMARIN_CATCH_BAD_ALLOC {
+        }
+        VELMARIN_CATCH_BAD_ALLOC {
             // Past the start of the record only the explanation's small blocks are allocated, so
             // this is all but impossible; the line is still ended so the next record starts on its
             // own line.

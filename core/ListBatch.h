@@ -55,15 +55,15 @@ struct TBatchOptions {
 };
 
 struct TBatchResult {
-    std::int64_t lines = 0;       // lines read, empty and malformed ones included
-    std::int64_t readings = 0;    // records of a reading
-    std::int64_t empty = 0;       // skipped without a record
-    std::int64_t malformed = 0;   // an error record in their place
-    std::int64_t outOfMemory = 0; // likewise, for lack of memory
+    std::int64_t lines = 0;           // lines read, empty and malformed ones included
+    std::int64_t readings = 0;        // records of a reading
+    std::int64_t empty = 0;           // skipped without a record
+    std::int64_t malformed = 0;       // an error record in their place
+    std::int64_t outOfMemory = 0;     // likewise, for lack of memory
     std::int64_t firstFailedLine = 0; // the "ligne" of the first error record, 0 without one
-    bool readFailed = false;      // the input broke off: the records before it were written
-    bool writeFailed = false;     // output or error stream refused bytes: the run stopped there
-    int stoppedBy = 0;            // the stop signal that ended the batch early, if any
+    bool readFailed = false;          // the input broke off: the records before it were written
+    bool writeFailed = false;         // output or error stream refused bytes: the run stopped there
+    int stoppedBy = 0;                // the stop signal that ended the batch early, if any
     // Where out refused bytes (and options.outputArrived is set): the records that reached it
     // whole, the header apart, and the bytes of a record cut short after the last of them.
     std::int64_t wholeRecords = 0;

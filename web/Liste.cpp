@@ -5,8 +5,9 @@
 //
 // The host supplies four functions:
 //   velmarin_lire(at, room): the next bytes of the file at `at`, at most room; 0 at the end, -1
-//     when the file cannot be read. It may suspend (Asyncify): the page and the module read a
-//     file's stream, whose chunks come in promises.
+//     when the file cannot be read. Synchronous: the page's worker reads the file piece by piece
+//     (FileReaderSync). Making the module able to wait for a promise instead (Asyncify) cost
+//     half its speed, every std::function call of the writers being instrumented.
 //   velmarin_ecrire(at, size, flux): bytes of the output (flux 0) or of the error messages
 //     (flux 1); 1 when taken.
 //   velmarin_composer(at, size, out): the NFC form of the UTF-8 name at `at` written as UTF-8 at
@@ -25,7 +26,7 @@
 
 extern "C" {
 __attribute__((import_module("env"), import_name("velmarin_lire"))) int velmarin_lire(char* at,
-                                                                                       int room);
+                                                                                      int room);
 __attribute__((import_module("env"), import_name("velmarin_ecrire"))) int
 velmarin_ecrire(const char* at, int size, int flux);
 __attribute__((import_module("env"), import_name("velmarin_composer"))) int
@@ -57,8 +58,7 @@ std::string_view NomDuCoeur(std::string_view utf8, std::string& scratch) {
     if (std::string_view name; UUtil::CoreNameWithoutComposition(utf8, scratch, name))
         return name;
     std::string composed(3 * utf8.size(), '\0');
-    const int size =
-        velmarin_composer(utf8.data(), static_cast<int>(utf8.size()), composed.data());
+    const int size = velmarin_composer(utf8.data(), static_cast<int>(utf8.size()), composed.data());
     composed.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
     scratch = UUtil::Cp1252FromUtf8(composed);
     return scratch;
@@ -100,9 +100,12 @@ velmarin_liste(const char* source, int sourceSize, int format, int encodage, int
     UUtil::TJsonWriter json(gResume);
     json.BeginObject();
     const std::pair<std::string_view, std::int64_t> counts[] = {
-        {"lignes", result.lines},          {"lectures", result.readings},
-        {"vides", result.empty},           {"malFormees", result.malformed},
-        {"sansMemoire", result.outOfMemory}, {"premiereErreur", result.firstFailedLine},
+        {"lignes", result.lines},
+        {"lectures", result.readings},
+        {"vides", result.empty},
+        {"malFormees", result.malformed},
+        {"sansMemoire", result.outOfMemory},
+        {"premiereErreur", result.firstFailedLine},
     };
     for (const auto& [key, value] : counts) {
         json.Key(key);
