@@ -30,19 +30,21 @@ function nomDeSortie(nom) {
     return (base === "" ? "liste" : base) + "-lectures.csv";
 }
 
-function dire(texte) {
-    annonce.textContent = texte;
-}
+function dire(texte) { annonce.textContent = texte; }
 
-let travail = null;   // the worker of the list being read, or the page itself ({page : true})
-let adresse = null;   // the object URL of the last result, let go when another one comes
+let travail = null; // the worker of the list being read, or the page itself ({page : true})
+let adresse = null; // the object URL of the last result, let go when another one comes
 
 function montrer(etat) {
+    // The focus was on "Annuler", which goes: it moves to what comes instead.
+    const deplacer = listeTravail.contains(document.activeElement) && etat !== "travail";
     listeTravail.hidden = etat !== "travail";
     listeResultat.hidden = etat !== "fin" && etat !== "erreur";
     listeTelecharger.hidden = etat !== "fin";
-    btListe.disabled = etat === "travail";
     listeResultat.classList.toggle("erreur", etat === "erreur");
+    btListe.disabled = etat === "travail";
+    if (deplacer)
+        (etat === "fin" ? listeTelecharger : btListe).focus();
 }
 
 function finir() {
@@ -85,9 +87,10 @@ function recevoir(nom, reponse) {
     const malFormees = sommaire.malFormees + sommaire.sansMemoire;
     let phrase = compte(sommaire.lectures, "lecture", "lectures");
     if (malFormees > 0) {
-        phrase += ", " + compte(malFormees, "ligne mal formée", "lignes mal formées") +
-                  ` (${malFormees === 1 ? "la" : "la première"} à la ligne ` +
-                  `${nombre(sommaire.premiereErreur)}${premiereErreur ? " : " + premiereErreur : ""})`;
+        phrase += ", " + compte(malFormees, "ligne mal formée", "lignes mal formées") + " (" +
+                  (malFormees === 1 ? "" : "la première, ") +
+                  `ligne ${nombre(sommaire.premiereErreur)}` +
+                  (premiereErreur ? " : " + premiereErreur : "") + ")";
     }
     phrase += ".";
     if (adresse !== null)

@@ -94,6 +94,9 @@ export class FirefoxBrowser {
         await this.page.keyboard.type(text);
     }
 
+    // Chooses a file in a file input, as WebDriver's typing of its path does.
+    async upload(css, path) { await (await this.element(css)).uploadFile(path); }
+
     async press(...keys) {
         for (const key of keys)
             await this.page.keyboard.press(keyName(key));

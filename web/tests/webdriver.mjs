@@ -5,9 +5,9 @@
 // "firefox" (Firefox ESR over WebDriver BiDi, through puppeteer-core: see firefox.mjs). Chromium
 // and WebKit speak the same W3C WebDriver, over Node's fetch.
 //
-// Every engine gives: engine, navigate, url, execute, executeAsync, click, type, press, chord,
-// viewport, openAtSize, openFramed, screenshot, quit. Where an engine cannot do something, the
-// method is missing (undefined), so that a test can say which case it skips and why:
+// Every engine gives: engine, navigate, url, execute, executeAsync, click, type, upload, press,
+// chord, viewport, openAtSize, openFramed, screenshot, quit. Where an engine cannot do something,
+// the method is missing (undefined), so that a test can say which case it skips and why:
 //   label(css)      the computed accessible name (not over WebDriver BiDi: Firefox);
 //   offline(on)     cuts the network off and on (Chromium and Firefox);
 //   print({width, height})  the page printed to PDF on paper of that size in inches, backgrounds
@@ -290,6 +290,8 @@ export class Browser {
     async type(css, text) {
         return this.command("POST", `/element/${await this.element(css)}/value`, {text});
     }
+    // Chooses a file in a file input (hidden ones too, as WebDriver allows for file inputs).
+    upload(css, path) { return this.type(css, path); }
 
     // Presses keys one after the other on whatever element has the focus, without moving the focus
     // first.
