@@ -102,7 +102,8 @@ function companion(file) {
 function longList(n) {
     const file = join(work, `longue-${n}.csv`);
     if (!existsSync(file))
-        writeFileSync(file, "Prénom;Nom\n" + "Élodie;Dupont\nJean;Martin\n".repeat(n / 2));
+        writeFileSync(file, "Prénom;Nom\n" +
+                                "Élodie;Dupont\nJean;Martin\n".repeat(n / 2));
     return file;
 }
 
@@ -115,11 +116,11 @@ describe("a list read on the device", () => {
                  const done = await settled();
                  assert.ok(done.resultat && done.lien, `${name}: a result`);
                  const expected = companion(join(lists, name));
-                 assert.ok((await resultBytes()).equals(expected), `${name}: the companion's bytes`);
+                 assert.ok((await resultBytes()).equals(expected),
+                           `${name}: the companion's bytes`);
                  const base = name.replace(/\.[a-z]+$/, "");
-                 assert.deepEqual(done.lien, [
-                     `Télécharger ${base}-lectures.csv`, `${base}-lectures.csv`
-                 ]);
+                 assert.deepEqual(done.lien,
+                                  [ `Télécharger ${base}-lectures.csv`, `${base}-lectures.csv` ]);
                  assert.equal(done.annonce, done.phrase, "the sentence is announced");
                  assert.equal(done.focus, "listeTelecharger", `${name}: the focus on the link`);
              }
@@ -129,8 +130,9 @@ describe("a list read on the device", () => {
         await open();
         await browser.upload("#fichierListe", join(lists, "retours.csv"));
         const done = await settled();
-        assert.match(done.phrase,
-                     /^2 lectures, 1 ligne mal formée \(ligne 4 : guillemet jamais fermé .*\)\.$/);
+        assert.match(
+            done.phrase,
+            /^2 lectures, 1 ligne mal formée \(ligne 4 : guillemet jamais fermé .*\)\.$/);
         const rows = join(work, "mal.csv");
         writeFileSync(rows, "Prénom;Nom\nJean;Dupont\nJean Dupont\nAnne\nLuc;Martin\n");
         await browser.upload("#fichierListe", rows);
@@ -139,7 +141,7 @@ describe("a list read on the device", () => {
     });
 
     const bad = [
-        [ "an empty file", "vide.csv", "", /^Le fichier « vide\.csv » est vide/ ],
+        [ "an empty file", "vide.csv", "", /^Le fichier « vide\.csv » est vide/],
         [
             "a binary file", "image.csv", readFileSync(join(pageDir, "velmarin-48.png")),
             /^Le fichier « image\.csv » n’est pas une liste de noms/
@@ -184,8 +186,9 @@ describe("a list read on the device", () => {
           document.getElementById("edtPrenom").value = "Jean";
           document.getElementById("edtNom").value = "Dupont";
           document.getElementById("btChercher").click();`);
-        assert.notEqual(await browser.execute('return document.getElementById("edtVelmarin").value'),
-                        "", "a reading while the list is read");
+        assert.notEqual(
+            await browser.execute('return document.getElementById("edtVelmarin").value'), "",
+            "a reading while the list is read");
         await sleep(300);
         const progress = await browser.execute(
             'return [document.getElementById("listeProgres").value, document.getElementById("listeEtat").textContent]');

@@ -148,6 +148,26 @@ export default lecture;
 
 // The link to a reading and its inverse (typed and described in velmarin.d.ts).
 export { lien, lireLien };
+
+${listLoader}
+let liste = null;
+
+/**
+ * Reads a whole list of names, as velmarin-cli --batch does, and writes it with the readings:
+ * CSV by default (the companion's --format csv, byte for byte), or JSON Lines or TSV.
+ *
+ * @param {Uint8Array|ArrayBuffer|Blob|ReadableStream|AsyncIterable<Uint8Array|string>} donnees
+ *   the file's bytes, or a stream of them (gathered before it is read)
+ * @param {import("./velmarin.d.ts").OptionsListe} [options]
+ * @returns {Promise<import("./velmarin.d.ts").ResumeListe>} the counts, and the output where no
+ *   options.sortie takes it
+ * @throws {RangeError} for an unknown format, encoding or separator
+ * @throws {TypeError} for donnees of no such kind
+ */
+export async function lireListe(donnees, options) {
+  liste ??= creerListe(Uint8Array.from(atob("${base64Liste}"), (c) => c.charCodeAt(0)));
+  return liste.lireListe(donnees, options ?? {});
+}
 `,
 );
 
