@@ -17,15 +17,18 @@ const types = {
     ".webmanifest" : "application/manifest+json"
 };
 
-// The file a request names under root, or null: "/" is index.html, the query is ignored, and
-// nothing outside root (a "..", encoded or not) or other than a plain file is served.
-function fileFor(root, url) {
+// The file a request names under root, or null: "/" is index.html (unless folderIndex is false),
+// the query is ignored, and nothing outside root (a "..", encoded or not) or other than a plain
+// file is served.
+function fileFor(root, url, folderIndex) {
     let path;
     try {
         path = decodeURIComponent(new URL(url, "http://localhost").pathname);
     } catch {
         return null;
     }
+    if (path === "/" && !folderIndex)
+        return null;
     const file = join(root, path === "/" ? "index.html" : path);
     if (!file.startsWith(root + sep))
         return null;
@@ -38,9 +41,10 @@ function fileFor(root, url) {
 
 // Serves dir until close(). Options: pages, bodies served at their own paths ({"/floor.html":
 // text}) before the folder's files; headers, more headers for every answer (such as
-// "cache-control"). The result's requested lists every path asked for, query included, and sent
-// every answer of 200 as [path, bytes of its body].
-export async function serve(dir, {pages = {}, headers = {}} = {}) {
+// "cache-control"); folderIndex, false for a host that answers "/" with "not found". The result's
+// requested lists every path asked for, query included, and sent every answer of 200 as [path,
+// bytes of its body].
+export async function serve(dir, {pages = {}, headers = {}, folderIndex = true} = {}) {
     const root = resolve(dir);
     const requested = [];
     const sent = [];
@@ -64,7 +68,7 @@ export async function serve(dir, {pages = {}, headers = {}} = {}) {
         if (Object.hasOwn(pages, path)) {
             body = Buffer.from(pages[path]);
         } else {
-            const file = fileFor(root, request.url);
+            const file = fileFor(root, request.url, folderIndex);
             if (file === null) {
                 response.writeHead(404, headers).end();
                 return;

@@ -80,6 +80,18 @@ describe("answers", () => {
         });
     }
 
+    test("a host without the folder's index", async () => {
+        const bare = await serve(site, {folderIndex : false});
+        try {
+            const statuses = [];
+            for (const path of ["/", "/index.html"])
+                statuses.push((await fetch(`${bare.origin}${path}`)).status);
+            assert.deepEqual(statuses, [ 404, 200 ]);
+        } finally {
+            await bare.close();
+        }
+    });
+
     test("a file's date, no caching advice, and what was asked and sent", async () => {
         const response = await get(server.origin, "/velmarin.css");
         await body(response);

@@ -27,9 +27,15 @@ const index = readFileSync(join(pageDir, "index.html"), "utf8");
 const floor =
     index.replace(/<script[^>]*><\/script>\n?/g, "").replace(/<link rel="manifest"[^>]*>\n?/, "");
 
-// The tests' static server, which counts the bytes of every answer; nothing is kept by the browser.
-const server = await serve(
-    pageDir, {pages : {"/floor.html" : floor}, headers : {"cache-control" : "no-store"}});
+// The tests' static server, which counts the bytes of every answer; nothing is kept by the
+// browser. The folder's own address ("/") is not found, as from the first record on: the service
+// worker's copy of the page, which lists it, then stops there, and "everything loaded at start"
+// counts what the page itself loads.
+const server = await serve(pageDir, {
+    pages : {"/floor.html" : floor},
+    headers : {"cache-control" : "no-store"},
+    folderIndex : false
+});
 const origin = server.origin;
 const sent = server.sent;
 
