@@ -36,7 +36,6 @@ web: deps
 	$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 		-DVELMARIN_CLI=$(abspath $(BUILD))/cli/velmarin-cli
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
-clean: clean-web
 clean-web:
 	rm -rf $(WEB_BUILD)
 
@@ -77,5 +76,5 @@ package: build
 install: build
 	cmake --install $(BUILD)
 
-clean:
+clean: clean-web
 	rm -rf $(BUILD) build-double build-sanitize build-bench build-fuzz build-size

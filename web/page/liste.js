@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A whole list (web/tools/assemble.mjs puts this after the page's behaviour in one script): "Lire
+// A whole list (web/tools/assemble.mjs puts this after the detail, in the same function as the
+// page's behaviour, velmarin.js, whose champ and annoncer it uses, and the detail's nombre): "Lire
 // une liste…" or a file dropped on the page reads a spreadsheet's export on the device, in a
 // worker, and offers the list back with the readings as a CSV file, the one the companion's
 // velmarin-cli --batch --format csv writes. Nothing leaves the device.
-"use strict";
-(function() {
-const champ = (id) => document.getElementById(id);
 const btListe = champ("btListe");
 const fichierListe = champ("fichierListe");
 const listeTravail = champ("listeTravail");
@@ -15,12 +13,10 @@ const btAnnuler = champ("btAnnuler");
 const listeResultat = champ("listeResultat");
 const listePhrase = champ("listePhrase");
 const listeTelecharger = champ("listeTelecharger");
-const annonce = champ("annonce");
 
 // The worker's script, named by a version of its contents (assemble.mjs writes it).
 const kScript = "@LISTE@";
 
-const nombre = (n) => n.toLocaleString("fr-FR");
 // "0 lecture", "1 lecture", "2 lectures": in French the singular goes up to 1.
 const compte = (n, un, plusieurs) => `${nombre(n)} ${n <= 1 ? un : plusieurs}`;
 
@@ -30,10 +26,8 @@ function nomDeSortie(nom) {
     return (base === "" ? "liste" : base) + "-lectures.csv";
 }
 
-function dire(texte) { annonce.textContent = texte; }
-
-let travail = null; // the worker of the list being read, or the page itself ({page : true})
-let adresse = null; // the object URL of the last result, let go when another one comes
+let travail = null;       // the worker of the list being read, or the page itself ({page : true})
+let adresseSortie = null; // the object URL of the last result, let go when another one comes
 
 function montrer(etat) {
     // The focus was on "Annuler", which goes: it moves to what comes instead.
@@ -57,7 +51,7 @@ function echec(texte) {
     finir();
     listePhrase.textContent = texte;
     montrer("erreur");
-    dire(texte);
+    annoncer(texte);
 }
 
 function recevoir(nom, reponse) {
@@ -93,16 +87,16 @@ function recevoir(nom, reponse) {
                   (premiereErreur ? " : " + premiereErreur : "") + ")";
     }
     phrase += ".";
-    if (adresse !== null)
-        URL.revokeObjectURL(adresse);
-    adresse = URL.createObjectURL(sortie);
+    if (adresseSortie !== null)
+        URL.revokeObjectURL(adresseSortie);
+    adresseSortie = URL.createObjectURL(sortie);
     const nomSortie = nomDeSortie(nom);
-    listeTelecharger.href = adresse;
+    listeTelecharger.href = adresseSortie;
     listeTelecharger.download = nomSortie;
     listeTelecharger.textContent = `Télécharger ${nomSortie}`;
     listePhrase.textContent = phrase;
     montrer("fin");
-    dire(phrase);
+    annoncer(phrase);
 }
 
 // Starts the worker, or, where none can start (a page opened from a file), loads the same script
@@ -155,7 +149,7 @@ function lire(fichiers) {
     listeProgres.value = 0;
     listeEtat.textContent = compte(0, "ligne lue", "lignes lues") + " (0 %)";
     montrer("travail");
-    dire(`Lecture de la liste « ${fichier.name} »…`);
+    annoncer(`Lecture de la liste « ${fichier.name} »…`);
     demarrer(fichier);
     btAnnuler.focus();
 }
@@ -170,7 +164,7 @@ fichierListe.addEventListener("change", () => {
 btAnnuler.addEventListener("click", () => {
     finir();
     montrer("");
-    dire("Lecture de la liste annulée.");
+    annoncer("Lecture de la liste annulée.");
     btListe.focus();
 });
 
@@ -205,4 +199,3 @@ addEventListener("drop", (event) => {
     }
     lire([...event.dataTransfer.files ]);
 });
-})();

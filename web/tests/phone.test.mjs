@@ -175,10 +175,8 @@ before(async () => {
 });
 
 after(async () => {
-    if (browser)
-        await browser.quit();
-    if (darkBrowser)
-        await darkBrowser.quit();
+    await browser?.quit();
+    await darkBrowser?.quit();
 });
 
 describe("phones and narrow screens: one column", () => {

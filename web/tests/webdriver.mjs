@@ -46,6 +46,19 @@ function freePort() {
     });
 }
 
+// Writes into folder a page that holds url in a frame of width × height CSS pixels, and gives the
+// page's address: the frame's document has its own viewport, whose media queries see the frame's
+// size.
+export function frameHolder(folder, url, width, height) {
+    const holder = join(folder, "cadre.html");
+    writeFileSync(
+        holder,
+        `<!DOCTYPE html><meta charset="utf-8"><style>body{margin:0}iframe{border:0;display:block}</style>` +
+            `<iframe width="${width}" height="${height}" src="${
+                url.replaceAll('"', "&quot;")}"></iframe>`);
+    return pathToFileURL(holder).href;
+}
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Starts an X server of our own on a display number it picks itself (-displayfd), for the one
@@ -363,14 +376,8 @@ export class Browser {
     // than the engine's smallest window; later commands run inside the frame until the next
     // navigate. The frame's document has its own viewport: its media queries see the frame's size.
     async openFramed(url, width, height) {
-        const holder = join(this.profile, "cadre.html");
-        writeFileSync(
-            holder,
-            `<!DOCTYPE html><meta charset="utf-8"><style>body{margin:0}iframe{border:0;display:block}</style>` +
-                `<iframe width="${width}" height="${height}" src="${
-                    url.replaceAll('"', "&quot;")}"></iframe>`);
         // Navigation waits for the holder's load, which waits for its frame's.
-        await this.navigate(pathToFileURL(holder).href);
+        await this.navigate(frameHolder(this.profile, url, width, height));
         // WebKit focuses nothing in a frame the user has not clicked, so that typing there fails
         // ("not focusable"): a click in the frame's top left corner, the page's margin, gives it
         // the focus.

@@ -64,12 +64,15 @@ writeFileSync(
         "\nlet lecture = null, panne = null;\ntry { lecture = creerLecture(\"" + base64 +
         '"); } catch (e) { panne = e; }\n' +
         "return { lecture, panne, lien, lireLien };\n})();\n" +
+        // The page's parts share one function: the sharing and the detail use the fields and
+        // helpers of its behaviour.
+        "(function () {\n" +
         readFileSync(join(source, "page", "velmarin.js"), "utf8").split("\n").slice(2).join("\n") +
         withoutComments(join("page", "partage.js")) + "\n" +
         withoutComments(join("page", "detail.js")) + "\n" +
         withoutComments(join("page", "liste.js"))
             .replace("@LISTE@", `velmarin-liste.js?v=${versionOf("velmarin-liste.js")}`) +
-        "\n",
+        "\n})();\n",
 );
 // The page links its style sheets and its script by a version of their contents. A browser may
 // keep a parsed style sheet in memory across visits under its address, for as long as the HTTP

@@ -4,10 +4,10 @@
 //
 // node bench.mjs --page build-web/page [--record bench/RESULTS.md] [--runs N]
 import {existsSync, readFileSync, writeFileSync} from "node:fs";
-import {createServer} from "node:http";
 import {cpus, loadavg, totalmem} from "node:os";
-import {extname, join} from "node:path";
+import {join} from "node:path";
 
+import {serve} from "../tests/serve.mjs";
 import {Browser} from "../tests/webdriver.mjs";
 
 // Navigation times on a shared machine swing by several milliseconds from one load to the next;
@@ -27,35 +27,17 @@ const index = readFileSync(join(pageDir, "index.html"), "utf8");
 const floor =
     index.replace(/<script[^>]*><\/script>\n?/g, "").replace(/<link rel="manifest"[^>]*>\n?/, "");
 
-// A static server that counts the bytes of every answer.
-let sent = [];
-const types = {
-    ".html" : "text/html; charset=utf-8",
-    ".css" : "text/css",
-    ".js" : "text/javascript",
-    ".png" : "image/png",
-    ".webmanifest" : "application/manifest+json"
-};
-const server = createServer((request, response) => {
-    const path = new URL(request.url, "http://localhost").pathname;
-    let body;
-    if (path === "/floor.html")
-        body = Buffer.from(floor);
-    else if (/^\/[\w.-]+$/.test(path) && existsSync(join(pageDir, path)))
-        body = readFileSync(join(pageDir, path));
-    if (!body) {
-        response.writeHead(404).end();
-        return;
-    }
-    sent.push([ path, body.length ]);
-    response.writeHead(200, {
-        "content-type" : types[extname(path)] || "application/octet-stream",
-        "cache-control" : "no-store"
-    });
-    response.end(body);
+// The tests' static server, which counts the bytes of every answer; nothing is kept by the
+// browser. The folder's own address ("/") is not found, as from the first record on: the service
+// worker's copy of the page, which lists it, then stops there, and "everything loaded at start"
+// counts what the page itself loads.
+const server = await serve(pageDir, {
+    pages : {"/floor.html" : floor},
+    headers : {"cache-control" : "no-store"},
+    folderIndex : false
 });
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
+const origin = server.origin;
+const sent = server.sent;
 
 const loadBefore = loadavg().map((l) => l.toFixed(2)).join(" ");
 const browser = await Browser.start();
@@ -68,7 +50,7 @@ try {
     // 1. Bytes loaded at start, from a fresh load of each page.
     const bytes = {};
     for (const name of ["index.html", "floor.html"]) {
-        sent = [];
+        sent.length = 0;
         await browser.navigate(`${origin}/${name}`);
         await sleep(1000); // the icon and the manifest come after the load event
         if (process.env.BENCH_WEB_DEBUG)
@@ -261,5 +243,5 @@ toggle event to the detail written; its floor is the press.
     }
 } finally {
     await browser.quit();
-    server.close();
+    await server.close();
 }
