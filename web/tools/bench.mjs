@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The web edition's benchmarks: each figure beside its floor, measured in the same headless
-// Chromium run.
+// Chromium run (scripts/bench.mjs runs it last; bench/README.md says how each figure is taken).
 //
 // node bench.mjs --page build-web/page [--record bench/RESULTS.md] [--runs N]
-import {existsSync, readFileSync, writeFileSync} from "node:fs";
-import {cpus, loadavg, totalmem} from "node:os";
+import {readFileSync} from "node:fs";
 import {join} from "node:path";
 
+import * as results from "../../bench/results.mjs";
 import {serve} from "../tests/serve.mjs";
 import {Browser} from "../tests/webdriver.mjs";
 
@@ -29,8 +29,8 @@ const floor =
 
 // The tests' static server, which counts the bytes of every answer; nothing is kept by the
 // browser. The folder's own address ("/") is not found, as from the first record on: the service
-// worker's copy of the page, which lists it, then stops there, and "everything loaded at start"
-// counts what the page itself loads.
+// worker's copy of the page, which lists it, then fails, and "everything loaded at start" counts
+// what the page itself loads.
 const server = await serve(pageDir, {
     pages : {"/floor.html" : floor},
     headers : {"cache-control" : "no-store"},
@@ -39,7 +39,7 @@ const server = await serve(pageDir, {
 const origin = server.origin;
 const sent = server.sent;
 
-const loadBefore = loadavg().map((l) => l.toFixed(2)).join(" ");
+const loadBefore = results.load();
 const browser = await Browser.start();
 const rows = [];
 try {
@@ -157,89 +157,51 @@ try {
                      .then(() => browser.execute("return navigator.userAgent"));
     const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
     const ms = (n) => (n < 1 ? `${(n * 1000).toFixed(0)} µs` : `${n.toFixed(n < 10 ? 2 : 0)} ms`);
-    const ratio = (a, b) => `${(a / b).toFixed(2)}×`;
-    const yes = (ok) => (ok ? "yes" : "no");
     const ready = [ median(times["index.html"]), median(times["floor.html"]) ];
-    rows.push([
+    rows.push(results.row(
         `navigation to ready for a reading, over HTTP from this machine (median of ${runs})`,
-        ms(ready[0]), ms(ready[1]), ratio(ready[0], ready[1]), "≤ 1.3×",
-        yes(ready[0] <= 1.3 * ready[1])
-    ]);
-    rows.push([
+        ms(ready[0]), ms(ready[1]), results.times(ready[0], ready[1]), results.ratioAtMost(1.3),
+        ready[0] / ready[1]));
+    rows.push(results.row(
         "one press, click to the five fields written, Jean / Dupont (median of 21 batches of 100)",
-        ms(press[0]), ms(press[1]), ratio(press[0], press[1]), "≤ 1 ms", yes(press[0] <= 1)
-    ]);
-    rows.push([
-        "everything loaded at start (bytes before compression)", kb(bytes["index.html"]),
-        kb(bytes["floor.html"]), ratio(bytes["index.html"], bytes["floor.html"]), "≤ 150 KB",
-        yes(bytes["index.html"] <= 150 * 1024)
-    ]);
-    rows.push([
-        "the same, with the service worker's first copy of the files into its cache",
-        kb(bytes["index.html all"]), "—", "—", "shown only", "—"
-    ]);
-    rows.push([
-        "one press with a 10 MB first name (median of 5)", ms(paste[0]), ms(paste[1]),
-        ratio(paste[0], paste[1]), "≤ 1 s", yes(paste[0] <= 1000)
-    ]);
-    rows.push([
+        ms(press[0]), ms(press[1]), results.times(press[0], press[1]), results.atMost(1, "≤ 1 ms"),
+        press[0]));
+    rows.push(results.row("everything loaded at start (bytes before compression)",
+                          kb(bytes["index.html"]), kb(bytes["floor.html"]),
+                          results.times(bytes["index.html"], bytes["floor.html"]),
+                          results.atMost(150 * 1024, "≤ 150 KB"), bytes["index.html"]));
+    rows.push(
+        results.row("the same, with the service worker's first copy of the files into its cache",
+                    kb(bytes["index.html all"]), "—", "—", results.shownOnly));
+    rows.push(results.row("one press with a 10 MB first name (median of 5)", ms(paste[0]),
+                          ms(paste[1]), results.times(paste[0], paste[1]),
+                          results.atMost(1000, "≤ 1 s"), paste[0]));
+    rows.push(results.row(
         "opening \"Détail du calcul\" after that press, toggle event to detail written (median of 5)",
-        ms(detail[0]), ms(paste[0]), ratio(detail[0], paste[0]), "≤ 1 s", yes(detail[0] <= 1000)
-    ]);
-    rows.push([
-        "pasting those 10 MB into the box (the browser's own editing, once)", ms(paste[2]), "—",
-        "—", "shown only", "—"
-    ]);
+        ms(detail[0]), ms(paste[0]), results.times(detail[0], paste[0]),
+        results.atMost(1000, "≤ 1 s"), detail[0]));
+    rows.push(results.row("pasting those 10 MB into the box (the browser's own editing, once)",
+                          ms(paste[2]), "—", "—", results.shownOnly));
 
-    const judged = rows.filter((r) => r[5] !== "—");
-    const met = judged.filter((r) => r[5] === "yes").length;
-    const table = [
-        "| what | measured | floor | ratio | goal | met? |", "|---|---|---|---|---|---|",
-        ...rows.map((r) => `| ${r.join(" | ")} |`)
-    ].join("\n");
-    console.log(table);
-    console.log(`\n${met} of ${judged.length} web goals met.`);
+    console.log(results.table(rows));
+    console.log(`\n${results.summary(rows, "web goals")}`);
 
     if (options.record) {
-        const section = `## Web edition
+        results.recordSection(options.record, "Web edition", `## Web edition
 
-Written by \`scripts/bench-web --record\` (also run at the end of \`scripts/bench\`).
+Written by \`scripts/bench.mjs --record\` (\`--only web\` for these figures alone);
+bench/README.md says how each figure is taken.
 
-- Date: ${new Date().toISOString().slice(0, 16).replace("T", " ")} UTC
-- Machine: ${cpus()[0].model.trim()}, ${cpus().length} cores, ${
-            Math.round(totalmem() / 2 ** 30)} GiB of memory
-- Load average before the run: ${loadBefore}; after: ${loadavg().map((l) => l.toFixed(2)).join(" ")}
+- Date: ${results.now()}
+- Machine: ${results.machine()}
+- Load average before the run: ${loadBefore}; after: ${results.load()}
 - Browser: ${caps}, headless, cache disabled, service worker bypassed
 
-${table}
+${results.table(rows)}
 
-${met} of ${judged.length} goals met.
-
-How each figure is taken: the page (\`build-web/page\`) and its floor (the same \`index.html\` and
-style sheet without the two scripts and the manifest: the same 15 fields, no script) are served by
-a static server in the benchmark and loaded in turn in one Chromium. Ready is the end of the load
-event, and for the page also its mark \`velmarin-pret\`, set once the core is compiled and the
-button wired; one warm-up round, then the median of ${runs}. The bytes are those the server sent
-during a fresh load, each file once (the manifest, both icons and the service worker included,
-waited for one second); the service worker then copies the page's files into its cache, once. One press is
-\`btChercher.click()\` timed in the page in batches of 100 (the browser's clock is coarse); its
-floor writes the same five fields from a sheet computed beforehand, with no core call. The 10 MB
-press pastes "Jéan" 2,500,000 times (\`execCommand("insertText")\`, untimed in the press); its
-floor reads and composes (NFC) both boxes. "Détail du calcul" is then opened on that reading
-(closed and pressed again before each opening, so that each builds it afresh), timed from its
-toggle event to the detail written; its floor is the press.
-`;
-        const results = options.record;
-        let text = existsSync(results) ? readFileSync(results, "utf8") : "# Benchmark results\n";
-        const start = text.indexOf("\n## Web edition\n");
-        if (start >= 0) {
-            const next = text.indexOf("\n## ", start + 1);
-            text = text.slice(0, start + 1) + section + (next >= 0 ? text.slice(next) : "");
-        } else {
-            text = text.replace(/\n*$/, "\n\n") + section;
-        }
-        writeFileSync(results, text);
-        console.error(`bench-web: wrote ${results}`);
+${results.summary(rows)}
+`);
+        console.error(`bench: wrote ${options.record}`);
     }
 } finally {
     await browser.quit();
