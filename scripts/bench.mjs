@@ -323,7 +323,7 @@ if (options.only !== "native") {
     execFileSync(process.execPath,
                  [
                      join(root, "web", "tools", "bench.mjs"), "--page",
-                     join(root, "build-web", "page"),
+                     join(root, "build-web", "page"), "--cli", join(build, "cli", "velmarin-cli"),
                      ...(options.record ? [ "--record", results ] : [])
                  ],
                  {stdio : "inherit"});

@@ -2,8 +2,19 @@
 // The web edition's benchmarks: each figure beside its floor, measured in the same headless
 // Chromium run (scripts/bench.mjs runs it last; bench/README.md says how each figure is taken).
 //
-// node bench.mjs --page build-web/page [--record bench/RESULTS.md] [--runs N]
-import {readFileSync} from "node:fs";
+// node bench.mjs --page build-web/page [--cli build/cli/velmarin-cli] [--record bench/RESULTS.md]
+//                [--runs N]
+import {spawnSync} from "node:child_process";
+import {
+    createWriteStream,
+    existsSync,
+    mkdtempSync,
+    readdirSync,
+    readFileSync,
+    rmSync,
+    statSync
+} from "node:fs";
+import {tmpdir} from "node:os";
 import {join} from "node:path";
 
 import * as results from "../../bench/results.mjs";
@@ -38,6 +49,133 @@ const server = await serve(pageDir, {
 });
 const origin = server.origin;
 const sent = server.sent;
+
+// Writes a list of n rows under a header, in UTF-8, a name in fifty decomposed (NFD) as macOS
+// writes them, and returns its path.
+async function writeList(folder, name, n) {
+    const file = join(folder, name);
+    const out = createWriteStream(file);
+    const prenoms = [ "Jean", "Élodie", "François", "Anne-Sophie", "Zoë", "Hélène", "Luc" ];
+    const noms = [ "Dupont", "Lefèvre", "Martin", "Bézier", "Ngô", "Durand" ];
+    out.write("Prénom;Nom;Ville\n");
+    let block = "";
+    for (let i = 0; i < n; ++i) {
+        const prenom = prenoms[i % prenoms.length];
+        block +=
+            `${i % 50 === 0 ? prenom.normalize("NFD") : prenom};${noms[i % noms.length]};Lyon\n`;
+        if (block.length > 1 << 20 || i === n - 1) {
+            if (!out.write(block))
+                await new Promise((resolve) => out.once("drain", resolve));
+            block = "";
+        }
+    }
+    await new Promise((resolve, reject) => out.end((error) => (error ? reject(error) : resolve())));
+    return file;
+}
+
+// Chooses the file in the page's list input and resolves with the milliseconds from the change
+// to the sentence shown, and the size of the result.
+async function readList(file) {
+    await browser.navigate(`${origin}/index.html`);
+    await browser.execute(`
+    window.listeMesure = new Promise((resolve) => {
+      const input = document.getElementById("fichierListe");
+      let t0 = 0;
+      input.addEventListener("change", () => { t0 = performance.now(); }, {capture: true});
+      const creer = URL.createObjectURL;
+      URL.createObjectURL = (blob) => { window.listeTaille = blob.size; return creer(blob); };
+      new MutationObserver(() => {
+        if (!document.getElementById("listeResultat").hidden)
+          resolve([performance.now() - t0, window.listeTaille || 0, document.getElementById("listePhrase").textContent]);
+      }).observe(document.getElementById("listeResultat"), {attributes: true});
+    });
+    return true;`);
+    await browser.upload("#fichierListe", file);
+    return browser.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    window.listeMesure.then(done);`);
+}
+
+// The companion's time on the same file (median of 5), or null without it.
+function companionTime(file) {
+    if (!options.cli || !existsSync(options.cli))
+        return null;
+    const times = [];
+    for (let i = 0; i < 5; ++i) {
+        const t0 = process.hrtime.bigint();
+        const run = spawnSync(options.cli, [ "--batch", file, "--format", "csv" ],
+                              {stdio : [ "ignore", "ignore", "ignore" ]});
+        if (run.status !== 0)
+            throw new Error(`velmarin-cli --batch on ${file}: exit ${run.status}`);
+        times.push(Number(process.hrtime.bigint() - t0) / 1e6);
+    }
+    return median(times);
+}
+
+async function benchList(folder) {
+    const file = await writeList(folder, "liste-100000.csv", 100000);
+    const page = [];
+    for (let i = 0; i < 3; ++i) {
+        const [ms, , sentence] = await readList(file);
+        if (!/^100\s000 lectures/u.test(sentence))
+            throw new Error(`the list's result: ${sentence}`);
+        page.push(ms);
+    }
+    const companion = companionTime(file);
+    return companion === null ? null : [ median(page), companion ];
+}
+
+// The resident memory of the browser's processes, summed (Linux): every process under the
+// WebDriver server that started it.
+function browserMemory() {
+    const parents = new Map();
+    for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+        try {
+            // The parent is the fourth field, after the command in parentheses.
+            const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+            parents.set(Number(pid), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+        } catch {
+            // A process that ended meanwhile.
+        }
+    }
+    const under = (pid) => {
+        for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
+            if (p === browser.driver.pid)
+                return true;
+        }
+        return false;
+    };
+    let total = 0;
+    for (const pid of parents.keys()) {
+        if (!under(pid))
+            continue;
+        try {
+            const rss = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+            total += rss ? Number(rss[1]) * 1024 : 0;
+        } catch {
+            // Likewise.
+        }
+    }
+    return total;
+}
+
+async function benchBigList(folder) {
+    const rows = 7400000; // 27 bytes a row: 200 MB
+    const file = await writeList(folder, "liste-200mo.csv", rows);
+    await browser.navigate(`${origin}/index.html`);
+    const before = browserMemory();
+    let peak = before;
+    const watch = setInterval(() => { peak = Math.max(peak, browserMemory()); }, 50);
+    try {
+        await browser.command("POST", "/timeouts", {script : 600000});
+        const [, output, sentence] = await readList(file);
+        if (!/^7\s400\s000 lectures/u.test(sentence))
+            throw new Error(`the list's result: ${sentence}`);
+        return {size : statSync(file).size, output, peak : peak - before};
+    } finally {
+        clearInterval(watch);
+    }
+}
 
 const loadBefore = results.load();
 const browser = await Browser.start();
@@ -153,6 +291,20 @@ try {
     };
     cycle();`);
 
+    // 6. and 7. A list: "Lire une liste…" on a CSV file, from the file chosen to the sentence
+    // shown (the worker started, the list's module compiled, the file read and the result
+    // gathered), beside the companion on the same file; then a 200 MB file, with the browser's
+    // memory over the run.
+    const lists = mkdtempSync(join(tmpdir(), "velmarin-bench-liste-"));
+    let list = null;
+    let big = null;
+    try {
+        list = await benchList(lists);
+        big = await benchBigList(lists);
+    } finally {
+        rmSync(lists, {recursive : true, force : true});
+    }
+
     const caps = await browser.command("GET", "/url")
                      .then(() => browser.execute("return navigator.userAgent"));
     const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
@@ -182,6 +334,22 @@ try {
         results.atMost(1000, "≤ 1 s"), detail[0]));
     rows.push(results.row("pasting those 10 MB into the box (the browser's own editing, once)",
                           ms(paste[2]), "—", "—", results.shownOnly));
+
+    if (list === null) {
+        rows.push(results.notTaken("a list of 100,000 rows", "no velmarin-cli (--cli) to compare"));
+    } else {
+        rows.push(results.row(
+            "a list of 100,000 rows (CSV, 7 MB): file chosen to result shown, beside velmarin-cli --batch --format csv on it (medians of 3 and 5)",
+            ms(list[0]), ms(list[1]), results.times(list[0], list[1]), results.ratioAtMost(3),
+            list[0] / list[1]));
+    }
+    rows.push(results.row(
+        `a list of ${
+            kb(big.size /
+               1024)}B read in pieces: the browser's memory at most (its rise over the run), beside the file and the CSV written`,
+        kb(big.peak), `${kb(big.size)} file, ${kb(big.output)} CSV`,
+        results.times(big.peak, big.size),
+        results.atMost(big.output + 128 * 1024 * 1024, "≤ the CSV + 128 MB"), big.peak));
 
     console.log(results.table(rows));
     console.log(`\n${results.summary(rows, "web goals")}`);
