@@ -343,11 +343,11 @@ try {
             ms(list[0]), ms(list[1]), results.times(list[0], list[1]), results.ratioAtMost(3),
             list[0] / list[1]));
     }
+    const mb = (n) => `${(n / 2 ** 20).toFixed(0)} MB`;
     rows.push(results.row(
         `a list of ${
-            kb(big.size /
-               1024)}B read in pieces: the browser's memory at most (its rise over the run), beside the file and the CSV written`,
-        kb(big.peak), `${kb(big.size)} file, ${kb(big.output)} CSV`,
+            mb(big.size)} read in pieces: the browser's memory at most (its rise over the run), beside the file and the CSV written`,
+        mb(big.peak), `${mb(big.size)} file, ${mb(big.output)} CSV`,
         results.times(big.peak, big.size),
         results.atMost(big.output + 128 * 1024 * 1024, "≤ the CSV + 128 MB"), big.peak));
 
