@@ -33,15 +33,16 @@ WEB_BUILD ?= build-web
 WEB_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 .PHONY: web clean-web
 web: deps
-	$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 		-DVELMARIN_CLI=$(abspath $(BUILD))/cli/velmarin-cli
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
-clean: clean-web
 clean-web:
 	rm -rf $(WEB_BUILD)
 
+# BENCH_FLAGS=--record also writes the figures into bench/RESULTS.md (see bench/README.md).
+BENCH_FLAGS ?=
 bench: deps
-	bash scripts/bench
+	node scripts/bench.mjs $(BENCH_FLAGS)
 
 fuzz: deps
 	bash scripts/fuzz
@@ -61,9 +62,9 @@ test-double-hypot: deps
 	cmake --build build-double -j $(JOBS) --target core_tests
 	ctest --test-dir build-double --output-on-failure -R '^core_tests$$'
 
-# Every C++ file (product, tests, benchmarks, fuzzers, tools) and the web edition's JavaScript follow
-# the repository's .clang-format; CI runs format-check.
-FORMAT_FILES = $(shell git ls-files -- '*.cpp' '*.h' 'web/*.js' 'web/*.mjs' 'web/*.ts')
+# Every C++ file (product, tests, benchmarks, fuzzers, tools), the web edition's JavaScript and the
+# benchmarks' scripts follow the repository's .clang-format; CI runs format-check.
+FORMAT_FILES = $(shell git ls-files -- '*.cpp' '*.h' '*.mjs' 'web/*.js' 'web/*.ts')
 
 format: deps
 	clang-format -i $(FORMAT_FILES)
@@ -77,5 +78,5 @@ package: build
 install: build
 	cmake --install $(BUILD)
 
-clean:
+clean: clean-web
 	rm -rf $(BUILD) build-double build-sanitize build-bench build-fuzz build-size

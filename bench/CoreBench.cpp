@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Repeats one core reading of Jean / Dupont N times, for callgrind: scripts/bench runs it with N
-// and 2N and reports (I(2N) - I(N)) / N, which leaves out start-up and exit.
+// Repeats one core reading of Jean / Dupont N times, for callgrind: scripts/bench.mjs runs it
+// with N and 2N and reports (I(2N) - I(N)) / N, which leaves out start-up and exit.
 // Usage: velmarin_bench_core sheet|four|floor N
 //   sheet  ComputeResultSheet
 //   four   DieuNumber, GuideNumber, VoixNumber, EssenceNumber one after the other

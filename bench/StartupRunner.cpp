@@ -7,8 +7,8 @@
 //   cpu-floor-ms, cpu-program-ms             processor time of the whole run, which the load of a
 //                                            shared machine disturbs less than the wall time
 // Usage: velmarin_bench_startup [--runs N] [--verbose] FLOOR PROGRAM
-// Both need a display (scripts/bench starts Xvfb). One unmeasured launch of each comes first, so
-// that neither pays for loading the libraries from disk.
+// Both need a display (scripts/bench.mjs starts Xvfb). One unmeasured launch of each comes first,
+// so that neither pays for loading the libraries from disk.
 #include "bench/Spawn.h"
 #include "bench/Stats.h"
 

@@ -247,19 +247,9 @@ TExplanation::TExplanation(std::string_view prenomUtf8, std::string_view nomUtf8
 }
 
 QString NextComposedPiece(std::string_view& utf8) {
-    constexpr std::size_t kPiece = std::size_t{16} << 10;
-    std::size_t cut = std::min(utf8.size(), kPiece);
-    // Up to an ASCII byte or the lead byte of U+0080..U+02FF.
-    const auto belowCombiningMarks = [](unsigned char byte) {
-        return byte < 0x80 || (byte >= 0xC2 && byte < 0xCC);
-    };
-    while (cut < utf8.size() && !belowCombiningMarks(static_cast<unsigned char>(utf8[cut])))
-        ++cut;
     // The composition the edge applies before it maps characters to Windows-1252, so that each
     // step is one character exactly as the name arithmetic received it.
-    QString composed = UUtil::Composed(NameText(utf8.substr(0, cut)));
-    utf8.remove_prefix(cut);
-    return composed;
+    return UUtil::Composed(NameText(NextNamePiece(utf8)));
 }
 
 void AppendShownName(std::string& out, std::string_view utf8) {

@@ -66,9 +66,8 @@ void WriteExplanationJson(const TExplanation& explanation, UUtil::TSink& sink);
 // "<U+001B>", the code point name the per-character lines use; every other character as it is.
 void AppendShownName(std::string& out, std::string_view utf8);
 
-// The next piece of a name, composed, taken off the front of utf8. Pieces are cut before a
-// character below U+0300, which never combines with one before it, so that they compose as the
-// whole name does, and a long name is never held whole as Qt's text.
+// The next piece of a name, composed, taken off the front of utf8 (see NextNamePiece): a long
+// name is never held whole as Qt's text.
 QString NextComposedPiece(std::string_view& utf8);
 
 template <typename TVisit> void ForEachCharacterStep(std::string_view utf8, TVisit visit) {

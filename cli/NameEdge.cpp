@@ -10,21 +10,30 @@
 namespace VelmarinCli {
 
 std::string_view CoreName(std::string_view utf8, std::string& scratch) {
-    if (UUtil::IsAscii(utf8)) // ASCII is already composed, and each character is its own byte
-        return utf8;
-    // Text below U+0300, every Latin name, is composed as it stands: composition needs a
-    // combining mark, the first of which is U+0300. Its UTF-8 holds no byte from 0xCC up (the
-    // lead bytes from U+0300 on), and the core maps it directly, without a pass through Qt's text
-    // and its twice-as-large copies.
-    const bool belowCombiningMarks = std::all_of(
-        utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0xCC; });
-    if (belowCombiningMarks && UUtil::IsValidUtf8(utf8)) {
-        scratch = UUtil::Cp1252FromUtf8(utf8);
-        return scratch;
-    }
-    // What is not UTF-8 (outside the contract) Qt's decoder drops, as it did for the window.
-    scratch = UUtil::ToWindows1252(NameText(utf8));
+    // Most names need no composition, and no pass through Qt's text and its twice-as-large
+    // copies.
+    if (std::string_view name; UUtil::CoreNameWithoutComposition(utf8, scratch, name))
+        return name;
+    // What is not UTF-8 (outside the contract) Qt's decoder drops, as it did for the window. A
+    // long name goes through in pieces, never whole as Qt's text.
+    scratch.clear();
+    while (!utf8.empty())
+        scratch.append(UUtil::ToWindows1252(NameText(NextNamePiece(utf8))));
     return scratch;
+}
+
+std::string_view NextNamePiece(std::string_view& utf8) {
+    constexpr std::size_t kPiece = std::size_t{16} << 10;
+    std::size_t cut = std::min(utf8.size(), kPiece);
+    // Up to an ASCII byte or the lead byte of U+0080..U+02FF.
+    const auto belowCombiningMarks = [](unsigned char byte) {
+        return byte < 0x80 || (byte >= 0xC2 && byte < 0xCC);
+    };
+    while (cut < utf8.size() && !belowCombiningMarks(static_cast<unsigned char>(utf8[cut])))
+        ++cut;
+    const std::string_view piece = utf8.substr(0, cut);
+    utf8.remove_prefix(cut);
+    return piece;
 }
 
 QString NameText(std::string_view utf8) {

@@ -16,6 +16,11 @@ std::string_view CoreName(std::string_view utf8, std::string& scratch);
 
 // The valid UTF-8 name as Qt text, character for character: unlike QString::fromUtf8, which takes
 // a leading U+FEFF for a byte order mark, it drops nothing.
+// The next piece of a name (valid UTF-8), taken off its front: pieces are cut before a character
+// below U+0300, which never combines with one before it, so that they compose as the whole name
+// does and a long name is handled a piece at a time.
+std::string_view NextNamePiece(std::string_view& utf8);
+
 QString NameText(std::string_view utf8);
 
 // The UTF-8 of Windows-1252 text.

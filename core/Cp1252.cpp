@@ -120,4 +120,22 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+bool CoreNameWithoutComposition(std::string_view utf8, std::string& scratch,
+                                std::string_view& name) {
+    if (IsAscii(utf8)) { // each character is its own byte
+        name = utf8;
+        return true;
+    }
+    // Below U+0300 the UTF-8 holds no byte from 0xCC up (the lead bytes from U+0300 on).
+    for (const char c : utf8) {
+        if (static_cast<unsigned char>(c) >= 0xCC)
+            return false;
+    }
+    if (!IsValidUtf8(utf8))
+        return false;
+    scratch = Cp1252FromUtf8(utf8);
+    name = scratch;
+    return true;
+}
+
 } // namespace UUtil

@@ -35,6 +35,13 @@ inline bool IsAscii(std::string_view bytes) {
         any |= static_cast<unsigned char>(c);
     return any < 0x80;
 }
+// The core's text of a name given in UTF-8 where composition (NFC) cannot change it: ASCII as
+// it stands (name then views utf8), and valid UTF-8 below U+0300 converted into scratch (name
+// views scratch). Composition needs a combining mark, the first of which is U+0300, and every
+// Latin name stays below it. Returns false, leaving name alone, for text from U+0300 on or
+// that is not valid UTF-8: the caller composes it first.
+bool CoreNameWithoutComposition(std::string_view utf8, std::string& scratch,
+                                std::string_view& name);
 // Decodes one UTF-8 sequence at text[i]; returns its length and sets cp, or returns 0 for an
 // invalid sequence (overlong forms, surrogates, values above U+10FFFF and cut sequences included).
 // Inline: the conversions and checks of every name call it for each character.

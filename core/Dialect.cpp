@@ -737,4 +737,11 @@ void TListRows::NoteUtf8() {
         text = TEncoding::Utf8;
 }
 
+bool LooksBinary(std::string_view firstBytes) {
+    if (firstBytes.find('\0') == std::string_view::npos || firstBytes.starts_with(kUtf16LeBom) ||
+        firstBytes.starts_with(kUtf16BeBom))
+        return false;
+    return Utf16FromNuls(firstBytes.substr(0, TRowReader::kDetectBytes)) == TEncoding::Detect;
+}
+
 } // namespace UUtil

@@ -46,6 +46,11 @@ struct TDialectOptions {
 // The name of an encoding in messages and options ("UTF-8", "Windows-1252", ...).
 std::string_view EncodingName(TEncoding encoding);
 
+// Whether the first bytes of a file show no text but a binary file: a NUL where no UTF-16 byte
+// order mark or pattern explains it (the reader's own test). Text files of any encoding the
+// reader knows give false; a batch would read a binary file as lines of garbage.
+bool LooksBinary(std::string_view firstBytes);
+
 // One row of the input. Its cells are the file's own bytes (UTF-8 once UTF-16 is converted, raw
 // bytes of a single-byte encoding), quotes taken off.
 struct TRow {

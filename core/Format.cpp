@@ -201,6 +201,10 @@ void AppendCsvCell(std::string& out, std::string_view text, char separator, cons
                                    [](char c) { return kCsvPlain[static_cast<unsigned char>(c)]; });
     if (plain &&
         (text.empty() || std::string_view("=+-@").find(text.front()) == std::string_view::npos)) {
+        for (; spill && text.size() > kSpillPiece; text.remove_prefix(kSpillPiece)) {
+            out.append(text.substr(0, kSpillPiece));
+            spill(out);
+        }
         out.append(text);
         return;
     }

@@ -11,6 +11,17 @@
 #include <new>
 #include <vector>
 
+// Where the memory runs out, a record gives way to an error record and the batch goes on. The
+// page's build has no exceptions: there a failed allocation stops the module, and the branches
+// for it are never taken.
+#if defined(__cpp_exceptions)
+#define VELMARIN_TRY try
+#define VELMARIN_CATCH_BAD_ALLOC catch (const std::bad_alloc&)
+#else
+#define VELMARIN_TRY if (true)
+#define VELMARIN_CATCH_BAD_ALLOC else
+#endif
+
 namespace UUtil {
 
 namespace {
@@ -149,6 +160,8 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         [&] {
             output.Flush();
             errors.Flush();
+            if (options.progress)
+                options.progress(rows.Lines());
         },
         options.chunk);
     TListRows list(rows, options.dialect);
@@ -225,7 +238,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         // Everything that needs memory in proportion to the row (its conversion, the
         // explanation's preparation, room for the record) comes before the record's first byte,
         // so that a record that cannot be computed leaves nothing behind but its error record.
-        try {
+        VELMARIN_TRY {
             if (options.beforeRecord &&
                 (!row.line.empty() || !row.cells.empty() || row.lost || row.unclosedQuote))
                 options.beforeRecord(row.ligne);
@@ -235,13 +248,15 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                 if (const char* const end = fast->Write(row.line, row.ligne, fastRecord.data())) {
                     output.Append(std::string_view(fastRecord.data(), end));
                     ends.Add();
+                    ++result.readings;
                     output.Step();
                     if (list.TextEncoding() == TEncoding::Detect && !IsAscii(row.line))
                         list.NoteUtf8();
                     continue;
                 }
             }
-        } catch (const std::bad_alloc&) {
+        }
+        VELMARIN_CATCH_BAD_ALLOC {
             TRow lost;
             lost.ligne = row.ligne;
             lost.lost = true;
@@ -277,7 +292,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         // Where the record starts: until the writer has taken part of it, a record that cannot
         // be finished is taken back whole.
         const std::uint64_t recordStart = output.Written();
-        try {
+        VELMARIN_TRY {
             const TReading reading{entry.prenom, entry.nom,
                                    ComputeResultSheet(host.coreName(entry.prenom, prenomScratch),
                                                       host.coreName(entry.nom, nomScratch)),
@@ -302,7 +317,9 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                 output.Append(tsv ? "\n" : csv ? "\"\r\n" : "}\n");
             }
             ends.Add();
-        } catch (const std::bad_alloc&) {
+            ++result.readings;
+        }
+        VELMARIN_CATCH_BAD_ALLOC {
             // Past the start of the record only small blocks are allocated, so this is all but
             // impossible. A record the writer has not begun to take is taken back; one it has
             // is still ended, so that the next record starts on its own line (and a full disk

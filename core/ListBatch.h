@@ -46,6 +46,9 @@ struct TBatchOptions {
     // Set by a signal handler (or the page's worker) to the number of the signal that asks the
     // batch to stop: the batch then ends after the record it is writing, before the next line.
     const volatile std::sig_atomic_t* stopSignal = nullptr;
+    // Runs before each read of the input, once the output so far has been handed on, with the
+    // lines read until then: the page's progress.
+    std::function<void(std::int64_t lines)> progress;
     // Kept by out's writer: how many bytes reached the output, so that when a write fails the
     // batch can tell how many records arrived whole (TBatchResult::wholeRecords).
     const std::uint64_t* outputArrived = nullptr;
@@ -53,6 +56,7 @@ struct TBatchOptions {
 
 struct TBatchResult {
     std::int64_t lines = 0;           // lines read, empty and malformed ones included
+    std::int64_t readings = 0;        // records of a reading
     std::int64_t empty = 0;           // skipped without a record
     std::int64_t malformed = 0;       // an error record in their place
     std::int64_t outOfMemory = 0;     // likewise, for lack of memory

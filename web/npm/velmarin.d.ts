@@ -164,3 +164,62 @@ export function lien(prenom: string, nom: string, adresse?: string|URL): string;
  * other keys are ignored. Never throws: a malformed escape stays as written.
  */
 export function lireLien(adresse: string|URL): Noms|null;
+
+/** How lireListe reads a list and what it writes: the companion's batch options. */
+export interface OptionsListe {
+    /** How the messages name the source ("clients.csv"); "-" without it. */
+    nom?: string;
+    /** What is written: "csv" (the default), "json" (JSON Lines) or "tsv". */
+    format?: "csv"|"json"|"tsv";
+    /** The file's encoding; found from its first bytes without it. */
+    encodage?: "utf-8"|"utf-16le"|"utf-16be"|"windows-1252"|"iso-8859-15";
+    /** The separator of the cells; found on the first row without it. */
+    separateur?: "\t"|";"|","|"tab"|"semicolon"|"comma";
+    /** Whether the first row holds the titles; found from its cells without it. */
+    entete?: boolean;
+    /**
+     * Takes each block of the output as it is written. The bytes are a view of the module's
+     * memory, valid during the call only: copy them to keep them. Without it, the summary holds
+     * the whole output as `sortie`.
+     */
+    sortie?(octets: Uint8Array): void;
+    /** Takes the messages (velmarin-cli's standard error). Without it, the summary holds them. */
+    erreurs?(texte: string): void;
+    /** Called before each read: the lines read so far, the bytes read and the size if known. */
+    progres?(lignes: number, octetsLus: number, taille: number): void;
+    /** Stops the gathering of a stream; the list itself is then read in one go. */
+    signal?: AbortSignal;
+}
+
+/** What lireListe counts, as velmarin-cli's summary does. */
+export interface ResumeListe {
+    /** Lines read, empty and malformed ones included. */
+    lignes: number;
+    /** Records of a reading. */
+    lectures: number;
+    /** Empty lines, which give no record. */
+    vides: number;
+    /** Rows that got an error record. */
+    malFormees: number;
+    /** Rows that got an error record for lack of memory. */
+    sansMemoire: number;
+    /** The line of the first error record; 0 without one. */
+    premiereErreur: number;
+    lectureEchouee: boolean;
+    ecritureEchouee: boolean;
+    /** The whole output, where options.sortie was not given. */
+    sortie?: Uint8Array;
+    /** The messages, where options.erreurs was not given. */
+    erreurs?: string;
+}
+
+/**
+ * Reads a whole list of names (a spreadsheet's export: CSV with ";" or ",", TSV, with or without
+ * a header row, in UTF-8, UTF-16, Windows-1252 or ISO-8859-15) and writes it with the readings,
+ * as velmarin-cli --batch does: by default the CSV of --format csv, byte for byte.
+ * @throws {RangeError} for an unknown format, encoding or separator
+ * @throws {TypeError} for donnees of no such kind
+ */
+export function lireListe(donnees: Uint8Array|ArrayBuffer|Blob|ReadableStream<Uint8Array>|
+                          AsyncIterable<Uint8Array|string>,
+                          options?: OptionsListe): Promise<ResumeListe>;

@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// "Détail du calcul" (web/tools/assemble.mjs puts this after the sharing in one script): how the
+// "Détail du calcul" (web/tools/assemble.mjs puts this after the sharing, in the same function as
+// the page's behaviour, velmarin.js, whose fields it uses): how the
 // reading shown comes about, in the words of velmarin-cli --explain, from the core's own steps
 // (the binding's velmarin_detail). Built only when it is opened, and again at each press while it
 // is open; a press of a closed one only forgets the old detail.
-"use strict";
-(function() {
-const champ = (id) => document.getElementById(id);
 const detail = champ("detail");
 const corps = champ("detailCorps");
-const btChercher = champ("btChercher");
 
 // How many characters, and letters of each kind, a name lists at most: a name of millions of
 // characters gives a few hundred rows, and the counts say how many more there are.
@@ -189,7 +186,7 @@ detail.addEventListener("toggle", () => {
 btChercher.addEventListener("click", () => {
     if (VelmarinCore.lecture === null)
         return;
-    noms = {prenom : champ("edtPrenom").value, nom : champ("edtNom").value};
+    noms = {prenom : edtPrenom.value, nom : edtNom.value};
     detail.hidden = false;
     construit = false;
     if (!detail.open) {
@@ -204,4 +201,3 @@ btChercher.addEventListener("click", () => {
             construire();
     });
 });
-})();

@@ -1,16 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Sharing a reading (web/tools/assemble.mjs puts this after the page's behaviour in one script): a
-// link "index.html#prenom=…&nom=…" shows its reading when the page opens or the fragment changes,
-// and "Partager" sends the reading of the last press through the system's share sheet or the
+// Sharing a reading (web/tools/assemble.mjs puts this after the page's behaviour, velmarin.js, in
+// the same function: it uses its fields and its live region's annoncer). A link
+// "index.html#prenom=…&nom=…" shows its reading when the page opens or the fragment changes, and
+// "Partager" sends the reading of the last press through the system's share sheet or the
 // clipboard, or shows it to be copied by hand.
-"use strict";
-(function() {
-const champ = (id) => document.getElementById(id);
-const edtPrenom = champ("edtPrenom");
-const edtNom = champ("edtNom");
-const btChercher = champ("btChercher");
 const btPartager = champ("btPartager");
-const annonce = champ("annonce");
 const partageManuel = champ("partageManuel");
 const partageTexte = champ("partageTexte");
 
@@ -85,8 +79,8 @@ function ouvrirLien() {
 // only this one is cleared by the next reading, which it no longer describes.
 let dernierMessage = null;
 
-function annoncer(message) {
-    annonce.textContent = message;
+function annoncerPartage(message) {
+    annoncer(message);
     dernierMessage = message;
 }
 
@@ -164,7 +158,7 @@ async function partager() {
         try {
             await navigator.clipboard.writeText(texte);
             partageManuel.hidden = true;
-            annoncer("Lecture copiée dans le presse-papiers.");
+            annoncerPartage("Lecture copiée dans le presse-papiers.");
         } catch (erreur) {
             montrerACopier(texte, raisonDuRefus(erreur));
         }
@@ -180,4 +174,3 @@ addEventListener("hashchange", ouvrirLien);
 // the page opens without a link.
 if (ouvrirLien() && document.activeElement === edtPrenom)
     edtPrenom.select();
-})();

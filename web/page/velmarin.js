@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page's behaviour (web/tools/assemble.mjs puts the core before it in one script): the press of
-// "Calculer" fills the five result fields from the core's sheet, in the order the window fills
-// them.
-"use strict";
-(function() {
+// The page's behaviour (web/tools/assemble.mjs puts the core before it, and the page's other parts
+// after it in the same function, where they use its names): the press of "Calculer" fills the five
+// result fields from the core's sheet, in the order the window fills them.
 const champ = (id) => document.getElementById(id);
 const edtPrenom = champ("edtPrenom");
 const edtNom = champ("edtNom");
+const btChercher = champ("btChercher");
 const redtDieu = champ("redtDieu");
 const redtGuide = champ("redtGuide");
 const redtVoix = champ("redtVoix");
@@ -55,7 +54,7 @@ function annoncer(texte, {lueSeulement = false} = {}) {
 }
 
 // What a pane says in one line: the angel's name (its first paragraph) or the apology.
-const premiereLigne = (volet) =>
+const premiereLigneDuVolet = (volet) =>
     volet.textContent === "" ? "" : (volet.firstElementChild || volet).textContent.trim();
 
 // The reading in one sentence for screen readers: each field's caption and what it shows.
@@ -63,8 +62,9 @@ function phraseDeLecture() {
     const partie = (legende, valeur) =>
         `${champ(legende).textContent} : ${valeur}${/[.!?…]$/.test(valeur) ? "" : "."}`;
     return [
-        partie("Label3", premiereLigne(redtDieu)), partie("Label4", premiereLigne(redtGuide)),
-        partie("Label6", premiereLigne(redtVoix)), partie("Label5", edtVelmarin.value),
+        partie("Label3", premiereLigneDuVolet(redtDieu)),
+        partie("Label4", premiereLigneDuVolet(redtGuide)),
+        partie("Label6", premiereLigneDuVolet(redtVoix)), partie("Label5", edtVelmarin.value),
         partie("Label7", edtEssence.value)
     ].join(" ");
 }
@@ -102,7 +102,6 @@ function montrerResultats() {
     montrerPrevu = true;
     requestAnimationFrame(() => {
         montrerPrevu = false;
-        const bouton = champ("btChercher");
         const haut = champ("Label3").getBoundingClientRect().top;
         const bas = edtEssence.getBoundingClientRect().bottom;
         const hauteur = window.visualViewport ? visualViewport.height : innerHeight;
@@ -110,8 +109,8 @@ function montrerResultats() {
             return;
         const marge = 8;
         let decalage = haut - marge;
-        if (document.activeElement === bouton)
-            decalage = Math.min(decalage, bouton.getBoundingClientRect().top - marge);
+        if (document.activeElement === btChercher)
+            decalage = Math.min(decalage, btChercher.getBoundingClientRect().top - marge);
         if (decalage !== 0)
             scrollBy({top : decalage, behavior : mouvementReduit.matches ? "auto" : "smooth"});
     });
@@ -161,7 +160,7 @@ function afficherLecture(prenom, nom) {
     annoncer(phraseDeLecture(), {lueSeulement : true});
 }
 
-champ("btChercher").addEventListener("click", btChercherClick);
+btChercher.addEventListener("click", btChercherClick);
 
 // Enter in a name box starts nothing. On a touch keyboard it moves on as its key says ("next"
 // in Prénom, "done" in Nom, which puts the keyboard away so that the button shows).
@@ -217,4 +216,3 @@ if ("serviceWorker" in navigator && window.isSecureContext && location.protocol 
 
 document.documentElement.dataset.pret = "oui";
 performance.mark("velmarin-pret");
-})();

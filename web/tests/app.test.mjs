@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page as an installed app, served the way the README suggests, by python3's http.server: no
-// Cache-Control header, so browsers keep files as long as their age suggests. Its manifest, and
-// how a new build reaches its users.
+// The page as an installed app, from the tests' static server, which answers as the host the README
+// suggests (python3's http.server) does: each file dated, "not modified" to a browser that asks
+// with a date no older than the file's, and no Cache-Control header, so browsers keep files as
+// long as their age suggests. Its manifest, and how a new build reaches its users.
 import assert from "node:assert/strict";
-import {spawn} from "node:child_process";
 import {
     appendFileSync,
     cpSync,
@@ -16,55 +16,17 @@ import {
     utimesSync,
     writeFileSync
 } from "node:fs";
-import {createServer} from "node:net";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
+import {serve} from "./serve.mjs";
 import {Browser} from "./webdriver.mjs";
 
 const pageDir = process.env.VELMARIN_PAGE;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 let browser;
 let work;
-
-function freePort() {
-    return new Promise((resolve, reject) => {
-        const server = createServer();
-        server.once("error", reject);
-        server.listen(0, "127.0.0.1", () => {
-            const {port} = server.address();
-            server.close(() => resolve(port));
-        });
-    });
-}
-
-// python3 -m http.server on this machine, serving folder; resolves once it answers.
-async function serve(folder) {
-    const port = await freePort();
-    const server =
-        spawn("python3",
-              [ "-m", "http.server", String(port), "--bind", "127.0.0.1", "--directory", folder ],
-              {stdio : "ignore"});
-    const origin = `http://127.0.0.1:${port}`;
-    for (let i = 0;; ++i) {
-        try {
-            await fetch(`${origin}/index.html`);
-            break;
-        } catch {
-            if (i > 100)
-                throw new Error("python3 -m http.server did not start");
-            await sleep(100);
-        }
-    }
-    return {
-        origin,
-        stop : () => new Promise((resolve) => {
-            server.once("exit", resolve);
-            server.kill();
-        })
-    };
-}
 
 // Puts build number `build` of the page into folder, as a deployment that keeps the files' dates
 // does: build 1 made 40 days ago, every later one a day after the one before (or on the day of
@@ -190,7 +152,7 @@ describe("the installed app", () => {
                 [ "velmarin-maskable-512.png", "512x512", "maskable", "512x512", true ],
             ]);
         } finally {
-            await server.stop();
+            await server.close();
         }
     });
 
@@ -254,7 +216,7 @@ describe("the installed app", () => {
                 assert.equal(await visit(server.origin), "4");
 
                 // Offline: the host is gone, and the app opens on its last whole version.
-                await server.stop();
+                await server.close();
                 stopped = true;
                 assert.equal(await visit(server.origin), "4");
                 await browser.execute(`
@@ -266,7 +228,7 @@ describe("the installed app", () => {
                     "Alchimie");
             } finally {
                 if (!stopped)
-                    await server.stop();
+                    await server.close();
             }
         });
 });

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page in a real browser (headless Chromium through chromedriver), driven by keyboard and
-// mouse, as tables of cases.
+// The page in a real browser (the engine webdriver.mjs starts: Chromium, Firefox or WebKit),
+// driven by keyboard and mouse, as tables of cases.
 import assert from "node:assert/strict";
-import {existsSync, readFileSync} from "node:fs";
-import {createServer} from "node:http";
-import {extname, join} from "node:path";
+import {existsSync} from "node:fs";
+import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 import {pathToFileURL} from "node:url";
 
 import {hardNames, kNoAngel, kNoEssence, readings} from "./cases.mjs";
 import {cliAvailable, cliReadings} from "./cli.mjs";
+import {expectedFields, noFields, readFields} from "./fields.mjs";
+import {serve} from "./serve.mjs";
 import {Browser, Keys} from "./webdriver.mjs";
 
 const pageDir = process.env.VELMARIN_PAGE;
@@ -18,31 +19,21 @@ const face =
     '"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", Arial, Helvetica, "DejaVu Sans", sans-serif';
 let browser;
 
-// The five fields as a user reads them; a pane's paragraphs each end with a line break, like the
-// apology line (the desktop pane's plain text).
-const readFields = `
-  const pane = (id) => [...document.getElementById(id).childNodes]
-    .map((n) => (n.nodeType === 3 ? n.data : n.textContent + "\\n")).join("");
-  return { dieu: pane("redtDieu"), guide: pane("redtGuide"), voix: pane("redtVoix"),
-           velmarin: document.getElementById("edtVelmarin").value,
-           essence: document.getElementById("edtEssence").value };`;
-
 const setNames = `
   document.getElementById("edtPrenom").value = arguments[0];
   document.getElementById("edtNom").value = arguments[1];`;
-
-const expectedFields = (record) => ({
-    dieu : record.textes.dieu + "\n",
-    guide : record.textes.guide + "\n",
-    voix : record.textes.voix + "\n",
-    velmarin : String(record.velmarin),
-    essence : record.textes.essence,
-});
 
 async function open(url = pageUrl) {
     await browser.navigate(url);
     const ready = await browser.execute('return document.documentElement.dataset.pret === "oui"');
     assert.ok(ready, "the page is ready for a reading");
+}
+
+// Opens the page and types Jean and Dupont through the keyboard.
+async function openAndType() {
+    await open();
+    await browser.type("#edtPrenom", "Jean");
+    await browser.type("#edtNom", "Dupont");
 }
 
 before(async () => {
@@ -96,9 +87,7 @@ describe("readings typed through the keyboard", () => {
 
     test("an angel shows its name in bold, an empty line and the phrase, at the fragment's size",
          async () => {
-             await open();
-             await browser.type("#edtPrenom", "Jean");
-             await browser.type("#edtNom", "Dupont");
+             await openAndType();
              await browser.click("#btChercher");
              // 10 pt, which engines write with 4 to 6 decimals.
              const styles = await browser.execute(`
@@ -175,22 +164,17 @@ describe("keyboard", () => {
 
     for (const box of ["edtPrenom", "edtNom"]) {
         test(`Enter in ${box} starts nothing`, async () => {
-            await open();
-            await browser.type("#edtPrenom", "Jean");
-            await browser.type("#edtNom", "Dupont");
+            await openAndType();
             await browser.execute(`document.getElementById("${box}").focus();`);
             await browser.press(Keys.ENTER);
-            assert.deepEqual(await browser.execute(readFields),
-                             {dieu : "", guide : "", voix : "", velmarin : "", essence : ""});
+            assert.deepEqual(await browser.execute(readFields), noFields);
             assert.equal(await browser.url(), pageUrl);
         });
     }
 
     test("the panes are read-only; the two result boxes take typing until the next press",
          async () => {
-             await open();
-             await browser.type("#edtPrenom", "Jean");
-             await browser.type("#edtNom", "Dupont");
+             await openAndType();
              await browser.click("#btChercher");
              await browser.execute('document.getElementById("redtDieu").focus();');
              await browser.press("x");
@@ -330,7 +314,7 @@ describe("layout of the 15 controls", () => {
         const b = document.getElementById("btChercher");
         return [b.title, b.type, [...document.querySelectorAll(".volet")].map((p) =>
           [p.getAttribute("aria-readonly"), p.isContentEditable]),
-          [...document.querySelectorAll("input")].map((i) => i.readOnly || i.maxLength !== -1), document.forms.length];`),
+          [...document.querySelectorAll("#Form1 input")].map((i) => i.readOnly || i.maxLength !== -1), document.forms.length];`),
             [
                 "Détermine le Dieu Intérieur", "button",
                 [ [ "true", false ], [ "true", false ], [ "true", false ] ],
@@ -341,8 +325,7 @@ describe("layout of the 15 controls", () => {
 
     test("at start the five fields are empty and the focus is in Prénom", async () => {
         await open();
-        assert.deepEqual(await browser.execute(readFields),
-                         {dieu : "", guide : "", voix : "", velmarin : "", essence : ""});
+        assert.deepEqual(await browser.execute(readFields), noFields);
         assert.equal(await browser.execute("return document.activeElement.id"), "edtPrenom");
     });
 });
@@ -350,9 +333,7 @@ describe("layout of the 15 controls", () => {
 describe("no network", () => {
     // A reading from file://, and every file the page names or fetches is one of its own.
     async function readFromFile() {
-        await open();
-        await browser.type("#edtPrenom", "Jean");
-        await browser.type("#edtNom", "Dupont");
+        await openAndType();
         await browser.click("#btChercher");
         assert.equal((await browser.execute(readFields)).essence, "Alchimie");
         const [named, fetched] = await browser.execute(`
@@ -378,40 +359,14 @@ describe("no network", () => {
     });
 
     describe("served by a static server", () => {
-        const requested = [];
-        const types = {
-            ".html" : "text/html; charset=utf-8",
-            ".css" : "text/css",
-            ".js" : "text/javascript",
-            ".png" : "image/png",
-            ".webmanifest" : "application/manifest+json"
-        };
-        const server = createServer((request, response) => {
-            requested.push(request.url);
-            const path = new URL(request.url, "http://localhost").pathname;
-            const file = join(pageDir, path === "/" ? "index.html" : path);
-            if (!file.startsWith(pageDir) || !existsSync(file)) {
-                response.writeHead(404).end();
-                return;
-            }
-            response.writeHead(
-                200, {"content-type" : types[extname(file)] || "application/octet-stream"});
-            response.end(readFileSync(file));
-        });
-        let origin;
-        before(async () => {
-            await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-            origin = `http://127.0.0.1:${server.address().port}`;
-        });
-        after(() => {
-            if (server.listening)
-                server.close();
-        });
+        let server;
+        before(async () => { server = await serve(pageDir); });
+        after(() => server?.close());
 
         test(
             "only its own files, no cookie, nothing stored, its service worker keeping them",
             async () => {
-                await open(`${origin}/index.html`);
+                await open(`${server.origin}/index.html`);
                 await browser.execute(setNames + 'document.getElementById("btChercher").click();',
                                       "Jean", "Dupont");
                 assert.equal((await browser.execute(readFields)).essence, "Alchimie");
@@ -424,8 +379,8 @@ describe("no network", () => {
                 assert.deepEqual(kept, [
                     "/", "/impression.css", "/index.html", "/manifest.webmanifest",
                     "/velmarin-192.png", "/velmarin-256.png", "/velmarin-48.png",
-                    "/velmarin-512.png", "/velmarin-maskable-512.png", "/velmarin.css",
-                    "/velmarin.js"
+                    "/velmarin-512.png", "/velmarin-liste.js", "/velmarin-maskable-512.png",
+                    "/velmarin.css", "/velmarin.js"
                 ]);
                 assert.deepEqual(
                     await browser.execute(
@@ -435,7 +390,7 @@ describe("no network", () => {
                 const csp = await browser.execute(
                     'return document.querySelector("meta[http-equiv=Content-Security-Policy]").content');
                 assert.match(csp, /^default-src 'none';/);
-                for (const url of requested)
+                for (const url of server.requested)
                     assert.match(url, /^\/[\w.-]*(\?v=[0-9a-f]{12})?$/, url);
             });
 
@@ -450,9 +405,8 @@ describe("no network", () => {
         });
 
         test("the server gone, the page still opens and reads, from its cache", async () => {
-            await new Promise((resolve) => server.close(resolve));
-            server.closeAllConnections?.();
-            await open(`${origin}/index.html`);
+            await server.close();
+            await open(`${server.origin}/index.html`);
             await browser.execute(setNames + 'document.getElementById("btChercher").click();',
                                   "Gaël", "Dupont");
             assert.equal((await browser.execute(readFields)).essence, "Armes pour le combat");

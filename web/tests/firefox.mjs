@@ -3,13 +3,12 @@
 // geckodriver, but Firefox speaks WebDriver BiDi itself; puppeteer-core (a test tool pinned in
 // web/package-lock.json) drives the system's Firefox ESR over it, headless, in a new empty profile,
 // and never downloads a browser.
-import {mkdtempSync, rmSync, writeFileSync} from "node:fs";
+import {mkdtempSync, rmSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {pathToFileURL} from "node:url";
 import puppeteer from "puppeteer-core";
 
-import {Keys} from "./webdriver.mjs";
+import {frameHolder, Keys} from "./webdriver.mjs";
 
 // The WebDriver key codes the tests use, by puppeteer's key names.
 const keyNames = new Map([
@@ -94,6 +93,9 @@ export class FirefoxBrowser {
         await this.page.keyboard.type(text);
     }
 
+    // Chooses a file in a file input, as WebDriver's typing of its path does.
+    async upload(css, path) { await (await this.element(css)).uploadFile(path); }
+
     async press(...keys) {
         for (const key of keys)
             await this.page.keyboard.press(keyName(key));
@@ -126,13 +128,7 @@ export class FirefoxBrowser {
     }
 
     async openFramed(url, width, height) {
-        const holder = join(this.profile, "cadre.html");
-        writeFileSync(
-            holder,
-            `<!DOCTYPE html><meta charset="utf-8"><style>body{margin:0}iframe{border:0;display:block}</style>` +
-                `<iframe width="${width}" height="${height}" src="${
-                    url.replaceAll('"', "&quot;")}"></iframe>`);
-        await this.navigate(pathToFileURL(holder).href);
+        await this.navigate(frameHolder(this.profile, url, width, height));
         this.context = await (await this.page.$("iframe")).contentFrame();
     }
 

@@ -3,15 +3,24 @@
 // own test runner.
 import Ajv2020 from "ajv/dist/2020.js";
 import assert from "node:assert/strict";
-import {execFileSync} from "node:child_process";
-import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
+import {execFileSync, spawnSync} from "node:child_process";
+import {
+    createReadStream,
+    existsSync,
+    mkdirSync,
+    mkdtempSync,
+    readdirSync,
+    readFileSync,
+    rmSync,
+    writeFileSync
+} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
-import {pathToFileURL} from "node:url";
+import {fileURLToPath, pathToFileURL} from "node:url";
 
 import {hardNames, kNoAngel, readings} from "./cases.mjs";
-import {cliAvailable, cliReadings} from "./cli.mjs";
+import {cliAvailable, cliPath, cliReadings} from "./cli.mjs";
 
 // The one schema of a reading, shared with velmarin-cli --json.
 const schema =
@@ -379,5 +388,69 @@ describe("the link to a reading", () => {
         ];
         for (const [text, names] of texts)
             assert.deepEqual(velmarin.lireLien(text), names, String(text).slice(0, 40));
+    });
+});
+
+describe("a whole list: lireListe", () => {
+    const lists = new URL("../../tests/cli/lists/", import.meta.url);
+    const files = readdirSync(lists).sort();
+    const companion = (file, format) =>
+        spawnSync(cliPath, [ "--batch", file, "--format", format ], {maxBuffer : 1 << 30});
+
+    test("every real export, as bytes or as a stream, gives the companion's output and counts",
+         {skip : !cliAvailable() && "no velmarin-cli to compare with"}, async () => {
+             for (const name of files) {
+                 const file = fileURLToPath(new URL(name, lists));
+                 for (const format of ["csv", "json", "tsv"]) {
+                     const expected = companion(file, format);
+                     const resume =
+                         await velmarin.lireListe(readFileSync(file), {nom : file, format});
+                     assert.ok(Buffer.from(resume.sortie).equals(expected.stdout),
+                               `${name} ${format}`);
+                     assert.equal(
+                         resume.erreurs,
+                         expected.stderr.toString().replaceAll("velmarin-cli :", "velmarin :"),
+                         `${name} ${format}: the messages`);
+                 }
+                 const blocs = [];
+                 const resume = await velmarin.lireListe(
+                     createReadStream(file, {highWaterMark : 7}),
+                     {sortie : (octets) => blocs.push(octets.slice()), erreurs : () => {}});
+                 assert.ok(Buffer.concat(blocs).equals(companion(file, "csv").stdout),
+                           `${name} stream`);
+                 assert.equal(resume.sortie, undefined);
+             }
+         });
+
+    test("the counts are the companion's summary", async () => {
+        const resume = await velmarin.lireListe(
+            new TextEncoder().encode("Prénom;Nom\nJean;Dupont\n\nJean Dupont\nAnne;Martin\n"));
+        const {sortie, erreurs, ...counts} = resume;
+        assert.deepEqual(counts, {
+            lignes : 5,
+            lectures : 2,
+            vides : 1,
+            malFormees : 1,
+            sansMemoire : 0,
+            premiereErreur : 4,
+            lectureEchouee : false,
+            ecritureEchouee : false
+        });
+        assert.match(erreurs, /^velmarin : -, ligne 4 : aucun point-virgule/);
+        assert.ok(sortie.length > 0);
+    });
+
+    test("unknown options and inputs are errors that say what is wrong", async () => {
+        const bytes = new Uint8Array(0);
+        await assert.rejects(velmarin.lireListe(bytes, {format : "xlsx"}), RangeError);
+        await assert.rejects(velmarin.lireListe(bytes, {encodage : "ebcdic"}), RangeError);
+        await assert.rejects(velmarin.lireListe(bytes, {separateur : "|"}), RangeError);
+        await assert.rejects(velmarin.lireListe(42), TypeError);
+        const arret = new AbortController();
+        arret.abort();
+        await assert.rejects(
+            velmarin.lireListe(createReadStream(fileURLToPath(new URL(files[0], lists))),
+                               {signal : arret.signal}),
+            {name : "AbortError"});
     });
 });

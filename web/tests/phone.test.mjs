@@ -156,7 +156,8 @@ const measure = `
       texts.push([n.data.trim().slice(0, 20), parseFloat(getComputedStyle(n.parentElement).fontSize),
                   n.parentElement.matches(".volet > div > span")]);
   for (const input of document.querySelectorAll("input"))
-    texts.push([input.id, parseFloat(getComputedStyle(input).fontSize), false]);
+    if (input.getClientRects().length) // the list's file input is never shown
+      texts.push([input.id, parseFloat(getComputedStyle(input).fontSize), false]);
   return { viewport: [innerWidth, innerHeight], scrollWidth: document.documentElement.scrollWidth,
            form: box(form), title: box(document.querySelector("h1")), news: box(document.getElementById("annonce")),
            share: box(document.getElementById("btPartager")), controls, texts };`;
@@ -175,10 +176,8 @@ before(async () => {
 });
 
 after(async () => {
-    if (browser)
-        await browser.quit();
-    if (darkBrowser)
-        await darkBrowser.quit();
+    await browser?.quit();
+    await darkBrowser?.quit();
 });
 
 describe("phones and narrow screens: one column", () => {

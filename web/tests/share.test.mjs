@@ -10,6 +10,7 @@ import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
 import {cliAvailable, cliReadings} from "./cli.mjs";
+import {expectedFields, noFields, readFields} from "./fields.mjs";
 import {serve} from "./serve.mjs";
 import {Browser, Keys} from "./webdriver.mjs";
 
@@ -32,35 +33,12 @@ const recorder = `window.erreursRelevees = [];
   addEventListener("unhandledrejection", (e) => erreursRelevees.push("rejection " + e.reason));
   addEventListener("securitypolicyviolation", (e) => erreursRelevees.push("csp " + e.violatedDirective));`;
 
-// The five fields as a user reads them; a pane's paragraphs each end with a line break, like the
-// apology line.
-const readFields = `
-  const pane = (id) => [...document.getElementById(id).childNodes]
-    .map((n) => (n.nodeType === 3 ? n.data : n.textContent + "\\n")).join("");
-  return { dieu: pane("redtDieu"), guide: pane("redtGuide"), voix: pane("redtVoix"),
-           velmarin: document.getElementById("edtVelmarin").value,
-           essence: document.getElementById("edtEssence").value };`;
 const readNames =
     'return [document.getElementById("edtPrenom").value, document.getElementById("edtNom").value];';
 const press = `
   document.getElementById("edtPrenom").value = arguments[0];
   document.getElementById("edtNom").value = arguments[1];
   document.getElementById("btChercher").click();`;
-const empty = {
-    dieu : "",
-    guide : "",
-    voix : "",
-    velmarin : "",
-    essence : ""
-};
-
-const expectedFields = (record) => ({
-    dieu : record.textes.dieu + "\n",
-    guide : record.textes.guide + "\n",
-    voix : record.textes.voix + "\n",
-    velmarin : String(record.velmarin),
-    essence : record.textes.essence,
-});
 
 // The link as URLSearchParams writes it, independently of the page's own code.
 const fragment = (prenom, nom) => "#" + new URLSearchParams({prenom, nom});
@@ -119,10 +97,8 @@ before(async () => {
 });
 
 after(async () => {
-    if (browser)
-        await browser.quit();
-    if (server)
-        await server.close();
+    await browser?.quit();
+    await server?.close();
 });
 
 describe("a link opens the page on its reading", () => {
@@ -272,7 +248,7 @@ describe("a hostile fragment leaves the page working, with no error and nothing 
             assert.deepEqual(await browser.execute(readNames), names ?? [ "", "" ]);
             const fields = await browser.execute(readFields);
             if (names === null) {
-                assert.deepEqual(fields, empty);
+                assert.deepEqual(fields, noFields);
             } else if (cliAvailable()) {
                 assert.deepEqual(fields, expectedFields(cliReadings([ names ])[0]));
             } else {

@@ -5,9 +5,9 @@
 // "firefox" (Firefox ESR over WebDriver BiDi, through puppeteer-core: see firefox.mjs). Chromium
 // and WebKit speak the same W3C WebDriver, over Node's fetch.
 //
-// Every engine gives: engine, navigate, url, execute, executeAsync, click, type, press, chord,
-// viewport, openAtSize, openFramed, screenshot, quit. Where an engine cannot do something, the
-// method is missing (undefined), so that a test can say which case it skips and why:
+// Every engine gives: engine, navigate, url, execute, executeAsync, click, type, upload, press,
+// chord, viewport, openAtSize, openFramed, screenshot, quit. Where an engine cannot do something,
+// the method is missing (undefined), so that a test can say which case it skips and why:
 //   label(css)      the computed accessible name (not over WebDriver BiDi: Firefox);
 //   offline(on)     cuts the network off and on (Chromium and Firefox);
 //   print({width, height})  the page printed to PDF on paper of that size in inches, backgrounds
@@ -44,6 +44,19 @@ function freePort() {
             server.close(() => resolve(port));
         });
     });
+}
+
+// Writes into folder a page that holds url in a frame of width × height CSS pixels, and gives the
+// page's address: the frame's document has its own viewport, whose media queries see the frame's
+// size.
+export function frameHolder(folder, url, width, height) {
+    const holder = join(folder, "cadre.html");
+    writeFileSync(
+        holder,
+        `<!DOCTYPE html><meta charset="utf-8"><style>body{margin:0}iframe{border:0;display:block}</style>` +
+            `<iframe width="${width}" height="${height}" src="${
+                url.replaceAll('"', "&quot;")}"></iframe>`);
+    return pathToFileURL(holder).href;
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -290,6 +303,8 @@ export class Browser {
     async type(css, text) {
         return this.command("POST", `/element/${await this.element(css)}/value`, {text});
     }
+    // Chooses a file in a file input (hidden ones too, as WebDriver allows for file inputs).
+    upload(css, path) { return this.type(css, path); }
 
     // Presses keys one after the other on whatever element has the focus, without moving the focus
     // first.
@@ -361,14 +376,8 @@ export class Browser {
     // than the engine's smallest window; later commands run inside the frame until the next
     // navigate. The frame's document has its own viewport: its media queries see the frame's size.
     async openFramed(url, width, height) {
-        const holder = join(this.profile, "cadre.html");
-        writeFileSync(
-            holder,
-            `<!DOCTYPE html><meta charset="utf-8"><style>body{margin:0}iframe{border:0;display:block}</style>` +
-                `<iframe width="${width}" height="${height}" src="${
-                    url.replaceAll('"', "&quot;")}"></iframe>`);
         // Navigation waits for the holder's load, which waits for its frame's.
-        await this.navigate(pathToFileURL(holder).href);
+        await this.navigate(frameHolder(this.profile, url, width, height));
         // WebKit focuses nothing in a frame the user has not clicked, so that typing there fails
         // ("not focusable"): a click in the frame's top left corner, the page's margin, gives it
         // the focus.

@@ -1,13 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The web edition's benchmarks: each figure beside its floor, measured in the same headless
-// Chromium run.
+// Chromium run (scripts/bench.mjs runs it last; bench/README.md says how each figure is taken).
 //
-// node bench.mjs --page build-web/page [--record bench/RESULTS.md] [--runs N]
-import {existsSync, readFileSync, writeFileSync} from "node:fs";
-import {createServer} from "node:http";
-import {cpus, loadavg, totalmem} from "node:os";
-import {extname, join} from "node:path";
+// node bench.mjs --page build-web/page [--cli build/cli/velmarin-cli] [--record bench/RESULTS.md]
+//                [--runs N]
+import {spawnSync} from "node:child_process";
+import {
+    createWriteStream,
+    existsSync,
+    mkdtempSync,
+    readdirSync,
+    readFileSync,
+    rmSync,
+    statSync
+} from "node:fs";
+import {tmpdir} from "node:os";
+import {join} from "node:path";
 
+import * as results from "../../bench/results.mjs";
+import {serve} from "../tests/serve.mjs";
 import {Browser} from "../tests/webdriver.mjs";
 
 // Navigation times on a shared machine swing by several milliseconds from one load to the next;
@@ -27,37 +38,146 @@ const index = readFileSync(join(pageDir, "index.html"), "utf8");
 const floor =
     index.replace(/<script[^>]*><\/script>\n?/g, "").replace(/<link rel="manifest"[^>]*>\n?/, "");
 
-// A static server that counts the bytes of every answer.
-let sent = [];
-const types = {
-    ".html" : "text/html; charset=utf-8",
-    ".css" : "text/css",
-    ".js" : "text/javascript",
-    ".png" : "image/png",
-    ".webmanifest" : "application/manifest+json"
-};
-const server = createServer((request, response) => {
-    const path = new URL(request.url, "http://localhost").pathname;
-    let body;
-    if (path === "/floor.html")
-        body = Buffer.from(floor);
-    else if (/^\/[\w.-]+$/.test(path) && existsSync(join(pageDir, path)))
-        body = readFileSync(join(pageDir, path));
-    if (!body) {
-        response.writeHead(404).end();
-        return;
-    }
-    sent.push([ path, body.length ]);
-    response.writeHead(200, {
-        "content-type" : types[extname(path)] || "application/octet-stream",
-        "cache-control" : "no-store"
-    });
-    response.end(body);
+// The tests' static server, which counts the bytes of every answer; nothing is kept by the
+// browser. The folder's own address ("/") is not found, as from the first record on: the service
+// worker's copy of the page, which lists it, then fails, and "everything loaded at start" counts
+// what the page itself loads.
+const server = await serve(pageDir, {
+    pages : {"/floor.html" : floor},
+    headers : {"cache-control" : "no-store"},
+    folderIndex : false
 });
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
+const origin = server.origin;
+const sent = server.sent;
 
-const loadBefore = loadavg().map((l) => l.toFixed(2)).join(" ");
+// Writes a list of n rows under a header, in UTF-8, a name in fifty decomposed (NFD) as macOS
+// writes them, and returns its path.
+async function writeList(folder, name, n) {
+    const file = join(folder, name);
+    const out = createWriteStream(file);
+    const prenoms = [ "Jean", "Élodie", "François", "Anne-Sophie", "Zoë", "Hélène", "Luc" ];
+    const noms = [ "Dupont", "Lefèvre", "Martin", "Bézier", "Ngô", "Durand" ];
+    out.write("Prénom;Nom;Ville\n");
+    let block = "";
+    for (let i = 0; i < n; ++i) {
+        const prenom = prenoms[i % prenoms.length];
+        block +=
+            `${i % 50 === 0 ? prenom.normalize("NFD") : prenom};${noms[i % noms.length]};Lyon\n`;
+        if (block.length > 1 << 20 || i === n - 1) {
+            if (!out.write(block))
+                await new Promise((resolve) => out.once("drain", resolve));
+            block = "";
+        }
+    }
+    await new Promise((resolve, reject) => out.end((error) => (error ? reject(error) : resolve())));
+    return file;
+}
+
+// Chooses the file in the page's list input and resolves with the milliseconds from the change
+// to the sentence shown, and the size of the result.
+async function readList(file) {
+    await browser.navigate(`${origin}/index.html`);
+    await browser.execute(`
+    window.listeMesure = new Promise((resolve) => {
+      const input = document.getElementById("fichierListe");
+      let t0 = 0;
+      input.addEventListener("change", () => { t0 = performance.now(); }, {capture: true});
+      const creer = URL.createObjectURL;
+      URL.createObjectURL = (blob) => { window.listeTaille = blob.size; return creer(blob); };
+      new MutationObserver(() => {
+        if (!document.getElementById("listeResultat").hidden)
+          resolve([performance.now() - t0, window.listeTaille || 0, document.getElementById("listePhrase").textContent]);
+      }).observe(document.getElementById("listeResultat"), {attributes: true});
+    });
+    return true;`);
+    await browser.upload("#fichierListe", file);
+    return browser.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    window.listeMesure.then(done);`);
+}
+
+// The companion's time on the same file (median of 5), or null without it.
+function companionTime(file) {
+    if (!options.cli || !existsSync(options.cli))
+        return null;
+    const times = [];
+    for (let i = 0; i < 5; ++i) {
+        const t0 = process.hrtime.bigint();
+        const run = spawnSync(options.cli, [ "--batch", file, "--format", "csv" ],
+                              {stdio : [ "ignore", "ignore", "ignore" ]});
+        if (run.status !== 0)
+            throw new Error(`velmarin-cli --batch on ${file}: exit ${run.status}`);
+        times.push(Number(process.hrtime.bigint() - t0) / 1e6);
+    }
+    return median(times);
+}
+
+async function benchList(folder) {
+    const file = await writeList(folder, "liste-100000.csv", 100000);
+    const page = [];
+    for (let i = 0; i < 3; ++i) {
+        const [ms, , sentence] = await readList(file);
+        if (!/^100\s000 lectures/u.test(sentence))
+            throw new Error(`the list's result: ${sentence}`);
+        page.push(ms);
+    }
+    const companion = companionTime(file);
+    return companion === null ? null : [ median(page), companion ];
+}
+
+// The resident memory of the browser's processes, summed (Linux): every process under the
+// WebDriver server that started it.
+function browserMemory() {
+    const parents = new Map();
+    for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+        try {
+            // The parent is the fourth field, after the command in parentheses.
+            const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+            parents.set(Number(pid), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+        } catch {
+            // A process that ended meanwhile.
+        }
+    }
+    const under = (pid) => {
+        for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
+            if (p === browser.driver.pid)
+                return true;
+        }
+        return false;
+    };
+    let total = 0;
+    for (const pid of parents.keys()) {
+        if (!under(pid))
+            continue;
+        try {
+            const rss = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+            total += rss ? Number(rss[1]) * 1024 : 0;
+        } catch {
+            // Likewise.
+        }
+    }
+    return total;
+}
+
+async function benchBigList(folder) {
+    const rows = 7400000; // 27 bytes a row: 200 MB
+    const file = await writeList(folder, "liste-200mo.csv", rows);
+    await browser.navigate(`${origin}/index.html`);
+    const before = browserMemory();
+    let peak = before;
+    const watch = setInterval(() => { peak = Math.max(peak, browserMemory()); }, 50);
+    try {
+        await browser.command("POST", "/timeouts", {script : 600000});
+        const [, output, sentence] = await readList(file);
+        if (!/^7\s400\s000 lectures/u.test(sentence))
+            throw new Error(`the list's result: ${sentence}`);
+        return {size : statSync(file).size, output, peak : peak - before};
+    } finally {
+        clearInterval(watch);
+    }
+}
+
+const loadBefore = results.load();
 const browser = await Browser.start();
 const rows = [];
 try {
@@ -68,7 +188,7 @@ try {
     // 1. Bytes loaded at start, from a fresh load of each page.
     const bytes = {};
     for (const name of ["index.html", "floor.html"]) {
-        sent = [];
+        sent.length = 0;
         await browser.navigate(`${origin}/${name}`);
         await sleep(1000); // the icon and the manifest come after the load event
         if (process.env.BENCH_WEB_DEBUG)
@@ -171,95 +291,87 @@ try {
     };
     cycle();`);
 
+    // 6. and 7. A list: "Lire une liste…" on a CSV file, from the file chosen to the sentence
+    // shown (the worker started, the list's module compiled, the file read and the result
+    // gathered), beside the companion on the same file; then a 200 MB file, with the browser's
+    // memory over the run.
+    const lists = mkdtempSync(join(tmpdir(), "velmarin-bench-liste-"));
+    let list = null;
+    let big = null;
+    try {
+        list = await benchList(lists);
+        big = await benchBigList(lists);
+    } finally {
+        rmSync(lists, {recursive : true, force : true});
+    }
+
     const caps = await browser.command("GET", "/url")
                      .then(() => browser.execute("return navigator.userAgent"));
     const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
     const ms = (n) => (n < 1 ? `${(n * 1000).toFixed(0)} µs` : `${n.toFixed(n < 10 ? 2 : 0)} ms`);
-    const ratio = (a, b) => `${(a / b).toFixed(2)}×`;
-    const yes = (ok) => (ok ? "yes" : "no");
     const ready = [ median(times["index.html"]), median(times["floor.html"]) ];
-    rows.push([
+    rows.push(results.row(
         `navigation to ready for a reading, over HTTP from this machine (median of ${runs})`,
-        ms(ready[0]), ms(ready[1]), ratio(ready[0], ready[1]), "≤ 1.3×",
-        yes(ready[0] <= 1.3 * ready[1])
-    ]);
-    rows.push([
+        ms(ready[0]), ms(ready[1]), results.times(ready[0], ready[1]), results.ratioAtMost(1.3),
+        ready[0] / ready[1]));
+    rows.push(results.row(
         "one press, click to the five fields written, Jean / Dupont (median of 21 batches of 100)",
-        ms(press[0]), ms(press[1]), ratio(press[0], press[1]), "≤ 1 ms", yes(press[0] <= 1)
-    ]);
-    rows.push([
-        "everything loaded at start (bytes before compression)", kb(bytes["index.html"]),
-        kb(bytes["floor.html"]), ratio(bytes["index.html"], bytes["floor.html"]), "≤ 150 KB",
-        yes(bytes["index.html"] <= 150 * 1024)
-    ]);
-    rows.push([
-        "the same, with the service worker's first copy of the files into its cache",
-        kb(bytes["index.html all"]), "—", "—", "shown only", "—"
-    ]);
-    rows.push([
-        "one press with a 10 MB first name (median of 5)", ms(paste[0]), ms(paste[1]),
-        ratio(paste[0], paste[1]), "≤ 1 s", yes(paste[0] <= 1000)
-    ]);
-    rows.push([
+        ms(press[0]), ms(press[1]), results.times(press[0], press[1]), results.atMost(1, "≤ 1 ms"),
+        press[0]));
+    rows.push(results.row("everything loaded at start (bytes before compression)",
+                          kb(bytes["index.html"]), kb(bytes["floor.html"]),
+                          results.times(bytes["index.html"], bytes["floor.html"]),
+                          results.atMost(150 * 1024, "≤ 150 KB"), bytes["index.html"]));
+    rows.push(
+        results.row("the same, with the service worker's first copy of the files into its cache",
+                    kb(bytes["index.html all"]), "—", "—", results.shownOnly));
+    rows.push(results.row("one press with a 10 MB first name (median of 5)", ms(paste[0]),
+                          ms(paste[1]), results.times(paste[0], paste[1]),
+                          results.atMost(1000, "≤ 1 s"), paste[0]));
+    rows.push(results.row(
         "opening \"Détail du calcul\" after that press, toggle event to detail written (median of 5)",
-        ms(detail[0]), ms(paste[0]), ratio(detail[0], paste[0]), "≤ 1 s", yes(detail[0] <= 1000)
-    ]);
-    rows.push([
-        "pasting those 10 MB into the box (the browser's own editing, once)", ms(paste[2]), "—",
-        "—", "shown only", "—"
-    ]);
+        ms(detail[0]), ms(paste[0]), results.times(detail[0], paste[0]),
+        results.atMost(1000, "≤ 1 s"), detail[0]));
+    rows.push(results.row("pasting those 10 MB into the box (the browser's own editing, once)",
+                          ms(paste[2]), "—", "—", results.shownOnly));
 
-    const judged = rows.filter((r) => r[5] !== "—");
-    const met = judged.filter((r) => r[5] === "yes").length;
-    const table = [
-        "| what | measured | floor | ratio | goal | met? |", "|---|---|---|---|---|---|",
-        ...rows.map((r) => `| ${r.join(" | ")} |`)
-    ].join("\n");
-    console.log(table);
-    console.log(`\n${met} of ${judged.length} web goals met.`);
+    if (list === null) {
+        rows.push(results.notTaken("a list of 100,000 rows", "no velmarin-cli (--cli) to compare"));
+    } else {
+        rows.push(results.row(
+            "a list of 100,000 rows (CSV, 7 MB): file chosen to result shown, beside velmarin-cli --batch --format csv on it (medians of 3 and 5)",
+            ms(list[0]), ms(list[1]), results.times(list[0], list[1]), results.ratioAtMost(3),
+            list[0] / list[1]));
+    }
+    const mb = (n) => `${(n / 2 ** 20).toFixed(0)} MB`;
+    rows.push(results.row(
+        `a list of ${
+            mb(big.size)} read in pieces: the browser's memory at most (its rise over the run), beside the file and the CSV written`,
+        mb(big.peak), `${mb(big.size)} file, ${mb(big.output)} CSV`,
+        results.times(big.peak, big.size),
+        results.atMost(big.output + 128 * 1024 * 1024, "≤ the CSV + 128 MB"), big.peak));
+
+    console.log(results.table(rows));
+    console.log(`\n${results.summary(rows, "web goals")}`);
 
     if (options.record) {
-        const section = `## Web edition
+        results.recordSection(options.record, "Web edition", `## Web edition
 
-Written by \`scripts/bench-web --record\` (also run at the end of \`scripts/bench\`).
+Written by \`scripts/bench.mjs --record\` (\`--only web\` for these figures alone);
+bench/README.md says how each figure is taken.
 
-- Date: ${new Date().toISOString().slice(0, 16).replace("T", " ")} UTC
-- Machine: ${cpus()[0].model.trim()}, ${cpus().length} cores, ${
-            Math.round(totalmem() / 2 ** 30)} GiB of memory
-- Load average before the run: ${loadBefore}; after: ${loadavg().map((l) => l.toFixed(2)).join(" ")}
+- Date: ${results.now()}
+- Machine: ${results.machine()}
+- Load average before the run: ${loadBefore}; after: ${results.load()}
 - Browser: ${caps}, headless, cache disabled, service worker bypassed
 
-${table}
+${results.table(rows)}
 
-${met} of ${judged.length} goals met.
-
-How each figure is taken: the page (\`build-web/page\`) and its floor (the same \`index.html\` and
-style sheet without the two scripts and the manifest: the same 15 fields, no script) are served by
-a static server in the benchmark and loaded in turn in one Chromium. Ready is the end of the load
-event, and for the page also its mark \`velmarin-pret\`, set once the core is compiled and the
-button wired; one warm-up round, then the median of ${runs}. The bytes are those the server sent
-during a fresh load, each file once (the manifest, both icons and the service worker included,
-waited for one second); the service worker then copies the page's files into its cache, once. One press is
-\`btChercher.click()\` timed in the page in batches of 100 (the browser's clock is coarse); its
-floor writes the same five fields from a sheet computed beforehand, with no core call. The 10 MB
-press pastes "Jéan" 2,500,000 times (\`execCommand("insertText")\`, untimed in the press); its
-floor reads and composes (NFC) both boxes. "Détail du calcul" is then opened on that reading
-(closed and pressed again before each opening, so that each builds it afresh), timed from its
-toggle event to the detail written; its floor is the press.
-`;
-        const results = options.record;
-        let text = existsSync(results) ? readFileSync(results, "utf8") : "# Benchmark results\n";
-        const start = text.indexOf("\n## Web edition\n");
-        if (start >= 0) {
-            const next = text.indexOf("\n## ", start + 1);
-            text = text.slice(0, start + 1) + section + (next >= 0 ? text.slice(next) : "");
-        } else {
-            text = text.replace(/\n*$/, "\n\n") + section;
-        }
-        writeFileSync(results, text);
-        console.error(`bench-web: wrote ${results}`);
+${results.summary(rows)}
+`);
+        console.error(`bench: wrote ${options.record}`);
     }
 } finally {
     await browser.quit();
-    server.close();
+    await server.close();
 }

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The WebAssembly binding of a whole list: the core's batch (core/ListBatch.h) over bytes that
+// JavaScript hands in as it reads them, its records handed back as they are written. The page
+// loads it only when a list is first read; the npm module has it too.
+//
+// The host supplies four functions:
+//   velmarin_lire(at, room): the next bytes of the file at `at`, at most room; 0 at the end, -1
+//     when the file cannot be read. Synchronous: the page's worker reads the file piece by piece
+//     (FileReaderSync). Making the module able to wait for a promise instead (Asyncify) cost
+//     half its speed, every std::function call of the writers being instrumented.
+//   velmarin_ecrire(at, size, flux): bytes of the output (flux 0) or of the error messages
+//     (flux 1); 1 when taken.
+//   velmarin_composer(at, size, out): the NFC form of the UTF-8 name at `at` written as UTF-8 at
+//     out (room for 3 × size bytes, the most composition can take), and its size. The browser's
+//     String.prototype.normalize, as for a single reading.
+//   velmarin_progres(lignes): the lines read so far, before each read.
+#include "core/Cp1252.h"
+#include "core/Dialect.h"
+#include "core/Format.h"
+#include "core/ListBatch.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+extern "C" {
+__attribute__((import_module("env"), import_name("velmarin_lire"))) int velmarin_lire(char* at,
+                                                                                      int room);
+__attribute__((import_module("env"), import_name("velmarin_ecrire"))) int
+velmarin_ecrire(const char* at, int size, int flux);
+__attribute__((import_module("env"), import_name("velmarin_composer"))) int
+velmarin_composer(const char* at, int size, char* out);
+__attribute__((import_module("env"), import_name("velmarin_progres"))) void
+velmarin_progres(double lignes);
+}
+
+namespace {
+
+// The last summary written; it lives until the next call, long enough for JavaScript to read it.
+std::string gResume;
+
+// The most bytes handed over in one call: JavaScript's numbers and the module's memory are
+// counted in 32 bits.
+constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
+
+bool Ecrire(std::string_view bytes, int flux) {
+    while (!bytes.empty()) {
+        const std::size_t size = bytes.size() < kMostAtOnce ? bytes.size() : kMostAtOnce;
+        if (velmarin_ecrire(bytes.data(), static_cast<int>(size), flux) != 1)
+            return false;
+        bytes.remove_prefix(size);
+    }
+    return true;
+}
+
+std::string_view NomDuCoeur(std::string_view utf8, std::string& scratch) {
+    if (std::string_view name; UUtil::CoreNameWithoutComposition(utf8, scratch, name))
+        return name;
+    std::string composed(3 * utf8.size(), '\0');
+    const int size = velmarin_composer(utf8.data(), static_cast<int>(utf8.size()), composed.data());
+    composed.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    scratch = UUtil::Cp1252FromUtf8(composed);
+    return scratch;
+}
+
+} // namespace
+
+extern "C" {
+
+// Reads the whole list and returns its summary as JSON (its length from velmarin_liste_longueur):
+// {"lignes","lectures","vides","malFormees","sansMemoire","premiereErreur","lectureEchouee",
+// "ecritureEchouee"}. format: 0 CSV, 1 JSON Lines, 2 TSV. encodage: a UUtil::TEncoding,
+// separateur: 0 (found in the file) or the character, entete: a UUtil::THeader.
+__attribute__((export_name("velmarin_liste"))) const char*
+velmarin_liste(const char* source, int sourceSize, int format, int encodage, int separateur,
+               int entete) {
+    UUtil::TBatchOptions options;
+    options.format = format == 1   ? UUtil::TBatchFormat::JsonLines
+                     : format == 2 ? UUtil::TBatchFormat::Tsv
+                                   : UUtil::TBatchFormat::Csv;
+    options.sourceName.assign(source, static_cast<std::size_t>(sourceSize));
+    options.programName = "velmarin";
+    options.dialect.encoding = static_cast<UUtil::TEncoding>(encodage);
+    options.dialect.separator = static_cast<char>(separateur);
+    options.dialect.header = static_cast<UUtil::THeader>(entete);
+    options.progress = [](std::int64_t lines) { velmarin_progres(static_cast<double>(lines)); };
+    UUtil::TBatchHost host;
+    host.coreName = NomDuCoeur;
+
+    const UUtil::TBatchResult result = UUtil::RunBatch(
+        [](char* buffer, std::size_t size) -> std::ptrdiff_t {
+            const int room = static_cast<int>(size < kMostAtOnce ? size : kMostAtOnce);
+            return velmarin_lire(buffer, room);
+        },
+        [](std::string_view bytes) { return Ecrire(bytes, 0); },
+        [](std::string_view bytes) { return Ecrire(bytes, 1); }, options, host);
+
+    gResume.clear();
+    UUtil::TJsonWriter json(gResume);
+    json.BeginObject();
+    const std::pair<std::string_view, std::int64_t> counts[] = {
+        {"lignes", result.lines},
+        {"lectures", result.readings},
+        {"vides", result.empty},
+        {"malFormees", result.malformed},
+        {"sansMemoire", result.outOfMemory},
+        {"premiereErreur", result.firstFailedLine},
+    };
+    for (const auto& [key, value] : counts) {
+        json.Key(key);
+        json.Int(value);
+    }
+    json.Key("lectureEchouee");
+    json.Raw(result.readFailed ? "true" : "false");
+    json.Key("ecritureEchouee");
+    json.Raw(result.writeFailed ? "true" : "false");
+    json.EndObject();
+    return gResume.data();
+}
+
+__attribute__((export_name("velmarin_liste_longueur"))) int velmarin_liste_longueur() {
+    return static_cast<int>(gResume.size());
+}
+
+// 1 when the first bytes of a file show a binary file rather than a list (UUtil::LooksBinary).
+__attribute__((export_name("velmarin_binaire"))) int velmarin_binaire(const char* at, int size) {
+    return UUtil::LooksBinary(std::string_view(at, static_cast<std::size_t>(size))) ? 1 : 0;
+}
+
+} // extern "C"

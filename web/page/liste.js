@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A whole list (web/tools/assemble.mjs puts this after the detail, in the same function as the
+// page's behaviour, velmarin.js, whose champ and annoncer it uses, and the detail's nombre): "Lire
+// une liste…" or a file dropped on the page reads a spreadsheet's export on the device, in a
+// worker, and offers the list back with the readings as a CSV file, the one the companion's
+// velmarin-cli --batch --format csv writes. Nothing leaves the device.
+const btListe = champ("btListe");
+const fichierListe = champ("fichierListe");
+const listeTravail = champ("listeTravail");
+const listeProgres = champ("listeProgres");
+const listeEtat = champ("listeEtat");
+const btAnnuler = champ("btAnnuler");
+const listeResultat = champ("listeResultat");
+const listePhrase = champ("listePhrase");
+const listeTelecharger = champ("listeTelecharger");
+
+// The worker's script, named by a version of its contents (assemble.mjs writes it).
+const kScript = "@LISTE@";
+
+// "0 lecture", "1 lecture", "2 lectures": in French the singular goes up to 1.
+const compte = (n, un, plusieurs) => `${nombre(n)} ${n <= 1 ? un : plusieurs}`;
+
+// clients.csv → clients-lectures.csv; a name without an extension keeps all of it.
+function nomDeSortie(nom) {
+    const base = nom.replace(/\.(csv|tsv|txt|tab)$/i, "");
+    return (base === "" ? "liste" : base) + "-lectures.csv";
+}
+
+let travail = null;       // the worker of the list being read, or the page itself ({page : true})
+let adresseSortie = null; // the object URL of the last result, let go when another one comes
+
+function montrer(etat) {
+    // The focus was on "Annuler", which goes: it moves to what comes instead.
+    const deplacer = listeTravail.contains(document.activeElement) && etat !== "travail";
+    listeTravail.hidden = etat !== "travail";
+    listeResultat.hidden = etat !== "fin" && etat !== "erreur";
+    listeTelecharger.hidden = etat !== "fin";
+    listeResultat.classList.toggle("erreur", etat === "erreur");
+    btListe.disabled = etat === "travail";
+    if (deplacer)
+        (etat === "fin" ? listeTelecharger : btListe).focus();
+}
+
+function finir() {
+    if (travail !== null && travail.terminate)
+        travail.terminate();
+    travail = null;
+}
+
+function echec(texte) {
+    finir();
+    listePhrase.textContent = texte;
+    montrer("erreur");
+    annoncer(texte);
+}
+
+function recevoir(nom, reponse) {
+    if (reponse.progres) {
+        const {lignes, lus, taille} = reponse.progres;
+        const part = taille > 0 ? Math.min(1, lus / taille) : 0;
+        listeProgres.value = part;
+        listeEtat.textContent =
+            `${compte(lignes, "ligne lue", "lignes lues")} (${Math.floor(100 * part)} %)`;
+        return;
+    }
+    if (reponse.erreur) {
+        echec(reponse.erreur === "vide"
+                  ? `Le fichier « ${nom} » est vide : il n’y a aucune ligne à lire.`
+              : reponse.erreur === "binaire"
+                  ? `Le fichier « ${nom} » n’est pas une liste de noms : choisissez un fichier ` +
+                        "CSV ou texte, tel qu’un tableur l’exporte."
+              : reponse.erreur === "module"
+                  ? "La lecture d’une liste a besoin de WebAssembly, que ce navigateur n’a pas " +
+                        `pu lancer (${reponse.detail}).`
+                  : `Le navigateur n’a pas pu lire le fichier « ${nom} » (déplacé, supprimé ou ` +
+                        "illisible) : choisissez-le de nouveau.");
+        return;
+    }
+    const {sommaire, sortie, premiereErreur} = reponse.fin;
+    finir();
+    const malFormees = sommaire.malFormees + sommaire.sansMemoire;
+    let phrase = compte(sommaire.lectures, "lecture", "lectures");
+    if (malFormees > 0) {
+        phrase += ", " + compte(malFormees, "ligne mal formée", "lignes mal formées") + " (" +
+                  (malFormees === 1 ? "" : "la première, ") +
+                  `ligne ${nombre(sommaire.premiereErreur)}` +
+                  (premiereErreur ? " : " + premiereErreur : "") + ")";
+    }
+    phrase += ".";
+    if (adresseSortie !== null)
+        URL.revokeObjectURL(adresseSortie);
+    adresseSortie = URL.createObjectURL(sortie);
+    const nomSortie = nomDeSortie(nom);
+    listeTelecharger.href = adresseSortie;
+    listeTelecharger.download = nomSortie;
+    listeTelecharger.textContent = `Télécharger ${nomSortie}`;
+    listePhrase.textContent = phrase;
+    montrer("fin");
+    annoncer(phrase);
+}
+
+// Starts the worker, or, where none can start (a page opened from a file), loads the same script
+// into the page and does the work there: the reads still wait for the file between chunks, so the
+// page stays usable.
+function demarrer(fichier) {
+    const nom = fichier.name;
+    const repondre = (reponse) => {
+        if (travail !== null && travail.nom === nom)
+            recevoir(nom, reponse);
+    };
+    if (location.protocol !== "file:" && typeof Worker === "function") {
+        try {
+            const worker = new Worker(kScript);
+            worker.nom = nom;
+            worker.onmessage = (message) => repondre(message.data);
+            worker.onerror = (event) => {
+                event.preventDefault();
+                repondre({erreur : "module", detail : event.message || "erreur du worker"});
+            };
+            travail = worker;
+            worker.postMessage({fichier});
+            return;
+        } catch {
+            // No worker allowed here: the page does the work itself, below.
+        }
+    }
+    travail = {nom};
+    const lancer = () => self.VelmarinListe.traiter(fichier, repondre);
+    if (self.VelmarinListe) {
+        lancer();
+        return;
+    }
+    const script = document.createElement("script");
+    script.src = kScript;
+    script.onload = lancer;
+    script.onerror = () => repondre({erreur : "module", detail : kScript});
+    document.head.append(script);
+}
+
+function lire(fichiers) {
+    if (travail !== null)
+        return;
+    if (fichiers.length !== 1) {
+        if (fichiers.length > 1)
+            echec("Déposez un seul fichier à la fois : une liste est lue fichier par fichier.");
+        return;
+    }
+    const fichier = fichiers[0];
+    listeProgres.value = 0;
+    listeEtat.textContent = compte(0, "ligne lue", "lignes lues") + " (0 %)";
+    montrer("travail");
+    annoncer(`Lecture de la liste « ${fichier.name} »…`);
+    demarrer(fichier);
+    btAnnuler.focus();
+}
+
+btListe.addEventListener("click", () => fichierListe.click());
+fichierListe.addEventListener("change", () => {
+    const fichiers = [...fichierListe.files ];
+    fichierListe.value = ""; // the same file chosen again is read again
+    lire(fichiers);
+});
+
+btAnnuler.addEventListener("click", () => {
+    finir();
+    montrer("");
+    annoncer("Lecture de la liste annulée.");
+    btListe.focus();
+});
+
+// A file dropped anywhere on the page; a folder or several files get a sentence instead.
+const deposeFichiers = (event) =>
+    event.dataTransfer && [...event.dataTransfer.types ].includes("Files");
+addEventListener("dragover", (event) => {
+    if (!deposeFichiers(event))
+        return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = travail === null ? "copy" : "none";
+    document.documentElement.classList.add("depot");
+});
+addEventListener("dragleave", (event) => {
+    if (event.relatedTarget === null)
+        document.documentElement.classList.remove("depot");
+});
+addEventListener("drop", (event) => {
+    document.documentElement.classList.remove("depot");
+    if (!deposeFichiers(event))
+        return;
+    event.preventDefault();
+    if (travail !== null) // one list at a time
+        return;
+    const elements = [...event.dataTransfer.items ].filter((item) => item.kind === "file");
+    const entree = elements.length === 1 && elements[0].webkitGetAsEntry
+                       ? elements[0].webkitGetAsEntry()
+                       : null;
+    if (entree && entree.isDirectory) {
+        echec(`« ${entree.name} » est un dossier : déposez un fichier CSV ou texte.`);
+        return;
+    }
+    lire([...event.dataTransfer.files ]);
+});

@@ -1,0 +1,324 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "Lire une liste…": a spreadsheet's export read on the device, in a worker. Its result must be
+// byte for byte velmarin-cli --batch --format csv for the real exports of tests/cli/lists/; bad
+// files get one sentence; "Annuler" stops a long list while the form stays usable; the controls
+// fit a phone, pass axe-core in every state and both colour preferences, and work offline.
+import assert from "node:assert/strict";
+import {spawnSync} from "node:child_process";
+import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
+import {createRequire} from "node:module";
+import {tmpdir} from "node:os";
+import {join} from "node:path";
+import {after, before, describe, test} from "node:test";
+import {fileURLToPath} from "node:url";
+
+import {cliAvailable, cliPath} from "./cli.mjs";
+import {serve} from "./serve.mjs";
+import {Browser, Keys} from "./webdriver.mjs";
+
+const pageDir = process.env.VELMARIN_PAGE;
+const lists = fileURLToPath(new URL("../../tests/cli/lists/", import.meta.url));
+const axeSource =
+    readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let browser;
+let darkBrowser;
+let server;
+let work;
+
+before(async () => {
+    assert.ok(pageDir && existsSync(join(pageDir, "index.html")),
+              `VELMARIN_PAGE (${pageDir}) holds no page`);
+    work = mkdtempSync(join(tmpdir(), "velmarin-liste-"));
+    server = await serve(pageDir);
+    browser = await Browser.start({width : 500, height : 720});
+});
+
+after(async () => {
+    if (darkBrowser)
+        await darkBrowser.quit();
+    if (browser)
+        await browser.quit();
+    if (server)
+        await server.close();
+    if (work)
+        rmSync(work, {recursive : true, force : true});
+});
+
+// Opens the page; the object URL of each result is kept where the test can read its bytes (the
+// page's own policy forbids fetching it).
+async function open(b = browser) {
+    await b.navigate(`${server.origin}/index.html`);
+    assert.ok(await b.execute('return document.documentElement.dataset.pret === "oui"'));
+    await b.execute(`
+      const creer = URL.createObjectURL;
+      URL.createObjectURL = (blob) => { window.sortieListe = blob; return creer(blob); };`);
+}
+
+// The list's part of the page as the user sees it.
+const state = (b = browser) => b.execute(`
+  const f = (id) => document.getElementById(id);
+  return { travail: !f("listeTravail").hidden, resultat: !f("listeResultat").hidden,
+           phrase: f("listePhrase").textContent, lien: f("listeTelecharger").hidden ? null :
+             [f("listeTelecharger").textContent, f("listeTelecharger").download],
+           annonce: f("annonce").textContent, focus: document.activeElement.id,
+           liste: f("btListe").disabled };`);
+
+// Waits until the list shows as being read, for at most 5 s.
+async function working(b = browser) {
+    for (let waited = 0; waited < 5000; waited += 20) {
+        const now = await state(b);
+        if (now.travail)
+            return now;
+        await sleep(20);
+    }
+    throw new Error("the list does not show as being read");
+}
+
+// Waits until the list is read (or fails), for at most a minute.
+async function settled(b = browser) {
+    for (let waited = 0; waited < 60000; waited += 50) {
+        const now = await state(b);
+        if (!now.travail)
+            return now;
+        await sleep(50);
+    }
+    throw new Error("the list is still being read after a minute");
+}
+
+// The bytes of the last result.
+const resultBytes = async (b = browser) => Buffer.from(await b.executeAsync(`
+  const done = arguments[arguments.length - 1];
+  window.sortieListe.arrayBuffer().then((x) => done(Array.from(new Uint8Array(x))));`));
+
+// What the companion writes for the same file.
+function companion(file) {
+    const run = spawnSync(cliPath, [ "--batch", file, "--format", "csv" ], {maxBuffer : 1 << 30});
+    return run.stdout;
+}
+
+// A file of n plain rows, with a header, for the long lists.
+function longList(n) {
+    const file = join(work, `longue-${n}.csv`);
+    if (!existsSync(file))
+        writeFileSync(file, "Prénom;Nom\n" +
+                                "Élodie;Dupont\nJean;Martin\n".repeat(n / 2));
+    return file;
+}
+
+describe("a list read on the device", () => {
+    test("every real export gives the companion's CSV, byte for byte, and its summary",
+         {skip : !cliAvailable() && "no velmarin-cli to compare with"}, async () => {
+             await open();
+             for (const name of readdirSync(lists).sort()) {
+                 await browser.upload("#fichierListe", join(lists, name));
+                 const done = await settled();
+                 assert.ok(done.resultat && done.lien, `${name}: a result`);
+                 const expected = companion(join(lists, name));
+                 assert.ok((await resultBytes()).equals(expected),
+                           `${name}: the companion's bytes`);
+                 const base = name.replace(/\.[a-z]+$/, "");
+                 assert.deepEqual(done.lien,
+                                  [ `Télécharger ${base}-lectures.csv`, `${base}-lectures.csv` ]);
+                 assert.equal(done.annonce, done.phrase, "the sentence is announced");
+                 assert.equal(done.focus, "listeTelecharger", `${name}: the focus on the link`);
+             }
+         });
+
+    test("the summary counts the readings and names the first bad line", async () => {
+        await open();
+        await browser.upload("#fichierListe", join(lists, "retours.csv"));
+        const done = await settled();
+        assert.match(
+            done.phrase,
+            /^2 lectures, 1 ligne mal formée \(ligne 4 : guillemet jamais fermé .*\)\.$/);
+        const rows = join(work, "mal.csv");
+        writeFileSync(rows, "Prénom;Nom\nJean;Dupont\nJean Dupont\nAnne\nLuc;Martin\n");
+        await browser.upload("#fichierListe", rows);
+        assert.match((await settled()).phrase,
+                     /^2 lectures, 2 lignes mal formées \(la première, ligne 3 : .+\)\.$/);
+    });
+
+    const bad = [
+        [ "an empty file", "vide.csv", "", /^Le fichier « vide\.csv » est vide/],
+        [
+            "a binary file", "image.csv", readFileSync(join(pageDir, "velmarin-48.png")),
+            /^Le fichier « image\.csv » n’est pas une liste de noms/
+        ],
+    ];
+    for (const [what, name, bytes, sentence] of bad) {
+        test(`${what} gets one sentence and no file`, async () => {
+            await open();
+            writeFileSync(join(work, name), bytes);
+            await browser.upload("#fichierListe", join(work, name));
+            const done = await settled();
+            assert.match(done.phrase, sentence);
+            assert.equal(done.lien, null);
+            assert.equal(done.annonce, done.phrase);
+        });
+    }
+
+    test("two files dropped get one sentence; one dropped file is read", async () => {
+        await open();
+        const drop = (names) => browser.execute(`
+          const transfert = new DataTransfer();
+          for (const name of arguments[0])
+            transfert.items.add(new File(["Prénom;Nom\\nJean;Dupont\\n"], name, {type: "text/csv"}));
+          for (const type of ["dragover", "drop"])
+            document.body.dispatchEvent(new DragEvent(type, {dataTransfer: transfert, bubbles: true, cancelable: true}));`,
+                                                names);
+        await drop([ "a.csv", "b.csv" ]);
+        assert.match((await settled()).phrase, /^Déposez un seul fichier à la fois/);
+        await drop([ "clients.csv" ]);
+        const done = await settled();
+        assert.equal(done.phrase, "1 lecture.");
+        assert.deepEqual(done.lien, [ "Télécharger clients-lectures.csv", "clients-lectures.csv" ]);
+    });
+
+    test("while a long list is read, the form computes; Annuler stops it at once", async () => {
+        await open();
+        await browser.upload("#fichierListe", longList(2000000));
+        const busy = await working();
+        assert.ok(busy.liste, "the button waits");
+        assert.equal(busy.focus, "btAnnuler");
+        await browser.execute(`
+          document.getElementById("edtPrenom").value = "Jean";
+          document.getElementById("edtNom").value = "Dupont";
+          document.getElementById("btChercher").click();`);
+        assert.notEqual(
+            await browser.execute('return document.getElementById("edtVelmarin").value'), "",
+            "a reading while the list is read");
+        await sleep(300);
+        const progress = await browser.execute(
+            'return [document.getElementById("listeProgres").value, document.getElementById("listeEtat").textContent]');
+        assert.ok(progress[0] < 1, `the bar shows a part (${progress[0]})`);
+        assert.match(progress[1], /^[\d\s]+ lignes lues \(\d+ %\)$/u);
+        await browser.click("#btAnnuler");
+        const stopped = await state();
+        assert.deepEqual([ stopped.travail, stopped.resultat, stopped.liste, stopped.focus ],
+                         [ false, false, false, "btListe" ]);
+        assert.equal(stopped.annonce, "Lecture de la liste annulée.");
+        await sleep(500);
+        assert.equal((await state()).resultat, false, "nothing comes after Annuler");
+    });
+});
+
+// axe-core from web/node_modules, run in the page through WebDriver.
+async function audit(b) {
+    await b.execute(axeSource + "\nreturn true;");
+    return b.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      axe.run(document, { resultTypes: ["violations"] }).then(
+        (r) => done(r.violations.map((v) => v.id + " (" + v.impact + "): " + v.nodes.map((n) => n.target.join(" ")).join(", "))),
+        (e) => done(["axe: " + e]));`);
+}
+
+// Runs body with the browser of a colour preference: Chromium emulates it, the others take it at
+// start, in a second browser.
+async function inScheme(scheme, body) {
+    if (browser.engine === "chromium") {
+        await browser.cdp("Emulation.setEmulatedMedia",
+                          {features : [ {name : "prefers-color-scheme", value : scheme} ]});
+        try {
+            return await body(browser);
+        } finally {
+            await browser.cdp("Emulation.setEmulatedMedia",
+                              {features : [ {name : "prefers-color-scheme", value : ""} ]});
+        }
+    }
+    if (scheme === "light")
+        return body(browser);
+    darkBrowser ??= await Browser.start({width : 500, height : 720, dark : true});
+    return body(darkBrowser);
+}
+
+describe("readable, accessible, offline", () => {
+    test("360 pixels wide: the button, the progress and the result fit, as touch targets",
+         async () => {
+             await browser.openAtSize(`${server.origin}/index.html`, 360, 640);
+             try {
+                 await browser.upload("#fichierListe", longList(2000000));
+                 await working();
+                 const measure = () => browser.execute(`
+              const box = (id) => document.getElementById(id).getBoundingClientRect();
+              return { width: innerWidth, scroll: document.documentElement.scrollWidth,
+                       boxes: ["btListe", "listeProgres", "btAnnuler", "listeEtat"]
+                         .map((id) => [id, box(id).left >= 0 && box(id).right <= innerWidth, box(id).height]) };`);
+                 const shown = await measure();
+                 assert.ok(shown.scroll <= 360, `no sideways scrolling (${shown.scroll} px)`);
+                 for (const [id, inside, height] of shown.boxes) {
+                     assert.ok(inside, `${id} within the screen`);
+                     if (id.startsWith("bt"))
+                         assert.ok(height >= 44, `${id} is a touch target (${height} px)`);
+                 }
+                 await browser.click("#btAnnuler");
+             } finally {
+                 await browser.viewport(500, 720);
+             }
+         });
+
+    test("keyboard only: Tab reaches the button after the form, Enter on Annuler stops the list",
+         async () => {
+             await open();
+             await browser.execute('document.getElementById("edtEssence").focus();');
+             await browser.press(Keys.TAB);
+             assert.equal((await state()).focus, "btListe");
+             await browser.upload("#fichierListe", longList(2000000));
+             await working();
+             assert.equal((await state()).focus, "btAnnuler");
+             await browser.press(Keys.ENTER);
+             const stopped = await state();
+             assert.deepEqual([ stopped.travail, stopped.focus ], [ false, "btListe" ]);
+         });
+
+    for (const scheme of ["light", "dark"]) {
+        test(`axe-core: no violation, ${scheme} preference, idle, working, done, error`,
+             () => inScheme(scheme, async (b) => {
+                 await open(b);
+                 assert.deepEqual(await audit(b), [], "idle");
+                 await b.upload("#fichierListe", longList(2000000));
+                 await working(b);
+                 assert.deepEqual(await audit(b), [], "working");
+                 await b.click("#btAnnuler");
+                 await b.upload("#fichierListe", join(lists, "retours.csv"));
+                 await settled(b);
+                 assert.deepEqual(await audit(b), [], "done");
+                 writeFileSync(join(work, "vide.csv"), "");
+                 await b.upload("#fichierListe", join(work, "vide.csv"));
+                 await settled(b);
+                 assert.deepEqual(await audit(b), [], "error");
+             }));
+    }
+
+    test("offline, the installed page still reads a list", async (t) => {
+        const site = await serve(pageDir);
+        let stopped = false;
+        try {
+            await browser.navigate(`${site.origin}/index.html`);
+            const ready = await browser.executeAsync(`
+          const done = arguments[arguments.length - 1];
+          if (!navigator.serviceWorker) { done(false); }
+          else {
+            navigator.serviceWorker.ready.then(() => done(true));
+            setTimeout(() => done(false), 10000);
+          }`);
+            if (!ready) {
+                t.skip("no service worker installed for this page in this engine's automation");
+                return;
+            }
+            await site.close();
+            stopped = true;
+            await browser.navigate(`${site.origin}/index.html`);
+            await browser.execute(`
+          const creer = URL.createObjectURL;
+          URL.createObjectURL = (blob) => { window.sortieListe = blob; return creer(blob); };`);
+            await browser.upload("#fichierListe", join(lists, "virgules.csv"));
+            const done = await settled();
+            assert.equal(done.phrase, "2 lectures.");
+        } finally {
+            if (!stopped)
+                await site.close();
+        }
+    });
+});
