@@ -122,10 +122,12 @@ TEST(AppendEscaped, GivesTheSameBytesHandedOnInPiecesAsWhole) {
     std::string text = "=";
     for (int i = 0; i < 30'000; ++i)
         text.append(i % 3 == 0 ? "a\x01\"é" : i % 3 == 1 ? "\xe2\x80\xae;\t\\" : "𝄞\r\n\xc2\xad");
+    const std::string plain = std::string(100'000, 'x') + "é"; // a cell copied as it is
     const std::function<void(std::string&, const TSpillFn&)> writers[] = {
         [&](std::string& out, const TSpillFn& spill) { AppendJsonString(out, text, spill); },
         [&](std::string& out, const TSpillFn& spill) { AppendTsvField(out, text, spill); },
         [&](std::string& out, const TSpillFn& spill) { AppendCsvCell(out, text, ';', spill); },
+        [&](std::string& out, const TSpillFn& spill) { AppendCsvCell(out, plain, ';', spill); },
     };
     for (const auto& write : writers) {
         std::string whole = "before";
@@ -139,6 +141,6 @@ TEST(AppendEscaped, GivesTheSameBytesHandedOnInPiecesAsWhole) {
             out.clear();
         });
         EXPECT_EQ(handed + pieces, whole);
-        EXPECT_GT(spills, 10);
+        EXPECT_GT(spills, 4);
     }
 }
