@@ -11,9 +11,11 @@
 // How often the progress is posted: often enough for a bar that moves, rarely enough to cost
 // nothing.
 const kProgresToutesLes = 100; // ms
-// The output is kept in blocks of bytes, gathered into one Blob (which the browser may keep on
-// disk) every kRegrouper bytes, so that the worker's own memory holds little more than a block.
-const kRegrouper = 16 << 20;
+// The output is copied into one buffer of kTampon bytes, handed to a Blob (which the browser may
+// keep on disk) each time it is full, so that the worker's own memory holds one buffer. A Blob of
+// each block the module writes instead cost as much as the reading: each Blob is a call to the
+// browser's process.
+const kTampon = 8 << 20;
 
 async function traiter(fichier, poster) {
     if (fichier.size === 0) {
@@ -39,21 +41,27 @@ async function traiter(fichier, poster) {
         return;
     }
 
-    let sortie = new Blob([]);
-    let blocs = [];
-    let enBlocs = 0;
+    const morceaux = [];
+    const tampon = new Uint8Array(kTampon);
+    let dansTampon = 0;
+    const vider = () => {
+        morceaux.push(new Blob([ tampon.subarray(0, dansTampon) ]));
+        dansTampon = 0;
+    };
     let premiereErreur = "";
     let dernierProgres = 0;
     try {
         const sommaire = await liste.lireListe(fichier, {
             nom : fichier.name,
             sortie(octets) {
-                blocs.push(new Blob([ octets ])); // a copy: the view is the module's memory
-                enBlocs += octets.length;
-                if (enBlocs >= kRegrouper) {
-                    sortie = new Blob([ sortie, ...blocs ]);
-                    blocs = [];
-                    enBlocs = 0;
+                // A copy: the view is the module's memory.
+                for (let pris = 0; pris < octets.length;) {
+                    const n = Math.min(octets.length - pris, kTampon - dansTampon);
+                    tampon.set(octets.subarray(pris, pris + n), dansTampon);
+                    dansTampon += n;
+                    pris += n;
+                    if (dansTampon === kTampon)
+                        vider();
                 }
             },
             // "velmarin : clients.csv, ligne 17 : aucun point-virgule ..." for each bad row: the
@@ -73,7 +81,8 @@ async function traiter(fichier, poster) {
                 poster({progres : {lignes, lus, taille}});
             }
         });
-        sortie = new Blob([ sortie, ...blocs ], {type : "text/csv;charset=utf-8"});
+        vider();
+        const sortie = new Blob(morceaux, {type : "text/csv;charset=utf-8"});
         poster({fin : {sommaire, sortie, premiereErreur}});
     } catch (e) {
         poster({erreur : "illisible", detail : String(e)});
@@ -93,7 +102,24 @@ function module() {
     return compile;
 }
 
-if (typeof WorkerGlobalScope !== "undefined" && self instanceof WorkerGlobalScope)
-    self.onmessage = (message) => traiter(message.data.fichier, (reponse) => postMessage(reponse));
-else
+// A worker started ahead of the file (the page starts one when the pointer or the focus reaches
+// "Lire une liste…", or a file is dragged over the page) compiles the module and runs it once
+// over a small list, while the user picks the file: the engine then has the batch's code
+// optimised before the real list starts, which otherwise runs its first thousands of rows in
+// the engine's first, slower code.
+function preparer() {
+    const liste = module();
+    const exemple = new TextEncoder().encode("Prénom;Nom\n" +
+                                             "Élodie;Dupont\nJean;Martin\n".repeat(2000));
+    return liste.lireListe(exemple, {sortie() {}, erreurs() {}});
+}
+
+if (typeof WorkerGlobalScope !== "undefined" && self instanceof WorkerGlobalScope) {
+    self.onmessage = (message) => {
+        if (message.data.preparer)
+            preparer().catch(() => {}); // a module that cannot start says so with the file
+        else
+            traiter(message.data.fichier, (reponse) => postMessage(reponse));
+    };
+} else
     self.VelmarinListe = {traiter};

@@ -28,6 +28,20 @@ function nomDeSortie(nom) {
 
 let travail = null;       // the worker of the list being read, or the page itself ({page : true})
 let adresseSortie = null; // the object URL of the last result, let go when another one comes
+let enAvance = null;      // a worker started before the file was chosen (liste-travail.js)
+
+// Starts the worker ahead, while the user picks the file.
+function preparer() {
+    if (enAvance !== null || travail !== null || location.protocol === "file:" ||
+        typeof Worker !== "function")
+        return;
+    try {
+        enAvance = new Worker(kScript);
+        enAvance.postMessage({preparer : true});
+    } catch {
+        enAvance = null; // no worker allowed here: the list will say so, or run in the page
+    }
+}
 
 function montrer(etat) {
     // The focus was on "Annuler", which goes: it moves to what comes instead.
@@ -110,7 +124,8 @@ function demarrer(fichier) {
     };
     if (location.protocol !== "file:" && typeof Worker === "function") {
         try {
-            const worker = new Worker(kScript);
+            const worker = enAvance ?? new Worker(kScript);
+            enAvance = null;
             worker.nom = nom;
             worker.onmessage = (message) => repondre(message.data);
             worker.onerror = (event) => {
@@ -154,7 +169,12 @@ function lire(fichiers) {
     btAnnuler.focus();
 }
 
-btListe.addEventListener("click", () => fichierListe.click());
+btListe.addEventListener("click", () => {
+    preparer();
+    fichierListe.click();
+});
+btListe.addEventListener("pointerenter", preparer);
+btListe.addEventListener("focus", preparer);
 fichierListe.addEventListener("change", () => {
     const fichiers = [...fichierListe.files ];
     fichierListe.value = ""; // the same file chosen again is read again
@@ -176,6 +196,7 @@ addEventListener("dragover", (event) => {
         return;
     event.preventDefault();
     event.dataTransfer.dropEffect = travail === null ? "copy" : "none";
+    preparer();
     document.documentElement.classList.add("depot");
 });
 addEventListener("dragleave", (event) => {

@@ -90,6 +90,10 @@ async function readList(file) {
       }).observe(document.getElementById("listeResultat"), {attributes: true});
     });
     return true;`);
+    // As a user does: the focus reaches "Lire une liste…", whose click opens the picker, and the
+    // file is chosen a moment later.
+    await browser.execute('document.getElementById("btListe").focus();');
+    await sleep(1000);
     await browser.upload("#fichierListe", file);
     return browser.executeAsync(`
     const done = arguments[arguments.length - 1];
@@ -160,7 +164,7 @@ function browserMemory() {
 }
 
 async function benchBigList(folder) {
-    const rows = 7400000; // 27 bytes a row: 200 MB
+    const rows = 10500000; // 20 bytes a row: 200 MB
     const file = await writeList(folder, "liste-200mo.csv", rows);
     await browser.navigate(`${origin}/index.html`);
     const before = browserMemory();
@@ -169,7 +173,7 @@ async function benchBigList(folder) {
     try {
         await browser.command("POST", "/timeouts", {script : 600000});
         const [, output, sentence] = await readList(file);
-        if (!/^7\s400\s000 lectures/u.test(sentence))
+        if (!/^10\s500\s000 lectures/u.test(sentence))
             throw new Error(`the list's result: ${sentence}`);
         return {size : statSync(file).size, output, peak : peak - before};
     } finally {
