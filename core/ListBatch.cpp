@@ -246,7 +246,8 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                 list.PlainTwoColumns()) {
                 fastRecord.resize(std::max(fastRecord.size(), fast->Bound(row.line.size())));
                 if (const char* const end = fast->Write(row.line, row.ligne, fastRecord.data())) {
-                    output.Append(std::string_view(fastRecord.data(), end));
+                    output.Append(std::string_view(
+                        fastRecord.data(), static_cast<std::size_t>(end - fastRecord.data())));
                     ends.Add();
                     ++result.readings;
                     output.Step();
