@@ -8,9 +8,10 @@
 // reading and ReadRichText splits each angel fragment into runs. The sheet goes back as one JSON
 // text in UTF-8, so that JavaScript needs no table of its own to read it.
 //
-// The object has the keys and meanings of velmarin-cli --json (docs/reading.schema.json describes
-// both): the five numbers, "textes" with the plain text of each field, and "volets" with the runs
-// the page draws. The loader (web/loader.js) puts the names as given in front.
+// The object is the companion's --json record, written by the same writer (core/Record.h, whose
+// kRecordFields lists the keys; docs/reading.schema.json describes them): the names, the five
+// numbers and "textes" with the plain text of each field; then "volets" with the runs the page
+// draws. The loader (web/loader.js) fills in the names as given, before composition.
 //
 // velmarin_detail gives, on request, the companion's --explain "detail" object: the same core
 // steps (UUtil::CharacterStep, NameSums, PairSteps, EssenceSteps) in the same shape, so that the
@@ -18,32 +19,25 @@
 #include "core/CharacterSteps.h"
 #include "core/Cp1252.h"
 #include "core/Format.h"
+#include "core/Record.h"
 #include "core/RichText.h"
 #include "core/UUtil.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace {
 
+using UUtil::TJsonWriter;
+
 // The last sheet written; it lives until the next call, long enough for JavaScript to decode it.
 std::string gSheet;
 
-void AppendNumber(std::string& out, long long n) {
-    out += std::to_string(n);
-}
-
 // A Windows-1252 text as a JSON string in UTF-8.
-void AppendText(std::string& out, std::string_view cp1252) {
-    UUtil::AppendJsonString(out, UUtil::Utf8FromCp1252(cp1252));
-}
-
-void AppendBool(std::string& out, bool b) {
-    out += b ? "true" : "false";
+void Text(TJsonWriter& json, std::string_view key, std::string_view cp1252) {
+    json.String(key, UUtil::Utf8FromCp1252(cp1252));
 }
 
 // What a pane shows as plain text: the fragment's paragraphs joined by line breaks, or the apology.
@@ -53,78 +47,61 @@ std::string PaneText(const UUtil::TPaneContent& content) {
     return UUtil::PlainText(UUtil::ReadRichText(content.text));
 }
 
+void Bool(TJsonWriter& json, std::string_view key, bool b) {
+    json.Key(key);
+    json.Raw(b ? "true" : "false");
+}
+
 // {"genre":"riche","texte":...,"paragraphes":[{"gras":...,"demiPoints":...,"segments":[...]}]}
 // for an angel fragment, {"genre":"ligne","texte":...,"paragraphes":[]} for the apology.
-void AppendPane(std::string& out, const UUtil::TPaneContent& content) {
+void WritePane(TJsonWriter& json, std::string_view key, const UUtil::TPaneContent& content) {
+    json.Key(key);
+    json.BeginObject();
     if (content.kind != UUtil::TContentKind::RichText) {
-        out += R"({"genre":"ligne","texte":)";
-        AppendText(out, content.text);
-        out += R"(,"paragraphes":[]})";
+        json.String("genre", "ligne");
+        Text(json, "texte", content.text);
+        json.Key("paragraphes");
+        json.BeginArray();
+        json.EndArray();
+        json.EndObject();
         return;
     }
     const UUtil::TRichDocument document = UUtil::ReadRichText(content.text);
-    out += R"({"genre":"riche","texte":)";
-    AppendText(out, UUtil::PlainText(document));
-    out += R"(,"paragraphes":[)";
-    bool firstParagraph = true;
+    json.String("genre", "riche");
+    Text(json, "texte", UUtil::PlainText(document));
+    json.Key("paragraphes");
+    json.BeginArray();
     for (const UUtil::TRichParagraph& paragraph : document.paragraphs) {
-        if (!firstParagraph)
-            out.push_back(',');
-        firstParagraph = false;
-        out += R"({"gras":)";
-        AppendBool(out, paragraph.bold);
-        out += R"(,"demiPoints":)";
-        AppendNumber(out, paragraph.halfPoints);
-        out += R"(,"segments":[)";
-        bool firstRun = true;
+        json.BeginObject();
+        Bool(json, "gras", paragraph.bold);
+        json.Int("demiPoints", paragraph.halfPoints);
+        json.Key("segments");
+        json.BeginArray();
         for (const UUtil::TRichRun& run : paragraph.runs) {
-            if (!firstRun)
-                out.push_back(',');
-            firstRun = false;
-            out += R"({"texte":)";
-            AppendText(out, run.text);
-            out += R"(,"gras":)";
-            AppendBool(out, run.bold);
-            out += R"(,"demiPoints":)";
-            AppendNumber(out, run.halfPoints);
-            out.push_back('}');
+            json.BeginObject();
+            Text(json, "texte", run.text);
+            Bool(json, "gras", run.bold);
+            json.Int("demiPoints", run.halfPoints);
+            json.EndObject();
         }
-        out += "]}";
+        json.EndArray();
+        json.EndObject();
     }
-    out += "]}";
-}
-
-// A UTF-8 text as a JSON string.
-void AppendUtf8Text(std::string& out, std::string_view utf8) {
-    UUtil::AppendJsonString(out, utf8);
-}
-
-// The shortest decimal text that reads back as x (JSON has no infinities; none arise here).
-void AppendDouble(std::string& out, double x) {
-    char digits[40];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(digits, sizeof digits, "%.*g", precision, x);
-        if (std::strtod(digits, nullptr) == x)
-            break;
-    }
-    out += digits;
-}
-
-// ,"key": after the object's first member.
-void AppendKey(std::string& out, std::string_view key) {
-    out += ",\"";
-    out.append(key);
-    out += "\":";
+    json.EndArray();
+    json.EndObject();
 }
 
 // The detail of one name. With a bound (the page's form), at most `bound` characters and letters
 // of each kind are listed, and the counts of each say how many there are in all.
-void AppendNameDetail(std::string& out, std::string_view utf8, std::string_view cp1252,
-                      const UUtil::TNameSums& sums, std::size_t bound) {
+void WriteNameDetail(TJsonWriter& json, std::string_view key, std::string_view utf8,
+                     std::string_view cp1252, const UUtil::TNameSums& sums, std::size_t bound) {
     const auto shown = [bound](std::string_view text) {
         return bound == 0 ? text : text.substr(0, bound);
     };
-    out += R"({"caracteres":[)";
+    json.Key(key);
+    json.BeginObject();
+    json.Key("caracteres");
+    json.BeginArray();
     std::string text;
     std::int64_t characters = 0;
     for (std::size_t i = 0; i < utf8.size();) {
@@ -142,94 +119,68 @@ void AppendNameDetail(std::string& out, std::string_view utf8, std::string_view 
             ++characters;
             break;
         }
-        if (characters++ > 0)
-            out.push_back(',');
+        ++characters;
         const UUtil::TCharacterStep step = UUtil::CharacterStep(cp);
-        out += R"({"caractere":)";
+        json.BeginObject();
         text.clear();
         UUtil::AppendUtf8(text, cp);
-        AppendUtf8Text(out, text);
-        AppendKey(out, "unicode");
+        json.String("caractere", text);
         text.clear();
         UUtil::AppendCodePointName(text, cp);
-        AppendUtf8Text(out, text);
-        AppendKey(out, "statut");
-        AppendUtf8Text(out, UUtil::CharacterFateWord(step.fate));
+        json.String("unicode", text);
+        json.String("statut", UUtil::CharacterFateWord(step.fate));
         if (UUtil::IsCountedFate(step.fate)) {
-            AppendKey(out, "lettre");
-            AppendUtf8Text(out, std::string_view(&step.letter, 1));
-            AppendKey(out, "valeur");
-            AppendNumber(out, step.value);
+            json.String("lettre", std::string_view(&step.letter, 1));
+            json.Int("valeur", step.value);
         } else {
-            AppendKey(out, "raison");
-            AppendUtf8Text(out, UUtil::CharacterDropReason(step.fate));
+            json.String("raison", UUtil::CharacterDropReason(step.fate));
         }
-        out.push_back('}');
+        json.EndObject();
     }
-    out.push_back(']');
+    json.EndArray();
     const std::string letters = UUtil::NormalizeName(cp1252);
     const std::string vowels = UUtil::SelectLetters(letters, true);
     const std::string consonants = UUtil::SelectLetters(letters, false);
-    AppendKey(out, "normalise");
-    AppendUtf8Text(out, shown(letters));
-    AppendKey(out, "valeur");
-    AppendNumber(out, sums.all);
-    AppendKey(out, "voyelles");
-    AppendUtf8Text(out, shown(vowels));
-    AppendKey(out, "valeurVoyelles");
-    AppendNumber(out, sums.vowels);
-    AppendKey(out, "consonnes");
-    AppendUtf8Text(out, shown(consonants));
-    AppendKey(out, "valeurConsonnes");
-    AppendNumber(out, sums.consonants);
+    json.String("normalise", shown(letters));
+    json.Int("valeur", sums.all);
+    json.String("voyelles", shown(vowels));
+    json.Int("valeurVoyelles", sums.vowels);
+    json.String("consonnes", shown(consonants));
+    json.Int("valeurConsonnes", sums.consonants);
     if (bound != 0) {
         // The value of each letter listed, for the sums written out ("5 + 1 = 6").
-        const auto values = [&out, &shown](std::string_view key, std::string_view text) {
-            AppendKey(out, key);
-            out.push_back('[');
-            bool first = true;
-            for (const char letter : shown(text)) {
-                if (!first)
-                    out.push_back(',');
-                first = false;
-                AppendNumber(out, UUtil::NameValue(std::string_view(&letter, 1)));
-            }
-            out.push_back(']');
+        const auto values = [&json, &shown](std::string_view key, std::string_view text) {
+            json.Key(key);
+            json.BeginArray();
+            for (const char letter : shown(text))
+                json.Int(UUtil::NameValue(std::string_view(&letter, 1)));
+            json.EndArray();
         };
         values("termes", letters);
         values("termesVoyelles", vowels);
         values("termesConsonnes", consonants);
-        AppendKey(out, "nombreCaracteres");
-        AppendNumber(out, characters);
-        AppendKey(out, "nombreLettres");
-        AppendNumber(out, static_cast<long long>(letters.size()));
-        AppendKey(out, "nombreVoyelles");
-        AppendNumber(out, static_cast<long long>(vowels.size()));
-        AppendKey(out, "nombreConsonnes");
-        AppendNumber(out, static_cast<long long>(consonants.size()));
+        json.Int("nombreCaracteres", characters);
+        json.Int("nombreLettres", static_cast<std::int64_t>(letters.size()));
+        json.Int("nombreVoyelles", static_cast<std::int64_t>(vowels.size()));
+        json.Int("nombreConsonnes", static_cast<std::int64_t>(consonants.size()));
     }
-    out.push_back('}');
+    json.EndObject();
 }
 
-void AppendPairDetail(std::string& out, const UUtil::TPairSteps& steps, bool bounded) {
-    out += R"({"x":)";
-    AppendNumber(out, steps.x);
-    AppendKey(out, "y");
-    AppendNumber(out, steps.y);
-    AppendKey(out, "hypotenuse");
-    AppendDouble(out, steps.hypotenuse);
-    AppendKey(out, "arrondi");
-    out += std::to_string(steps.rounded);
-    AppendKey(out, "difference");
-    AppendNumber(out, steps.difference);
-    AppendKey(out, "reduit");
-    AppendNumber(out, steps.reduced);
-    if (bounded) {
-        // Whether the length was whole, which the page says with "=" rather than "≈".
-        AppendKey(out, "exacte");
-        AppendBool(out, steps.whole);
-    }
-    out.push_back('}');
+void WritePairDetail(TJsonWriter& json, std::string_view key, const UUtil::TPairSteps& steps,
+                     bool bounded) {
+    json.Key(key);
+    json.BeginObject();
+    json.Int("x", steps.x);
+    json.Int("y", steps.y);
+    json.Key("hypotenuse");
+    json.Double(steps.hypotenuse);
+    json.Int("arrondi", static_cast<std::int64_t>(steps.rounded));
+    json.Int("difference", steps.difference);
+    json.Int("reduit", steps.reduced);
+    if (bounded) // whether the length was whole, which the page says with "=" rather than "≈"
+        Bool(json, "exacte", steps.whole);
+    json.EndObject();
 }
 
 } // namespace
@@ -250,35 +201,27 @@ velmarin_detail(const char* prenom, std::size_t prenomLength, const char* nom,
     const UUtil::TNameSums firstSums = UUtil::NameSums(first);
     const UUtil::TNameSums lastSums = UUtil::NameSums(last);
     const UUtil::TEssenceSteps essence = UUtil::EssenceSteps(firstSums, lastSums);
-
-    std::string& out = gSheet;
-    out.clear();
-    out += R"({"prenom":)";
-    AppendNameDetail(out, firstUtf8, first, firstSums, bound);
-    out += R"(,"nom":)";
-    AppendNameDetail(out, lastUtf8, last, lastSums, bound);
-    out += R"(,"dieu":)";
-    AppendPairDetail(out, UUtil::PairSteps(firstSums.all, lastSums.all), bound != 0);
-    out += R"(,"guide":)";
-    AppendPairDetail(out, UUtil::PairSteps(firstSums.vowels, lastSums.vowels), bound != 0);
-    out += R"(,"voix":)";
-    AppendPairDetail(out, UUtil::PairSteps(firstSums.consonants, lastSums.consonants), bound != 0);
-    out += R"(,"essence":{"valeurPrenom":)";
-    AppendNumber(out, essence.prenom);
-    out += R"(,"valeurNom":)";
-    AppendNumber(out, essence.nom);
-    out += R"(,"dieu":)";
-    AppendNumber(out, essence.numbers.dieu);
-    out += R"(,"guide":)";
-    AppendNumber(out, essence.numbers.guide);
-    out += R"(,"voix":)";
-    AppendNumber(out, essence.numbers.voix);
-    out += R"(,"somme":)";
-    AppendNumber(out, essence.difference);
-    out += R"(,"reduit":)";
-    AppendNumber(out, essence.numbers.essence);
-    out += "}}";
-    return out.data();
+    gSheet.clear();
+    TJsonWriter json(gSheet);
+    json.BeginObject();
+    WriteNameDetail(json, "prenom", firstUtf8, first, firstSums, bound);
+    WriteNameDetail(json, "nom", lastUtf8, last, lastSums, bound);
+    WritePairDetail(json, "dieu", UUtil::PairSteps(firstSums.all, lastSums.all), bound != 0);
+    WritePairDetail(json, "guide", UUtil::PairSteps(firstSums.vowels, lastSums.vowels), bound != 0);
+    WritePairDetail(json, "voix", UUtil::PairSteps(firstSums.consonants, lastSums.consonants),
+                    bound != 0);
+    json.Key("essence");
+    json.BeginObject();
+    json.Int("valeurPrenom", essence.prenom);
+    json.Int("valeurNom", essence.nom);
+    json.Int("dieu", essence.numbers.dieu);
+    json.Int("guide", essence.numbers.guide);
+    json.Int("voix", essence.numbers.voix);
+    json.Int("somme", essence.difference);
+    json.Int("reduit", essence.numbers.essence);
+    json.EndObject();
+    json.EndObject();
+    return gSheet.data();
 }
 
 // Reads the two names (UTF-8, as TextEncoder writes them) and returns the sheet as JSON text in
@@ -291,36 +234,42 @@ __attribute__((used, visibility("default"))) const char* velmarin_lecture(const 
     const std::string first = UUtil::Cp1252FromUtf8({prenom, prenomLength});
     const std::string last = UUtil::Cp1252FromUtf8({nom, nomLength});
     const UUtil::TResultSheet sheet = UUtil::ComputeResultSheet(first, last);
-
-    std::string& out = gSheet;
-    out.clear();
-    out += R"({"dieu":)";
-    AppendNumber(out, sheet.numbers.dieu);
-    out += R"(,"guide":)";
-    AppendNumber(out, sheet.numbers.guide);
-    out += R"(,"voix":)";
-    AppendNumber(out, sheet.numbers.voix);
-    out += R"(,"velmarin":)";
-    AppendNumber(out, sheet.numbers.sum);
-    out += R"(,"essence":)";
-    AppendNumber(out, sheet.numbers.essence);
-    out += R"(,"textes":{"dieu":)";
-    AppendText(out, PaneText(sheet.dieu));
-    out += R"(,"guide":)";
-    AppendText(out, PaneText(sheet.guide));
-    out += R"(,"voix":)";
-    AppendText(out, PaneText(sheet.voix));
-    out += R"(,"essence":)";
-    AppendText(out, sheet.essence);
-    out += R"(},"volets":{"dieu":)";
-    AppendPane(out, sheet.dieu);
-    out += R"(,"guide":)";
-    AppendPane(out, sheet.guide);
-    out += R"(,"voix":)";
-    AppendPane(out, sheet.voix);
-    out.push_back('}');
-    out.push_back('}');
-    return out.data();
+    // The companion's record, laid out by its field list, its names left empty: the loader puts
+    // them as given, and a name of megabytes need not go through JSON twice. The texts are made
+    // here from the sheet rather than taken from the batch's tables of every text in every
+    // form, which would add 6 KB to the page.
+    gSheet.clear();
+    UUtil::AppendJsonRecord(
+        gSheet, {.ligne = false, .reading = true},
+        [&sheet](TJsonWriter& json, const UUtil::TFieldName& name) {
+            switch (name.value) {
+            case UUtil::TValue::Number:
+                json.Int(UUtil::NumberOf(sheet.numbers, name.field));
+                break;
+            case UUtil::TValue::FixedText:
+                json.String(UUtil::Utf8FromCp1252(
+                    name.field == UUtil::TField::TexteDieu    ? PaneText(sheet.dieu)
+                    : name.field == UUtil::TField::TexteGuide ? PaneText(sheet.guide)
+                    : name.field == UUtil::TField::TexteVoix  ? PaneText(sheet.voix)
+                                                              : std::string(sheet.essence)));
+                break;
+            default: // the names
+                json.String("");
+                break;
+            }
+        });
+    // Then the panes' runs, inside the record's object.
+    gSheet.pop_back();
+    gSheet.push_back(',');
+    TJsonWriter json(gSheet);
+    json.Key("volets");
+    json.BeginObject();
+    WritePane(json, "dieu", sheet.dieu);
+    WritePane(json, "guide", sheet.guide);
+    WritePane(json, "voix", sheet.voix);
+    json.EndObject();
+    gSheet.push_back('}');
+    return gSheet.data();
 }
 
 __attribute__((used, visibility("default"))) std::size_t velmarin_longueur() {

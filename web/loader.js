@@ -57,12 +57,12 @@ function creerLecture(base64) {
                 const limite = Math.max(0, Math.floor(Number(options.limite) || 0));
                 detail = lire(c.velmarin_detail(p, ecritA, p + tailleA, ecritB, limite));
             }
-            // The names come first, as given, like the companion's "prenom" and "nom", and the
-            // detail after the texts, where the companion writes it.
+            // The companion's record with its names as given (the core leaves them empty in
+            // their places, first), and the detail after the texts, where the companion writes it.
             const {volets, ...feuille} = lire(c.velmarin_lecture(p, ecritA, p + tailleA, ecritB));
-            return detail === undefined
-                       ? {prenom : donneA, nom : donneB, ...feuille, volets}
-                       : {prenom : donneA, nom : donneB, ...feuille, detail, volets};
+            feuille.prenom = donneA;
+            feuille.nom = donneB;
+            return detail === undefined ? {...feuille, volets} : {...feuille, detail, volets};
         } finally {
             c.free(p);
         }

@@ -66,8 +66,7 @@ writeFileSync(
         "return { lecture, panne, lien, lireLien };\n})();\n" +
         // The page's parts share one function: the sharing and the detail use the fields and
         // helpers of its behaviour.
-        "(function () {\n" +
-        readFileSync(join(source, "page", "velmarin.js"), "utf8").split("\n").slice(2).join("\n") +
+        "(function () {\n" + withoutComments(join("page", "velmarin.js")) + "\n" +
         withoutComments(join("page", "partage.js")) + "\n" +
         withoutComments(join("page", "detail.js")) + "\n" +
         withoutComments(join("page", "liste.js"))
