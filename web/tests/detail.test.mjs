@@ -5,35 +5,33 @@
 // preferences, and prints only when open.
 import assert from "node:assert/strict";
 import {execFileSync, spawnSync} from "node:child_process";
-import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
-import {createRequire} from "node:module";
+import {existsSync, mkdtempSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 import {pathToFileURL} from "node:url";
 
+import {audit, colourSchemes} from "./audit.mjs";
 import {hardNames, readings} from "./cases.mjs";
 import {cliAvailable, cliPath} from "./cli.mjs";
 import {Browser} from "./webdriver.mjs";
 
 const pageDir = process.env.VELMARIN_PAGE;
 const pageUrl = pathToFileURL(join(pageDir || "", "index.html")).href;
-const axeSource =
-    readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 let browser;
-let darkBrowser;
+let schemes;
 
 before(async () => {
     assert.ok(pageDir && existsSync(join(pageDir, "index.html")),
               `VELMARIN_PAGE (${pageDir}) holds no page`);
     browser = await Browser.start({width : 500, height : 720});
+    schemes = colourSchemes(browser);
 });
 
 after(async () => {
-    if (darkBrowser)
-        await darkBrowser.quit();
+    await schemes?.quit();
     if (browser)
         await browser.quit();
 });
@@ -219,35 +217,6 @@ describe("a name of 10 MB", () => {
          });
 });
 
-// axe-core from web/node_modules, run in the page through WebDriver.
-async function audit(b) {
-    await b.execute(axeSource + "\nreturn true;");
-    return b.executeAsync(`
-      const done = arguments[arguments.length - 1];
-      axe.run(document, { resultTypes: ["violations"] }).then(
-        (r) => done(r.violations.map((v) => v.id + " (" + v.impact + "): " + v.nodes.map((n) => n.target.join(" ")).join(", "))),
-        (e) => done(["axe: " + e]));`);
-}
-
-// Runs body with the browser of a colour preference: Chromium emulates it, the others take it at
-// start, in a second browser.
-async function inScheme(scheme, body) {
-    if (browser.engine === "chromium") {
-        await browser.cdp("Emulation.setEmulatedMedia",
-                          {features : [ {name : "prefers-color-scheme", value : scheme} ]});
-        try {
-            return await body(browser);
-        } finally {
-            await browser.cdp("Emulation.setEmulatedMedia",
-                              {features : [ {name : "prefers-color-scheme", value : ""} ]});
-        }
-    }
-    if (scheme === "light")
-        return body(browser);
-    darkBrowser ??= await Browser.start({width : 500, height : 720, dark : true});
-    return body(darkBrowser);
-}
-
 describe("readable and accessible", () => {
     // A name of long words and every kind of character, which must wrap within the screen.
     const long = [
@@ -281,7 +250,7 @@ describe("readable and accessible", () => {
     for (const scheme of ["light", "dark"]) {
         for (const state of ["closed", "open"]) {
             test(`axe-core: no violation, ${scheme} preference, ${state}`,
-                 () => inScheme(scheme, async (b) => {
+                 () => schemes.run(scheme, async (b) => {
                      await open(b);
                      await read(...long, b);
                      await setOpen(state === "open", b);

@@ -6,24 +6,22 @@
 import assert from "node:assert/strict";
 import {spawnSync} from "node:child_process";
 import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
-import {createRequire} from "node:module";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 import {fileURLToPath} from "node:url";
 
+import {audit, colourSchemes} from "./audit.mjs";
 import {cliAvailable, cliPath} from "./cli.mjs";
 import {serve} from "./serve.mjs";
 import {Browser, Keys} from "./webdriver.mjs";
 
 const pageDir = process.env.VELMARIN_PAGE;
 const lists = fileURLToPath(new URL("../../tests/cli/lists/", import.meta.url));
-const axeSource =
-    readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 let browser;
-let darkBrowser;
+let schemes;
 let server;
 let work;
 
@@ -33,11 +31,11 @@ before(async () => {
     work = mkdtempSync(join(tmpdir(), "velmarin-liste-"));
     server = await serve(pageDir);
     browser = await Browser.start({width : 500, height : 720});
+    schemes = colourSchemes(browser);
 });
 
 after(async () => {
-    if (darkBrowser)
-        await darkBrowser.quit();
+    await schemes?.quit();
     if (browser)
         await browser.quit();
     if (server)
@@ -204,35 +202,6 @@ describe("a list read on the device", () => {
     });
 });
 
-// axe-core from web/node_modules, run in the page through WebDriver.
-async function audit(b) {
-    await b.execute(axeSource + "\nreturn true;");
-    return b.executeAsync(`
-      const done = arguments[arguments.length - 1];
-      axe.run(document, { resultTypes: ["violations"] }).then(
-        (r) => done(r.violations.map((v) => v.id + " (" + v.impact + "): " + v.nodes.map((n) => n.target.join(" ")).join(", "))),
-        (e) => done(["axe: " + e]));`);
-}
-
-// Runs body with the browser of a colour preference: Chromium emulates it, the others take it at
-// start, in a second browser.
-async function inScheme(scheme, body) {
-    if (browser.engine === "chromium") {
-        await browser.cdp("Emulation.setEmulatedMedia",
-                          {features : [ {name : "prefers-color-scheme", value : scheme} ]});
-        try {
-            return await body(browser);
-        } finally {
-            await browser.cdp("Emulation.setEmulatedMedia",
-                              {features : [ {name : "prefers-color-scheme", value : ""} ]});
-        }
-    }
-    if (scheme === "light")
-        return body(browser);
-    darkBrowser ??= await Browser.start({width : 500, height : 720, dark : true});
-    return body(darkBrowser);
-}
-
 describe("readable, accessible, offline", () => {
     test("360 pixels wide: the button, the progress and the result fit, as touch targets",
          async () => {
@@ -274,7 +243,7 @@ describe("readable, accessible, offline", () => {
 
     for (const scheme of ["light", "dark"]) {
         test(`axe-core: no violation, ${scheme} preference, idle, working, done, error`,
-             () => inScheme(scheme, async (b) => {
+             () => schemes.run(scheme, async (b) => {
                  await open(b);
                  assert.deepEqual(await audit(b), [], "idle");
                  await b.upload("#fichierListe", longList(2000000));

@@ -5,19 +5,17 @@
 // colour preferences; touch, the minimum font size and the automatic dark mode come from Chromium's
 // DevTools protocol and settings, so those cases run in Chromium only and say so elsewhere.
 import assert from "node:assert/strict";
-import {existsSync, readFileSync} from "node:fs";
-import {createRequire} from "node:module";
+import {existsSync} from "node:fs";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 import {pathToFileURL} from "node:url";
 
+import {audit} from "./audit.mjs";
 import {kNoAngel, kNoEssence} from "./cases.mjs";
 import {Browser, Keys} from "./webdriver.mjs";
 
 const pageDir = process.env.VELMARIN_PAGE;
 const pageUrl = pathToFileURL(join(pageDir || "", "index.html")).href;
-const axeSource =
-    readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The window's controls from top to bottom on screen, on every layout.
@@ -347,16 +345,6 @@ describe("a minimum font size of 22 px", () => {
 describe("axe-core finds no violation", () => {
     // axe-core from web/node_modules, run in the page through WebDriver (which the page's
     // Content-Security-Policy does not govern).
-    async function audit() {
-        await browser.execute(axeSource + "\nreturn true;");
-        const violations = await browser.executeAsync(`
-      const done = arguments[arguments.length - 1];
-      axe.run(document, { resultTypes: ["violations"] }).then(
-        (r) => done(r.violations.map((v) => v.id + " (" + v.impact + "): " + v.nodes.map((n) => n.target.join(" ")).join(", "))),
-        (e) => done(["axe: " + e]));`);
-        return violations;
-    }
-
     const states = [
         [ "the empty page", null ],
         [ "after a reading", [ "Jean", "Dupont" ] ],
@@ -372,7 +360,7 @@ describe("axe-core finds no violation", () => {
                               try {
                                   if (names)
                                       await read(...names);
-                                  assert.deepEqual(await audit(), []);
+                                  assert.deepEqual(await audit(browser), []);
                               } finally {
                                   await leave(shown);
                               }
