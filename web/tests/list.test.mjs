@@ -9,7 +9,7 @@ import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSyn
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
-import {fileURLToPath} from "node:url";
+import {fileURLToPath, pathToFileURL} from "node:url";
 
 import {audit, colourSchemes} from "./audit.mjs";
 import {cliAvailable, cliPath} from "./cli.mjs";
@@ -156,6 +156,13 @@ describe("a list read on the device", () => {
             assert.equal(done.annonce, done.phrase);
         });
     }
+
+    test("opened from a file, where no worker may start, the page reads the list itself",
+         async () => {
+             await browser.navigate(pathToFileURL(join(pageDir, "index.html")).href);
+             await browser.upload("#fichierListe", join(lists, "virgules.csv"));
+             assert.equal((await settled()).phrase, "2 lectures.");
+         });
 
     test("two files dropped get one sentence; one dropped file is read", async () => {
         await open();
