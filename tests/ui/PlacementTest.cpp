@@ -69,6 +69,10 @@ QString PlacementTest::Tool(const QString& program, const QStringList& arguments
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// How many times a window manager is started before a test gives up: a loaded machine once had
+// three starts of 20 s each go by without a work area, where the next test run had it at once.
+constexpr int kManagerStarts = 5;
+
 // Asks `done` every 50 ms until it holds or `milliseconds` of real time have passed. QTRY_* counts
 // its own steps instead of the clock, so a check that itself takes a while (an X tool on a loaded
 // machine) stretched its wait far past the test's watchdog.
@@ -124,7 +128,7 @@ void PlacementTest::placement() {
 
     // The manager is running once it has published its work area. On a loaded machine (the
     // sanitizer build, tests in parallel) an openbox was once seen not to publish it for minutes,
-    // so each start gets 20 s, and a fresh one takes over, up to three starts.
+    // so each start gets 20 s, and a fresh one takes over, up to kManagerStarts starts.
     QProcess windowManager;
     windowManager.setProcessEnvironment(Environment({}));
     QList<int> workArea;
@@ -134,7 +138,7 @@ void PlacementTest::placement() {
     };
     bool managed = false;
     QString managerErrors;
-    for (int start = 0; start < 3 && !managed; ++start) {
+    for (int start = 0; start < kManagerStarts && !managed; ++start) {
         if (windowManager.state() != QProcess::NotRunning) {
             windowManager.kill();
             windowManager.waitForFinished();
@@ -215,7 +219,7 @@ QRect PlacementTest::StartDesktop(QSize screen, int panel, QProcess& server, QPr
         return area.size() >= 4 && area[1] == top;
     };
     manager.setProcessEnvironment(Environment({}));
-    for (int start = 0; start < 3 && !published(0); ++start) {
+    for (int start = 0; start < kManagerStarts && !published(0); ++start) {
         if (manager.state() != QProcess::NotRunning) {
             manager.kill();
             manager.waitForFinished();
@@ -286,7 +290,11 @@ void PlacementTest::smallScreens() {
     QProcess manager;
     QProcess panelClient;
     const QRect available = StartDesktop(screen, panel, server, manager, panelClient);
-    QVERIFY2(available.isValid(), "no work area published");
+    QVERIFY2(available.isValid(),
+             qPrintable(QString("no work area published on %1: openbox %2: %3")
+                            .arg(display)
+                            .arg(manager.state() == QProcess::Running ? "runs" : "has ended")
+                            .arg(QString::fromLocal8Bit(manager.readAllStandardError()))));
 
     QProcess program;
     program.setProcessEnvironment(
