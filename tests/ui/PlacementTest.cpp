@@ -32,6 +32,8 @@ private:
     // none.
     QRect StartDesktop(QSize screen, int panel, QProcess& server, QProcess& manager,
                        QProcess& panelClient);
+    // Why StartDesktop gave no work area: whether the manager still runs, and what it wrote.
+    QString NoWorkArea(QProcess& manager) const;
     // The frame and inside of the program's window, once it is mapped and framed; false until then.
     bool WindowGeometry(QRect& frame, QSize& client) const;
 
@@ -119,40 +121,11 @@ void PlacementTest::placement() {
     QFETCH(int, top);
     QFETCH(int, bottom);
 
-    // Xvfb picks a free display and writes its number once it accepts clients.
     QProcess server;
-    server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-                          QString("%1x%2x24").arg(screen.width()).arg(screen.height())});
-    QVERIFY(server.waitForReadyRead(15000));
-    display = ":" + QString::fromLatin1(server.readAllStandardOutput()).trimmed();
-
-    // The manager is running once it has published its work area. On a loaded machine (the
-    // sanitizer build, tests in parallel) an openbox was once seen not to publish it for minutes,
-    // so each start gets 20 s, and a fresh one takes over, up to kManagerStarts starts.
     QProcess windowManager;
-    windowManager.setProcessEnvironment(Environment({}));
-    QList<int> workArea;
-    const auto published = [&] {
-        workArea = Numbers(Tool("xprop", {"-root", "_NET_WORKAREA"}), "= ([0-9, ]+)");
-        return workArea.size() >= 4;
-    };
-    bool managed = false;
-    QString managerErrors;
-    for (int start = 0; start < kManagerStarts && !managed; ++start) {
-        if (windowManager.state() != QProcess::NotRunning) {
-            windowManager.kill();
-            windowManager.waitForFinished();
-        }
-        windowManager.start("openbox", {"--sm-disable", "--replace"});
-        managed = WaitUntil(published, 20000);
-        managerErrors += QString::fromLocal8Bit(windowManager.readAllStandardError());
-    }
-    QVERIFY2(managed,
-             qPrintable(QString("openbox on %1 %2: %3")
-                            .arg(display)
-                            .arg(windowManager.state() == QProcess::Running ? "runs" : "has ended")
-                            .arg(managerErrors)));
-    const QRect available(workArea[0], workArea[1], workArea[2], workArea[3]);
+    QProcess panelClient;
+    const QRect available = StartDesktop(screen, 0, server, windowManager, panelClient);
+    QVERIFY2(available.isValid(), qPrintable(NoWorkArea(windowManager)));
     QCOMPARE(available, QRect(QPoint(0, 0), screen));
 
     QProcess program;
@@ -169,19 +142,8 @@ void PlacementTest::placement() {
     QRect frame;
     QSize client;
     const auto placed = [&] {
-        const QString info = Tool("xwininfo", {"-name", "Le Velmarin des Lettres"});
-        const QList<int> origin = Numbers(info, "Absolute upper-left X: +(-?[0-9]+)") +
-                                  Numbers(info, "Absolute upper-left Y: +(-?[0-9]+)");
-        const QList<int> size =
-            Numbers(info, "\\n +Width: ([0-9]+)") + Numbers(info, "\\n +Height: ([0-9]+)");
-        const QList<int> extents =
-            Numbers(Tool("xprop", {"-name", "Le Velmarin des Lettres", "_NET_FRAME_EXTENTS"}),
-                    "= ([0-9, ]+)"); // left, right, top, bottom
-        if (origin.size() != 2 || size.size() != 2 || extents.size() != 4)
+        if (!WindowGeometry(frame, client))
             return false;
-        client = QSize(size[0], size[1]);
-        frame = QRect(origin[0] - extents[0], origin[1] - extents[2],
-                      size[0] + extents[0] + extents[1], size[1] + extents[2] + extents[3]);
         return at(frame.x(), left) && at(frame.y(), top) && at(frame.y() + frame.height(), bottom);
     };
     const auto where = [&] {
@@ -208,6 +170,7 @@ void PlacementTest::placement() {
 
 QRect PlacementTest::StartDesktop(QSize screen, int panel, QProcess& server, QProcess& manager,
                                   QProcess& panelClient) {
+    // Xvfb picks a free display and writes its number once it accepts clients.
     server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
                           QString("%1x%2x24").arg(screen.width()).arg(screen.height())});
     if (!server.waitForReadyRead(15000))
@@ -218,6 +181,9 @@ QRect PlacementTest::StartDesktop(QSize screen, int panel, QProcess& server, QPr
         area = Numbers(Tool("xprop", {"-root", "_NET_WORKAREA"}), "= ([0-9, ]+)");
         return area.size() >= 4 && area[1] == top;
     };
+    // The manager is running once it has published its work area. On a loaded machine (the
+    // sanitizer build, tests in parallel) an openbox was once seen not to publish it for minutes,
+    // so each start gets 20 s, and a fresh one takes over, up to kManagerStarts starts.
     manager.setProcessEnvironment(Environment({}));
     for (int start = 0; start < kManagerStarts && !published(0); ++start) {
         if (manager.state() != QProcess::NotRunning) {
@@ -245,6 +211,13 @@ QRect PlacementTest::StartDesktop(QSize screen, int panel, QProcess& server, QPr
     if (!published(panel))
         return {};
     return QRect(area[0], area[1], area[2], area[3]);
+}
+
+QString PlacementTest::NoWorkArea(QProcess& manager) const {
+    return QString("no work area published on %1: openbox %2: %3")
+        .arg(display)
+        .arg(manager.state() == QProcess::Running ? "runs" : "has ended")
+        .arg(QString::fromLocal8Bit(manager.readAllStandardError()));
 }
 
 bool PlacementTest::WindowGeometry(QRect& frame, QSize& client) const {
@@ -290,11 +263,7 @@ void PlacementTest::smallScreens() {
     QProcess manager;
     QProcess panelClient;
     const QRect available = StartDesktop(screen, panel, server, manager, panelClient);
-    QVERIFY2(available.isValid(),
-             qPrintable(QString("no work area published on %1: openbox %2: %3")
-                            .arg(display)
-                            .arg(manager.state() == QProcess::Running ? "runs" : "has ended")
-                            .arg(QString::fromLocal8Bit(manager.readAllStandardError()))));
+    QVERIFY2(available.isValid(), qPrintable(NoWorkArea(manager)));
 
     QProcess program;
     program.setProcessEnvironment(
