@@ -187,6 +187,8 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
     TBatchFastPath* const fast =
         options.fastPath && !options.explain && !csv ? host.fastPath : nullptr;
     TBatchExplainer* const explainer = options.explain ? host.explainer : nullptr;
+    if (explainer)
+        explainer->stopSignal = options.stopSignal;
     std::string prenomScratch; // the Windows-1252 forms of non-ASCII names, reused
     std::string nomScratch;
     std::vector<char> fastRecord; // where the fast path writes, before the record goes out
@@ -284,6 +286,10 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             read = &list.Read(lost);
         }
         const TListRecord& entry = *read;
+        if (stopped()) {
+            result.lines = linesBefore;
+            break;
+        }
         for (std::string_view notice; !(notice = list.TakeNotice()).empty();)
             message("", notice);
         if (list.CompanionTsv())
@@ -317,8 +323,14 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                                    ComputeResultSheet(host.coreName(entry.prenom, prenomScratch),
                                                       host.coreName(entry.nom, nomScratch)),
                                    entry.otherCells};
-            if (explainer)
+            // A name of hundreds of megabytes takes a while at each step: a stop signal is
+            // seen between them, before anything of the record is written.
+            if (explainer && !stopped())
                 explainer->Prepare(entry.prenom, entry.nom);
+            if (stopped()) {
+                result.lines = linesBefore;
+                break;
+            }
             std::string& record = output.Text();
             if (tsv) {
                 AppendTsvReading(record, reading, entry.ligne, options.explain, spill);
