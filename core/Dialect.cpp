@@ -660,7 +660,7 @@ bool TListRows::ToUtf8(const std::vector<std::string_view>& cells) {
         // Bytes that Windows-1252 leaves undefined are no text of any encoding we read; in a
         // file read as Windows-1252, they are what is wrong, not UTF-8.
         if (!valid && !windows1252)
-            return text == TEncoding::Utf8 ? FailUtf8(cells) : Refuse(kErrorUndefinedCp1252);
+            return text == TEncoding::Windows1252 ? Refuse(kErrorUndefinedCp1252) : FailUtf8(cells);
         if (text == TEncoding::Utf8 && !valid && windows1252)
             return Refuse(kErrorMixedNotUtf8, kErrorMixedShortNotUtf8);
         if (text == TEncoding::Windows1252 && valid)

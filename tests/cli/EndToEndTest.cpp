@@ -439,10 +439,10 @@ TEST(VelmarinCli, WritesCsvThatSpreadsheetsReadBackWhole) {
                        "r[3], r[4], sep=\"#\")' \"%1\"")
             .arg(output));
     ASSERT_EQ(python.exitCode, 0) << python.err;
-    EXPECT_EQ(python.out, "14#Prénom#Nom#ligne#dieu\n"
-                          "14#'=1+2#Le \"Grand\" Jo#2#3\n"
-                          "14#Anne|Marie#'-Dupont#3#50\n"
-                          "14#Zoé#Martin#5#33\n");
+    EXPECT_EQ(python.out, "15#Prénom#Nom#ligne#dieu\n"
+                          "15#'=1+2#Le \"Grand\" Jo#2#3\n"
+                          "15#Anne|Marie#'-Dupont#3#50\n"
+                          "15#Zoé#Martin#5#33\n");
 
     // LibreOffice opens it as a French user would (semicolon, UTF-8) and saves it again: the
     // names come back as text, not as formulas or numbers.

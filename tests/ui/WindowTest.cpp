@@ -7,7 +7,9 @@
 #include "ui/VelmarinApplication.h"
 
 #include <QAccessible>
+#include <QAccessibleEvent>
 #include <QClipboard>
+#include <QFocusFrame>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +64,8 @@ private slots:
     void fittedPosition_data();
     void fittedPosition();
     void hoverShowsTheHint();
+    void screenReadersHearTheReadingOncePerPress();
+    void aFocusedPaneShowsTheFocusFrame();
     void aPastedMillionCharacterNameComputes();
     void anExceptionIsReportedAndTheWindowGoesOn_data();
     void anExceptionIsReportedAndTheWindowGoesOn();
@@ -418,10 +422,12 @@ void WindowTest::window() {
     // The built-in copy is the picture the desktop entry installs, colour table and pixels.
     QCOMPARE(icon, QImage(QStringLiteral(VELMARIN_SOURCE_DIR "/ui/icons/velmarin-48.png")));
 
-    // Exactly the layout's controls, and nothing computed before the first press.
+    // Exactly the layout's controls, besides what only screen readers and the focus show, and
+    // nothing computed before the first press.
     QStringList names;
     for (const QWidget* child : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        names << child->objectName();
+        if (child->objectName() != "annonce" && qobject_cast<const QFocusFrame*>(child) == nullptr)
+            names << child->objectName();
     QCOMPARE(names, kControls);
     for (const char* pane : {"redtDieu", "redtGuide", "redtVoix"})
         QVERIFY(Control<QTextEdit>(pane)->document()->isEmpty());
@@ -473,6 +479,68 @@ void WindowTest::hoverShowsTheHint() {
 // dropped, while a ring left apart would let its letter count), typographic apostrophes, hyphens,
 // spaces and Hangul (outside Windows-1252). A lost stretch holding a letter, or a ring split from
 // its letter, changes the reading.
+namespace {
+
+// What a screen reader is told to read out: the announcements (objects of the notification role
+// that show), in order.
+QStringList* announcements = nullptr;
+
+void RecordAnnouncement(QAccessibleEvent* event) {
+    QAccessibleInterface* accessible = event->accessibleInterface();
+    if (event->type() == QAccessible::ObjectShow && accessible != nullptr &&
+        accessible->role() == QAccessible::Notification)
+        announcements->append(accessible->text(QAccessible::Name));
+}
+
+} // namespace
+
+void WindowTest::screenReadersHearTheReadingOncePerPress() {
+    QStringList heard;
+    announcements = &heard;
+    QAccessible::installUpdateHandler(RecordAnnouncement);
+    TypeName("edtPrenom", "Jean");
+    TypeName("edtNom", "Dupont");
+    Calculate();
+    QCOMPARE(heard, QStringList{QStringLiteral(
+                        "Dieu Intérieur : NITH-HAIAH, Dieu qui donne la sagesse. Guide Intérieur "
+                        ": LELAEL, Dieu louable. Voix Intérieure : LEUVIAH, Dieu qui exauce les "
+                        "pécheurs. Velmarin : 50. Essence du Velmarin : Alchimie.")});
+    // Each press is said once, the same reading again included; an empty name's apology too.
+    Calculate();
+    TypeName("edtNom", "");
+    Calculate();
+    QAccessible::installUpdateHandler(nullptr);
+    QCOMPARE(heard.size(), 3);
+    QCOMPARE(heard[1], heard[0]);
+    QVERIFY2(heard[2].startsWith("Dieu Intérieur : Désolé, aucun Dieu ne correspond. Guide"),
+             qPrintable(heard[2]));
+
+    // The button says what it does beyond its hint.
+    QAccessibleInterface* button =
+        QAccessible::queryAccessibleInterface(Control<QPushButton>("btChercher"));
+    QCOMPARE(button->text(QAccessible::Description),
+             QString("Calcule la lecture des deux noms et remplit les cinq champs"));
+}
+
+void WindowTest::aFocusedPaneShowsTheFocusFrame() {
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* pane = Control<QTextEdit>("redtGuide");
+    const QRect around = pane->geometry().adjusted(-3, -3, 3, 3);
+    const QImage unfocused = form->grab(around).toImage();
+    pane->setFocus(Qt::TabFocusReason);
+    auto* frame = form->findChild<QFocusFrame*>();
+    QVERIFY(frame != nullptr);
+    QTRY_VERIFY2(frame->isVisible(), "no focus frame around the focused pane");
+    QCOMPARE(frame->widget(), pane);
+    QVERIFY(frame->geometry().contains(pane->geometry()));
+    QVERIFY2(form->grab(around).toImage() != unfocused, "the focused pane looks as before");
+    // A box that shows its own focus needs no frame.
+    Control<QLineEdit>("edtNom")->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY2(!frame->isVisible(), "the focus frame stays after the pane lost the focus");
+}
+
 void WindowTest::aPastedMillionCharacterNameComputes() {
     const QString letters = QStringLiteral("Alexandre-Emmanuel");
     const QString nom = QStringLiteral("Montmorency-Laval");
