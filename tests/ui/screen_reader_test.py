@@ -29,8 +29,10 @@ def main():
                 return SKIP
         env = dict(os.environ, VELMARIN_A11Y_INSIDE="1")
         env.pop("QT_QPA_PLATFORM", None)
+        # Debian's Python, where python3-pyatspi is installed, whichever Python started this.
+        python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
         return subprocess.call(["dbus-run-session", "--", "xvfb-run", "-a", "-s",
-                                "-screen 0 1024x768x24", sys.executable, __file__, program],
+                                "-screen 0 1024x768x24", python, __file__, program],
                                env=env)
 
     try:
