@@ -182,7 +182,7 @@ void TRowReader::Start() {
         atEnd = true;
         return;
     }
-    const std::size_t drop = marked == TEncoding::Utf8 ? kUtf8Bom.size()
+    const std::size_t drop = marked == TEncoding::Utf8     ? kUtf8Bom.size()
                              : marked != TEncoding::Detect ? kUtf16LeBom.size()
                                                            : 0;
     if (marked != TEncoding::Detect)
@@ -406,8 +406,7 @@ bool TRowReader::DecideLineEnd(const char* base, std::size_t searched, std::size
 
 // How far the bytes are known to hold no line end while none has decided: up to a CR at their
 // very end, which the next read may follow with an LF.
-std::size_t TRowReader::SettledPart(const char* base, std::size_t searched,
-                                    std::size_t available) {
+std::size_t TRowReader::SettledPart(const char* base, std::size_t searched, std::size_t available) {
     return available > searched && base[available - 1] == '\r' ? available - 1 : available;
 }
 
@@ -540,9 +539,9 @@ bool TRowReader::Next(TRow& row) {
         // The first row decides; where a quoted cell carries it over the next lines, all of it.
         std::string_view text = line;
         std::size_t textNext = next;
-        for (int k = 1; !DetectSeparator(text) &&
-                        std::count(text.begin(), text.end(), '"') % 2 == 1 &&
-                        k < kMostLinesPerRow && !options.interactive;
+        for (int k = 1;
+             !DetectSeparator(text) && std::count(text.begin(), text.end(), '"') % 2 == 1 &&
+             k < kMostLinesPerRow && !options.interactive;
              ++k) {
             std::size_t moreStop = 0;
             if (!FindLineEnd(textNext, moreStop, textNext, false))
@@ -559,8 +558,7 @@ bool TRowReader::Next(TRow& row) {
     if (line.find('"') == std::string_view::npos || plainTsv) {
         // Cut into cells only when needed: the batch's fast path takes it whole. Counting its
         // cells costs no memory.
-        if (static_cast<std::size_t>(std::count(line.begin(), line.end(), separator)) >=
-            kMostCells)
+        if (static_cast<std::size_t>(std::count(line.begin(), line.end(), separator)) >= kMostCells)
             row.tooManyCells = true;
         else
             row.line = line;
@@ -771,7 +769,7 @@ void TListRows::UndoTsvEscapes() {
         for (std::size_t i = 0; i < cell.size(); ++i) {
             const char c = cell[i];
             const char after = i + 1 < cell.size() ? cell[i + 1] : '\0';
-            const char plain = after == '\\' ? '\\'
+            const char plain = after == '\\'  ? '\\'
                                : after == 't' ? '\t'
                                : after == 'n' ? '\n'
                                : after == 'r' ? '\r'
@@ -809,7 +807,8 @@ void TListRows::Settle() {
     }
     const bool titled = prenom < cells.size() && nom < cells.size();
     // A row taken as the header gives no reading: said once where nothing in it is a title.
-    headerNoticeDue = options.header == THeader::Yes && prenom == cells.size() && nom == cells.size();
+    headerNoticeDue =
+        options.header == THeader::Yes && prenom == cells.size() && nom == cells.size();
     headerSeen = options.header == THeader::Yes || (options.header == THeader::Detect && titled);
     if (headerSeen && titled) {
         prenomColumn = prenom;

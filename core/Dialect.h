@@ -161,8 +161,8 @@ private:
     bool lineEndKnown = true; // false until a first line end shows whether lines end in CR alone
     bool plainTsv = false;
     std::string refusal;
-    bool dropped = false;     // Fill let a lost line's bytes go
-    char lineEnd = '\n';      // '\r' for an input whose lines end in CR alone
+    bool dropped = false; // Fill let a lost line's bytes go
+    char lineEnd = '\n';  // '\r' for an input whose lines end in CR alone
     char separator = 0;
     TEncoding encoding = TEncoding::Detect;
     TFirstBytes firstBytes;

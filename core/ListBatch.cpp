@@ -248,9 +248,8 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         // explanation's preparation, room for the record) comes before the record's first byte,
         // so that a record that cannot be computed leaves nothing behind but its error record.
         VELMARIN_TRY {
-            if (options.beforeRecord &&
-                (!row.line.empty() || !row.cells.empty() || row.lost || row.unclosedQuote ||
-                 row.tooManyCells))
+            if (options.beforeRecord && (!row.line.empty() || !row.cells.empty() || row.lost ||
+                                         row.unclosedQuote || row.tooManyCells))
                 options.beforeRecord(row.ligne);
             if (fast && !row.line.empty() && row.line.size() <= kLongestFastLine &&
                 list.PlainTwoColumns()) {

@@ -197,8 +197,7 @@ TForm1::TForm1(QWidget* parent)
     // style's focus frame goes around whichever of the three has it.
     focusFrame = new QFocusFrame(this);
     connect(qApp, &QApplication::focusChanged, focusFrame, [this](QWidget*, QWidget* now) {
-        const bool pane =
-            now == ui->redtDieu || now == ui->redtGuide || now == ui->redtVoix;
+        const bool pane = now == ui->redtDieu || now == ui->redtGuide || now == ui->redtVoix;
         focusFrame->setWidget(pane ? now : nullptr);
     });
 }
@@ -327,8 +326,8 @@ void TForm1::btChercherClick() {
 
 void TForm1::Announce() {
     const std::pair<const QLabel*, QString> fields[] = {
-        {ui->Label3, ui->redtDieu->toPlainText()},   {ui->Label4, ui->redtGuide->toPlainText()},
-        {ui->Label6, ui->redtVoix->toPlainText()},   {ui->Label5, ui->edtVelmarin->text()},
+        {ui->Label3, ui->redtDieu->toPlainText()}, {ui->Label4, ui->redtGuide->toPlainText()},
+        {ui->Label6, ui->redtVoix->toPlainText()}, {ui->Label5, ui->edtVelmarin->text()},
         {ui->Label7, ui->edtEssence->text()},
     };
     // "Dieu Intérieur : NITH-HAIAH, Dieu qui donne la sagesse. Guide Intérieur : …", each field

@@ -57,8 +57,8 @@ private:
     void Announce();
 
     std::unique_ptr<Ui::Form1> ui;
-    QScrollArea* scroller = nullptr; // only on a screen too small for the window
-    QWidget* announcer = nullptr;    // no size, no focus: only screen readers know it
+    QScrollArea* scroller = nullptr;   // only on a screen too small for the window
+    QWidget* announcer = nullptr;      // no size, no focus: only screen readers know it
     QFocusFrame* focusFrame = nullptr; // around a read-only pane that has the focus
     // The frame's size is known only once the window system has framed the shown window; until
     // then every move it makes is the window being placed, and the window is fitted again.

@@ -418,8 +418,8 @@ TEST(RunBatch, ReadsTheEncodingGivenAndRefusesAByteOrderMarkThatContradictsIt) {
         {"utf-16be given, little-endian mark", "\xff\xfe" + le, UUtil::TEncoding::Utf16Be, "",
          "velmarin-cli : noms.tsv : la marque d'ordre des octets au début du fichier dit "
          "UTF-16LE, --encoding dit UTF-16BE : donnez le bon codage, ou aucun\n"},
-        {"windows-1252 given, UTF-8 mark", "\xef\xbb\xbfJean\tDu\n",
-         UUtil::TEncoding::Windows1252, "",
+        {"windows-1252 given, UTF-8 mark", "\xef\xbb\xbfJean\tDu\n", UUtil::TEncoding::Windows1252,
+         "",
          "velmarin-cli : noms.tsv : la marque d'ordre des octets au début du fichier dit "
          "UTF-8, --encoding dit Windows-1252 : donnez le bon codage, ou aucun\n"},
     };
@@ -445,9 +445,9 @@ TEST(RunBatch, FindsTheLineEndsWhereverTheFirstLineEnds) {
     for (const std::string end : {"\r", "\r\n", "\n"}) {
         SCOPED_TRACE(end == "\r" ? "CR" : end == "\n" ? "LF" : "CRLF");
         for (const std::size_t step : {1, 7, 4096}) {
-            const TBatchRun run = RunInMemory(header + end + "Jean;Dupont" + end + "Zoé;Martin" +
-                                                  end,
-                                              TBatchFormat::JsonLines, step);
+            const TBatchRun run =
+                RunInMemory(header + end + "Jean;Dupont" + end + "Zoé;Martin" + end,
+                            TBatchFormat::JsonLines, step);
             EXPECT_EQ(run.err, "");
             const std::vector<std::string> lines = Lines(run.out);
             ASSERT_EQ(lines.size(), 2u);
@@ -478,7 +478,8 @@ TEST(RunBatch, ReadsItsOwnTsvBackIntoTheSameReadings) {
         for (std::size_t i = 0; i < after.size(); ++i) {
             const QJsonObject first = ObjectOf(before[i]);
             const QJsonObject second = ObjectOf(after[i]);
-            for (const char* key : {"prenom", "nom", "dieu", "guide", "voix", "velmarin", "essence"})
+            for (const char* key :
+                 {"prenom", "nom", "dieu", "guide", "voix", "velmarin", "essence"})
                 EXPECT_EQ(second.value(key), first.value(key)) << key << " of record " << i;
             // The TSV's other columns come back as the row's other cells.
             EXPECT_EQ(second.value("autres").toArray().first().toString().toStdString(),
@@ -520,41 +521,42 @@ TEST(RunBatch, SaysWhatAFileReadAsWindows1252CannotHoldAndWhatAHeaderWithoutTitl
 
     TBatchOptions options;
     options.dialect.header = UUtil::THeader::Yes;
-    const TBatchRun noTitle =
-        RunInMemory("Jean\tDupont\nZoé\tMartin\nAnne\tPetit\n", TBatchFormat::JsonLines, 7, options);
-    EXPECT_EQ(noTitle.err, "velmarin-cli : noms.tsv : " +
-                               std::string(UUtil::kNoticeHeaderWithoutTitles) + "\n");
+    const TBatchRun noTitle = RunInMemory("Jean\tDupont\nZoé\tMartin\nAnne\tPetit\n",
+                                          TBatchFormat::JsonLines, 7, options);
+    EXPECT_EQ(noTitle.err,
+              "velmarin-cli : noms.tsv : " + std::string(UUtil::kNoticeHeaderWithoutTitles) + "\n");
     EXPECT_EQ(Lines(noTitle.out).size(), 2u);
-    const TBatchRun titled = RunInMemory("Nom\tPrénom\nDupont\tJean\n", TBatchFormat::JsonLines,
-                                         7, options);
+    const TBatchRun titled =
+        RunInMemory("Nom\tPrénom\nDupont\tJean\n", TBatchFormat::JsonLines, 7, options);
     EXPECT_EQ(titled.err, "");
 }
 
 TEST(RunBatch, ClosesAQuoteAtTheLineEndForLinesTypedAtATerminal) {
     TBatchOptions options;
     options.dialect.interactive = true;
-    const TBatchRun run =
-        RunInMemory("Jean;\"Dupont\nZoé;Martin\n\"Anne\";\"Le\nGoff\"\n", TBatchFormat::JsonLines,
-                    1, options);
+    const TBatchRun run = RunInMemory("Jean;\"Dupont\nZoé;Martin\n\"Anne\";\"Le\nGoff\"\n",
+                                      TBatchFormat::JsonLines, 1, options);
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(ObjectOf(lines[0]).value("erreur").toString().toStdString(),
               UUtil::kErrorUnclosedQuote);
     EXPECT_EQ(ObjectOf(lines[1]).value("prenom").toString(), "Zoé");
     EXPECT_EQ(ObjectOf(lines[2]).value("ligne").toInt(), 3);
-    EXPECT_EQ(ObjectOf(lines[3]).value("erreur").toString().toStdString(), UUtil::kErrorNoSemicolon);
+    EXPECT_EQ(ObjectOf(lines[3]).value("erreur").toString().toStdString(),
+              UUtil::kErrorNoSemicolon);
 }
 
 TEST(RunBatch, CountsTheRecordsThatArrivedWholeWhateverTheirSize) {
     // Records far larger than the output's blocks: a long name, or the explanation.
     const std::string input =
         "Jean\tDupont\n" + std::string(300000, 'x') + "\tY\nAnne\tPetit\nZoé\tMartin\n";
-    for (const TBatchFormat format : {TBatchFormat::JsonLines, TBatchFormat::Tsv, TBatchFormat::Csv})
+    for (const TBatchFormat format :
+         {TBatchFormat::JsonLines, TBatchFormat::Tsv, TBatchFormat::Csv})
         for (const bool explain : {false, true})
             for (const std::uint64_t room : {std::uint64_t{2}, std::uint64_t{40000},
                                              std::uint64_t{400000}, std::uint64_t{700000}}) {
-                SCOPED_TRACE(std::to_string(static_cast<int>(format)) + (explain ? " explained" : "") +
-                             ", room for " + std::to_string(room));
+                SCOPED_TRACE(std::to_string(static_cast<int>(format)) +
+                             (explain ? " explained" : "") + ", room for " + std::to_string(room));
                 // The whole output, then what a disk of that room takes of it.
                 TBatchOptions options;
                 options.explain = explain;
@@ -584,14 +586,16 @@ TEST(RunBatch, CountsTheRecordsThatArrivedWholeWhateverTheirSize) {
                     lastEnd = at;
                     ++records;
                 }
-                EXPECT_EQ(result.wholeRecords, header ? std::max<std::int64_t>(records - 1, 0) : records);
+                EXPECT_EQ(result.wholeRecords,
+                          header ? std::max<std::int64_t>(records - 1, 0) : records);
                 EXPECT_EQ(result.bytesAfterLastRecord, arrived - lastEnd);
             }
 }
 
 TEST(RunBatch, StopsInsideALongExplanationAndTellsWhatToCut) {
     const std::string input = "Jean\tDupont\n" + std::string(2000000, 'e') + "\tY\nZoé\tMartin\n";
-    for (const TBatchFormat format : {TBatchFormat::JsonLines, TBatchFormat::Tsv, TBatchFormat::Csv}) {
+    for (const TBatchFormat format :
+         {TBatchFormat::JsonLines, TBatchFormat::Tsv, TBatchFormat::Csv}) {
         SCOPED_TRACE(static_cast<int>(format));
         volatile std::sig_atomic_t signal = 0;
         TBatchOptions options;

@@ -40,8 +40,7 @@ TEST(TLineWrapper, BreaksLongLinesAtSpacesAndLeavesTheRestAsItIs) {
         {"accents count as one column", "éééé éééé éééé\n", 9, "éééé éééé\n  éééé\n"},
         {"a word longer than the line stays whole", "a " + std::string(30, 'x') + " b\n", 10,
          "a\n  " + std::string(30, 'x') + "\n  b\n"},
-        {"bold takes no column", "\x1b[1mNITH\x1b[0m HAIAH\n", 10,
-         "\x1b[1mNITH\x1b[0m HAIAH\n"},
+        {"bold takes no column", "\x1b[1mNITH\x1b[0m HAIAH\n", 10, "\x1b[1mNITH\x1b[0m HAIAH\n"},
         {"no line end at the end", "un deux trois", 8, "un deux\n  trois"},
     };
     for (const TCase& c : cases) {
