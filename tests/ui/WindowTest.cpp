@@ -513,15 +513,23 @@ void WindowTest::aFocusedPaneShowsTheFocusFrame() {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     auto* pane = Control<QTextEdit>("redtGuide");
+    // The ring of pixels around the pane, its inside (where the caret shows) left out.
     const QRect around = pane->geometry().adjusted(-3, -3, 3, 3);
-    const QImage unfocused = form->grab(around).toImage();
+    const auto ring = [&] {
+        QImage image = form->grab(around).toImage();
+        for (int y = 3; y < image.height() - 3; ++y)
+            for (int x = 3; x < image.width() - 3; ++x)
+                image.setPixel(x, y, 0);
+        return image;
+    };
+    const QImage unfocused = ring();
     pane->setFocus(Qt::TabFocusReason);
     auto* frame = form->findChild<QFocusFrame*>();
     QVERIFY(frame != nullptr);
     QTRY_VERIFY2(frame->isVisible(), "no focus frame around the focused pane");
     QCOMPARE(frame->widget(), pane);
     QVERIFY(frame->geometry().contains(pane->geometry()));
-    QVERIFY2(form->grab(around).toImage() != unfocused, "the focused pane looks as before");
+    QVERIFY2(ring() != unfocused, "no frame shows around the focused pane");
     // A box that shows its own focus needs no frame.
     Control<QLineEdit>("edtNom")->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY2(!frame->isVisible(), "the focus frame stays after the pane lost the focus");
