@@ -423,7 +423,9 @@ TEST(VelmarinCli, WritesCsvThatSpreadsheetsReadBackWhole) {
     QFile file(input);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("Prénom;Nom;Ville\r\n=1+2;\"Le \"\"Grand\"\" Jo\";Paris\r\n"
-               "\"Anne\r\nMarie\";-Dupont;@Lyon\r\nZoé;Martin;\r\n");
+               "\"Anne\r\nMarie\";-Dupont;@Lyon\r\nZoé;Martin;\r\n"
+               // A formula behind a tab, and an address from a CR-only export.
+               "\"\t=1+2\";Petit;\"1 rue Haute\r75000 Paris\"\r\n");
     file.close();
     const QString output = dir.filePath(QStringLiteral("lectures.csv"));
     const TRun batch =
@@ -442,7 +444,8 @@ TEST(VelmarinCli, WritesCsvThatSpreadsheetsReadBackWhole) {
     EXPECT_EQ(python.out, "14#Prénom#Nom#ligne#dieu\n"
                           "14#'=1+2#Le \"Grand\" Jo#2#3\n"
                           "14#Anne|Marie#'-Dupont#3#50\n"
-                          "14#Zoé#Martin#5#33\n");
+                          "14#Zoé#Martin#5#33\n"
+                          "14#'\t=1+2#Petit#6#3\n");
 
     // LibreOffice opens it as a French user would (semicolon, UTF-8) and saves it again: the
     // names come back as text, not as formulas or numbers.
