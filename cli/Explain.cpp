@@ -37,31 +37,70 @@ void ForEachLetterBlock(std::string_view cp1252, TSelection which, TTake take) {
     }
 }
 
-std::int64_t CountLetters(std::string_view cp1252, TSelection which) {
+// Every step reads the whole name; where a stop signal is given (a long name), each goes a piece
+// at a time and the signal is seen between pieces (the explanation is then left unfinished, for
+// the caller to drop). The pieces' conversions, sums and counts add up to the whole name's.
+constexpr std::size_t kStopPiece = std::size_t{1} << 20;
+
+template <typename TStopped>
+std::int64_t CountLetters(std::string_view cp1252, TSelection which, const TStopped& stopped) {
     std::int64_t count = 0;
-    ForEachLetterBlock(cp1252, which, [&count](std::string_view letters) {
+    std::size_t sinceCheck = 0;
+    ForEachLetterBlock(cp1252, which, [&](std::string_view letters) {
         count += static_cast<std::int64_t>(letters.size());
-        return true;
+        if (++sinceCheck < kStopPiece / (std::size_t{2} << 10))
+            return true;
+        sinceCheck = 0;
+        return !stopped();
     });
     return count;
 }
 
-// Each step reads the whole name: a stop signal is seen between them (the explanation is then
-// left unfinished, for the caller to drop). False once it came.
+template <typename TStopped>
+std::string_view CoreNameInPieces(std::string_view utf8, std::string& scratch,
+                                  const TStopped& stopped) {
+    // ASCII, the usual long name, is its own text: no copy of it is made.
+    bool ascii = true;
+    for (std::size_t at = 0; ascii && at < utf8.size() && !stopped(); at += kStopPiece)
+        ascii = UUtil::IsAscii(utf8.substr(at, kStopPiece));
+    if (ascii)
+        return utf8;
+    scratch.clear();
+    std::string pieceScratch;
+    for (std::string_view rest = utf8; !rest.empty() && !stopped();) {
+        const std::size_t cut = UUtil::NamePieceEnd(rest, kStopPiece);
+        scratch.append(CoreName(rest.substr(0, cut), pieceScratch));
+        rest.remove_prefix(cut);
+    }
+    return scratch;
+}
+
+template <typename TStopped>
+UUtil::TNameSums NameSumsInPieces(std::string_view cp1252, const TStopped& stopped) {
+    UUtil::TNameSums sums;
+    for (std::size_t at = 0; at < cp1252.size() && !stopped(); at += kStopPiece) {
+        const UUtil::TNameSums piece = UUtil::NameSums(cp1252.substr(at, kStopPiece));
+        sums.vowels += piece.vowels;
+        sums.consonants += piece.consonants;
+    }
+    sums.all = sums.vowels + sums.consonants;
+    return sums;
+}
+
+// False once the stop signal came.
 bool PrepareName(TExplanation::TName& name, std::string_view utf8,
                  const volatile std::sig_atomic_t* stop) {
     const auto stopped = [stop] { return stop != nullptr && *stop != 0; };
     name.utf8 = utf8;
-    name.cp1252 = CoreName(utf8, name.scratch);
-    if (stopped())
-        return false;
-    name.sums = UUtil::NameSums(name.cp1252);
-    if (stopped())
-        return false;
-    name.letters = CountLetters(name.cp1252, TSelection::All);
-    if (stopped())
-        return false;
-    name.vowels = CountLetters(name.cp1252, TSelection::Vowels);
+    if (stop == nullptr) {
+        name.cp1252 = CoreName(utf8, name.scratch);
+        name.sums = UUtil::NameSums(name.cp1252);
+    } else {
+        name.cp1252 = CoreNameInPieces(utf8, name.scratch, stopped);
+        name.sums = NameSumsInPieces(name.cp1252, stopped);
+    }
+    name.letters = CountLetters(name.cp1252, TSelection::All, stopped);
+    name.vowels = CountLetters(name.cp1252, TSelection::Vowels, stopped);
     name.consonants = name.letters - name.vowels;
     return !stopped();
 }

@@ -24,13 +24,7 @@ std::string_view CoreName(std::string_view utf8, std::string& scratch) {
 
 std::string_view NextNamePiece(std::string_view& utf8) {
     constexpr std::size_t kPiece = std::size_t{16} << 10;
-    std::size_t cut = std::min(utf8.size(), kPiece);
-    // Up to an ASCII byte or the lead byte of U+0080..U+02FF.
-    const auto belowCombiningMarks = [](unsigned char byte) {
-        return byte < 0x80 || (byte >= 0xC2 && byte < 0xCC);
-    };
-    while (cut < utf8.size() && !belowCombiningMarks(static_cast<unsigned char>(utf8[cut])))
-        ++cut;
+    const std::size_t cut = UUtil::NamePieceEnd(utf8, kPiece);
     const std::string_view piece = utf8.substr(0, cut);
     utf8.remove_prefix(cut);
     return piece;

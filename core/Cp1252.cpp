@@ -4,6 +4,7 @@
 
 #include "core/Cp1252Literal.h"
 
+#include <algorithm>
 #include <array>
 
 namespace UUtil {
@@ -136,6 +137,17 @@ bool CoreNameWithoutComposition(std::string_view utf8, std::string& scratch,
     scratch = Cp1252FromUtf8(utf8);
     name = scratch;
     return true;
+}
+
+std::size_t NamePieceEnd(std::string_view utf8, std::size_t least) {
+    std::size_t cut = std::min(utf8.size(), least);
+    while (cut < utf8.size()) {
+        const auto byte = static_cast<unsigned char>(utf8[cut]);
+        if (byte < 0x80 || (byte >= 0xC2 && byte < 0xCC))
+            break;
+        ++cut;
+    }
+    return cut;
 }
 
 } // namespace UUtil

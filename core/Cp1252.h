@@ -9,6 +9,7 @@
 // that every byte string round-trips.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ inline bool IsAscii(std::string_view bytes) {
 // that is not valid UTF-8: the caller composes it first.
 bool CoreNameWithoutComposition(std::string_view utf8, std::string& scratch,
                                 std::string_view& name);
+// Where a long name can be cut so that its pieces, converted one at a time, give what the whole
+// gives: the first cut at least `least` bytes in that comes before a character below U+0300 (an
+// ASCII byte or the lead byte of U+0080..U+02FF, each starting a new cluster that nothing before
+// it composes with), or the end of utf8 where there is none.
+std::size_t NamePieceEnd(std::string_view utf8, std::size_t least);
 // Decodes one UTF-8 sequence at text[i]; returns its length and sets cp, or returns 0 for an
 // invalid sequence (overlong forms, surrogates, values above U+10FFFF and cut sequences included).
 // Inline: the conversions and checks of every name call it for each character.

@@ -37,6 +37,35 @@ constexpr std::size_t kLongestFastLine = std::size_t{64} << 10;
 // between those steps and inside its explanation, where a shorter row's record is finished.
 constexpr std::size_t kLongRow = std::size_t{1} << 20;
 
+// A long row's names are converted and summed a piece at a time, with a stop check between
+// pieces: the conversion of pieces cut where nothing composes across, and the sums of their
+// letters, add up to those of the whole name. Stopped, the sheet is left unfinished, for the
+// caller to drop.
+constexpr std::size_t kNamePiece = std::size_t{1} << 20;
+
+template <typename TStopped>
+TNameSums LongNameSums(const TBatchHost& host, std::string_view utf8, std::string& scratch,
+                       const TStopped& stopped) {
+    TNameSums sums;
+    while (!utf8.empty() && !stopped()) {
+        const std::size_t cut = NamePieceEnd(utf8, kNamePiece);
+        const TNameSums piece = NameSums(host.coreName(utf8.substr(0, cut), scratch));
+        sums.vowels += piece.vowels;
+        sums.consonants += piece.consonants;
+        utf8.remove_prefix(cut);
+    }
+    sums.all = sums.vowels + sums.consonants;
+    return sums;
+}
+
+template <typename TStopped>
+TResultSheet LongRowSheet(const TBatchHost& host, std::string_view prenom, std::string_view nom,
+                          std::string& scratch, const TStopped& stopped) {
+    const TNameSums first = LongNameSums(host, prenom, scratch, stopped);
+    const TNameSums last = LongNameSums(host, nom, scratch, stopped);
+    return ResultSheetOfNumbers(EssenceSteps(first, last).numbers);
+}
+
 // Where the records end in the output, so that when a write fails the batch can tell how many
 // arrived whole and where the last of them ends.
 class TRecordEnds {
@@ -322,10 +351,12 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         // be finished is taken back whole.
         const std::uint64_t recordStart = output.Written();
         VELMARIN_TRY {
-            const TReading reading{entry.prenom, entry.nom,
-                                   ComputeResultSheet(host.coreName(entry.prenom, prenomScratch),
-                                                      host.coreName(entry.nom, nomScratch)),
-                                   entry.otherCells};
+            const TReading reading{
+                entry.prenom, entry.nom,
+                longRow ? LongRowSheet(host, entry.prenom, entry.nom, prenomScratch, stopped)
+                        : ComputeResultSheet(host.coreName(entry.prenom, prenomScratch),
+                                             host.coreName(entry.nom, nomScratch)),
+                entry.otherCells};
             // A name of hundreds of megabytes takes a while at each step: a stop signal is
             // seen between them, before anything of the record is written.
             if (explainer) {

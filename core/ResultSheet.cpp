@@ -16,8 +16,12 @@ std::string_view EssenceContent(std::int64_t n) {
 }
 
 TResultSheet ComputeResultSheet(std::string_view prenom, std::string_view nom) {
+    return ResultSheetOfNumbers(ReadingNumbers(prenom, nom));
+}
+
+TResultSheet ResultSheetOfNumbers(const TReadingNumbers& numbers) {
     TResultSheet sheet;
-    sheet.numbers = ReadingNumbers(prenom, nom);
+    sheet.numbers = numbers;
     sheet.dieu = AngelContent(sheet.numbers.dieu);
     sheet.guide = AngelContent(sheet.numbers.guide);
     sheet.voix = AngelContent(sheet.numbers.voix);

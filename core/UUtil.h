@@ -151,5 +151,7 @@ struct TResultSheet {
 };
 
 TResultSheet ComputeResultSheet(std::string_view prenom, std::string_view nom);
+// The same sheet from numbers already computed (for a name read in pieces, from its sums).
+TResultSheet ResultSheetOfNumbers(const TReadingNumbers& numbers);
 
 } // namespace UUtil

@@ -3,6 +3,8 @@
 // formats, and the real spreadsheet exports of tests/cli/lists/.
 #include "cli/Batch.h"
 
+#include "cli/NameEdge.h"
+#include "core/UUtil.h"
 #include "tests/MemoryReader.h"
 
 #include <QJsonArray>
@@ -657,6 +659,51 @@ TEST(RunBatch, StopsInsideALongExplanationAndTellsWhatToCut) {
         EXPECT_TRUE(kept.ends_with(last));
         EXPECT_EQ(kept.find(std::string(50, 'e')), std::string::npos);
     }
+}
+
+TEST(RunBatch, ComputesALongNameInPiecesThatSeeTheStopSignal) {
+    // Decomposed letters on every side of the pieces' cuts: the reading is the whole name's.
+    std::string prenom;
+    while (prenom.size() < (std::size_t{3} << 20))
+        prenom += "Ze\xCC\x81lie \xC5\x92"
+                  "dipe-";
+    const std::string input = prenom + "\tMartin\n";
+    std::string prenomScratch, nomScratch;
+    const UUtil::TReadingNumbers whole =
+        UUtil::ComputeResultSheet(CoreName(prenom, prenomScratch), CoreName("Martin", nomScratch))
+            .numbers;
+    const TBatchRun run = RunInMemory(input, TBatchFormat::JsonLines, 65536);
+    const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
+    EXPECT_EQ(record.value("dieu").toInt(), whole.dieu);
+    EXPECT_EQ(record.value("guide").toInt(), whole.guide);
+    EXPECT_EQ(record.value("voix").toInt(), whole.voix);
+    EXPECT_EQ(record.value("velmarin").toInt(), whole.sum);
+    EXPECT_EQ(record.value("essence").toInt(), whole.essence);
+
+    // A signal that comes during the first piece ends the batch before the next one, without
+    // the record.
+    volatile std::sig_atomic_t signal = 0;
+    int pieces = 0;
+    UUtil::TBatchHost host;
+    host.coreName = [&](std::string_view utf8, std::string& scratch) {
+        ++pieces;
+        signal = SIGTERM;
+        return CoreName(utf8, scratch);
+    };
+    TBatchOptions options;
+    options.stopSignal = &signal;
+    std::string out;
+    const TBatchResult result = UUtil::RunBatch(
+        MemoryReader(input, 65536),
+        [&out](std::string_view bytes) {
+            out.append(bytes);
+            return true;
+        },
+        [](std::string_view) { return true; }, options, host);
+    EXPECT_EQ(pieces, 1);
+    EXPECT_EQ(result.stoppedBy, SIGTERM);
+    EXPECT_EQ(result.lines, 0);
+    EXPECT_EQ(out, "");
 }
 
 namespace {
