@@ -108,6 +108,7 @@ describe("every essence shows whole", () => {
       const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
       const cut = [];
       let tallest = 0;
+      let copied = 0;
       (async () => {
       for (const phrase of arguments[0]) {
         box.value = phrase;
@@ -124,10 +125,11 @@ describe("every essence shows whole", () => {
             ["top", "bottom", "left", "right"].every((side) => Math.abs(b[side] - c[side]) < 0.5)
           : box.scrollWidth <= box.clientWidth && line.getBoundingClientRect().width <= box.clientWidth - 4;
         if (!whole) cut.push(phrase);
+        if (shown) ++copied;
         tallest = Math.max(tallest, b.height);
       }
       line.remove();
-      done({ cut, copy: getComputedStyle(copy).display !== "none", tallest,
+      done({ cut, copied, copy: getComputedStyle(copy).display !== "none", tallest,
              single: parseFloat(getComputedStyle(box).fontSize) * 1.3 + 2 * 4 + 2 });
       })();`;
     const measured = (b) => b.executeAsync(measure, phrases);
@@ -245,7 +247,7 @@ describe("every essence shows whole", () => {
             await ready(large);
             const m = await measured(large);
             assert.deepEqual(m.cut, []);
-            assert.ok(m.copy, "the wrapped copy is what shows");
+            assert.ok(m.copied > 0, "the long phrases show through the wrapped copy");
         } finally {
             await large.quit();
         }
