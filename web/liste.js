@@ -31,8 +31,10 @@ const kSeparateurs = {
 };
 
 // How much of a file a worker reads at a time (FileReaderSync): few enough reads, and the memory of
-// one piece.
-const kMorceau = 1 << 20;
+// one piece. Each read is a round trip to the browser's process that costs tens of milliseconds
+// whatever its size: by pieces of 1 MB, a file of 20 MB spent over a second in them, by 8 MB a
+// third of that.
+const kMorceau = 8 << 20;
 
 // A source of bytes that the module reads synchronously: lire(place) gives at most place bytes (a
 // Uint8Array, empty at the end). Bytes in memory are read as they are; a file (a Blob) in a
