@@ -127,7 +127,8 @@ async function benchList(folder, n = 100000, how = {}) {
     const page = [];
     for (let i = 0; i < 3; ++i) {
         const [ms, , sentence] = await readList(file, how);
-        if (!sentence.startsWith(`${n.toLocaleString("fr-FR")} lectures`.replace(/\s/g, "\u00A0")))
+        if (!new RegExp(`^${String(n).replace(/\B(?=(\d{3})+$)/g, "\\s")} lectures`, "u")
+                 .test(sentence))
             throw new Error(`the list's result: ${sentence}`);
         page.push(ms);
     }
