@@ -198,9 +198,15 @@ describe("a list read on the device", () => {
         assert.notEqual(
             await browser.execute('return document.getElementById("edtVelmarin").value'), "",
             "a reading while the list is read");
-        await sleep(300);
-        const progress = await browser.execute(
-            'return [document.getElementById("listeProgres").value, document.getElementById("listeEtat").textContent]');
+        // Once the first lines are read (the first piece of the file comes first).
+        let progress;
+        for (let waited = 0; waited < 30000; waited += 50) {
+            progress = await browser.execute(
+                'return [document.getElementById("listeProgres").value, document.getElementById("listeEtat").textContent]');
+            if (progress[0] > 0)
+                break;
+            await sleep(50);
+        }
         assert.ok(progress[0] < 1, `the bar shows a part (${progress[0]})`);
         assert.match(progress[1], /^[\d\u00A0]+ lignes lues \(\d+\u00A0%\)$/u);
         await browser.click("#btAnnuler");
