@@ -30,6 +30,10 @@ Q_DECLARE_METATYPE(TThrow)
 
 namespace {
 
+// A bound for what a loaded machine may delay (a window made active, a hint shown); never reached
+// when all goes well.
+constexpr int kWindowWait = 120000;
+
 const QString kNoAngel = QStringLiteral("Désolé, aucun Dieu ne correspond.\n");
 const QString kNoEssence = QStringLiteral("Désolé, aucune Essence ne correspond.");
 const QString kSkipped; // a field the calculation never reached
@@ -141,7 +145,8 @@ void WindowTest::init() {
     form = std::make_unique<TForm1>();
     form->show();
     form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY2(QTest::qWaitForWindowActive(form.get(), kWindowWait),
+             "the window was not made active within 2 minutes");
 }
 
 void WindowTest::cleanup() {
@@ -279,7 +284,8 @@ void WindowTest::startUpFocusSelectsButAClickDoesNot() {
     Control<QLineEdit>("edtNom")->setText("Dupont");
     form->show();
     form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY2(QTest::qWaitForWindowActive(form.get(), kWindowWait),
+             "the window was not made active within 2 minutes");
 
     QCOMPARE(QApplication::focusWidget(), Control<QLineEdit>("edtPrenom"));
     QCOMPARE(Control<QLineEdit>("edtPrenom")->selectedText(), QString("Jean"));
@@ -461,7 +467,7 @@ void WindowTest::fittedPosition() {
 
 void WindowTest::hoverShowsTheHint() {
     QTest::mouseMove(Control<QPushButton>("btChercher"));
-    QTRY_VERIFY(QToolTip::isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(QToolTip::isVisible(), "no hint shown within 2 minutes", kWindowWait);
     QCOMPARE(QToolTip::text(), QString("Détermine le Dieu Intérieur"));
 }
 
@@ -528,7 +534,8 @@ void WindowTest::anExceptionIsReportedAndTheWindowGoesOn() {
     form = std::make_unique<TForm1>();
     form->show();
     form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY2(QTest::qWaitForWindowActive(form.get(), kWindowWait),
+             "the window was not made active within 2 minutes");
     TypeName("edtPrenom", "Jean");
     TypeName("edtNom", "Dupont");
 

@@ -21,10 +21,9 @@ import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
 import {serve} from "./serve.mjs";
-import {Browser} from "./webdriver.mjs";
+import {Browser, waitFor} from "./webdriver.mjs";
 
 const pageDir = process.env.VELMARIN_PAGE;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 let browser;
 let work;
 
@@ -78,32 +77,21 @@ const serviceWorkerReady = () => browser.executeAsync(`
     navigator.serviceWorker.addEventListener("controllerchange", () => done(true));
   });`);
 
-// The page's line at its foot once the new version has taken over ("" if none came).
-async function news() {
-    for (let i = 0; i < 100; ++i) {
-        const shown = await browser.execute(
-            'const a = document.getElementById("miseAJour"); return a.getBoundingClientRect().height > 0 ? a.textContent.replace(/\\s+/g, " ").trim() : ""');
-        if (shown)
-            return shown;
-        await sleep(100);
-    }
-    return "";
-}
+// The page's line at its foot once the new version has taken over.
+const news = () => waitFor(
+    "a line at the page's foot",
+    () => browser.execute(
+        'const a = document.getElementById("miseAJour"); return a.getBoundingClientRect().height > 0 ? a.textContent.replace(/\\s+/g, " ").trim() : ""'));
 
 // Waits for the page to come back from a reload, ready.
-async function reloaded() {
-    for (let i = 0; i < 200; ++i) {
-        try {
-            if (await browser.execute(
-                    'return performance.getEntriesByType("navigation")[0].type === "reload" && document.documentElement.dataset.pret === "oui"'))
-                return true;
-        } catch {
-            // The old document went while the question was asked.
-        }
-        await sleep(50);
+const reloaded = () => waitFor("the page back from its reload", async () => {
+    try {
+        return await browser.execute(
+            'return performance.getEntriesByType("navigation")[0].type === "reload" && document.documentElement.dataset.pret === "oui"');
+    } catch {
+        return false; // the old document went while the question was asked
     }
-    return false;
-}
+});
 
 const cacheNames = () => browser.executeAsync(`
   const done = arguments[arguments.length - 1];
@@ -209,7 +197,7 @@ describe("the installed app", () => {
                     "Nouvelle version installée : rechargez la page pour l’afficher.",
                     "said once to screen readers");
                 await browser.click("#btRecharger");
-                assert.ok(await reloaded(), "the page reloads");
+                await reloaded();
                 assert.deepEqual(await browser.execute(`return [
           getComputedStyle(document.documentElement).getPropertyValue("--build").replaceAll('"', "").trim(),
           edtPrenom.value, edtNom.value, edtEssence.value, document.getElementById("miseAJour").hidden]`),
