@@ -5,6 +5,7 @@
 #include "cli/Explain.h"
 #include "cli/Platform.h"
 #include "cli/Reading.h"
+#include "cli/Wrap.h"
 #include "core/CommandLine.h"
 #include "core/Cp1252.h"
 
@@ -86,6 +87,14 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
+// The terminal's width, or COLUMNS where the system does not tell it (0: unknown).
+std::size_t TerminalColumns() {
+    if (const std::size_t columns = Platform::TerminalColumns(Platform::kStdout); columns > 0)
+        return columns;
+    const char* const given = std::getenv("COLUMNS");
+    return given != nullptr ? static_cast<std::size_t>(std::strtoul(given, nullptr, 10)) : 0;
+}
+
 bool UseBold() {
     return WantsBold(Platform::IsTerminal(Platform::kStdout), std::getenv("TERM"),
                      std::getenv("NO_COLOR"));
@@ -104,7 +113,15 @@ int RunSingle(const std::string& prenom, const std::string& nom, bool json, bool
     if (explain)
         explanation.emplace(prenom, nom);
     int writeError = 0;
-    UUtil::TSink out(Writer(Platform::kStdout, writeError), kExplanationBlock);
+    // The report's long lines, at a terminal, break at spaces rather than inside words.
+    std::optional<TLineWrapper> wrapper;
+    if (explain && !json && Platform::IsTerminal(Platform::kStdout))
+        if (const std::size_t columns = TerminalColumns(); columns > 0)
+            wrapper.emplace(Writer(Platform::kStdout, writeError), columns);
+    UUtil::TSink out(
+        wrapper ? TWriteFn([&wrapper](std::string_view bytes) { return wrapper->Write(bytes); })
+                : Writer(Platform::kStdout, writeError),
+        kExplanationBlock);
     if (json) {
         AppendJsonReading(out.Text(), reading, 0, explain);
         if (!explain)
@@ -123,7 +140,8 @@ int RunSingle(const std::string& prenom, const std::string& nom, bool json, bool
             out.Append("}\n");
     }
     out.Flush();
-    return out.Failed() ? ReportWriteError(writeError) : 0;
+    const bool written = !out.Failed() && (!wrapper || wrapper->Finish());
+    return written ? 0 : ReportWriteError(writeError);
 }
 
 // path: the file's name as the bytes given, null or "-" for standard input.
@@ -166,6 +184,10 @@ int RunBatchCommand(const char* givenPath, TBatchOptions options) {
     const TBatchResult result = RunBatch(read, out, err, options);
     if (fromFile)
         Platform::Close(fd);
+    if (result.stoppedBy != 0 && outError == 0 && result.bytesAfterLastRecord > 0 &&
+        Platform::IsRegularFile(Platform::kStdout))
+        // Stopped inside a record: a file ends on the last whole one, as on a full disk.
+        static_cast<void>(Platform::CutEnd(Platform::kStdout, result.bytesAfterLastRecord));
     if (outError != 0) {
         // A file ends on the last whole record, not in the middle of a character; a pipe or a
         // device cannot take back what it was given.
@@ -188,6 +210,8 @@ int RunBatchCommand(const char* givenPath, TBatchOptions options) {
                  std::to_string(result.lines) + " ligne(s) : " + FrenchError(readError));
         return kExitUsage;
     }
+    if (result.inputRefused)
+        return kExitUsage; // the reason is on standard error
     if (result.stoppedBy != 0)
         return kExitSignalBase + result.stoppedBy; // as a shell reports a program its signal ended
     return result.AnyLineFailed() ? kExitMalformed : 0;
@@ -531,7 +555,7 @@ std::optional<UUtil::TEncoding> EncodingNamed(std::string_view name) {
     static constexpr TName kNames[] = {
         {"utf-8", UUtil::TEncoding::Utf8},
         {"utf8", UUtil::TEncoding::Utf8},
-        {"utf-16", UUtil::TEncoding::Detect}, // the byte order mark or the NULs tell the order
+        {"utf-16", UUtil::TEncoding::Utf16}, // the byte order mark or the bytes tell the order
         {"utf-16le", UUtil::TEncoding::Utf16Le},
         {"utf-16be", UUtil::TEncoding::Utf16Be},
         {"windows-1252", UUtil::TEncoding::Windows1252},
@@ -628,6 +652,9 @@ int RunArguments(int argc, char** argv) {
         options.format = format;
         options.explain = arguments.explain;
         options.dialect = dialect;
+        // Lines typed at a terminal: a quote left open closes at the line end.
+        const bool fromStdin = positional.empty() || std::string_view(argv[positional[0]]) == "-";
+        options.dialect.interactive = fromStdin && Platform::IsTerminal(Platform::kStdin);
         return RunBatchCommand(positional.empty() ? nullptr : argv[positional[0]], options);
     }
     if (positional.empty())

@@ -46,13 +46,24 @@ std::int64_t CountLetters(std::string_view cp1252, TSelection which) {
     return count;
 }
 
-void PrepareName(TExplanation::TName& name, std::string_view utf8) {
+// Each step reads the whole name: a stop signal is seen between them (the explanation is then
+// left unfinished, for the caller to drop). False once it came.
+bool PrepareName(TExplanation::TName& name, std::string_view utf8,
+                 const volatile std::sig_atomic_t* stop) {
+    const auto stopped = [stop] { return stop != nullptr && *stop != 0; };
     name.utf8 = utf8;
     name.cp1252 = CoreName(utf8, name.scratch);
+    if (stopped())
+        return false;
     name.sums = UUtil::NameSums(name.cp1252);
+    if (stopped())
+        return false;
     name.letters = CountLetters(name.cp1252, TSelection::All);
+    if (stopped())
+        return false;
     name.vowels = CountLetters(name.cp1252, TSelection::Vowels);
     name.consonants = name.letters - name.vowels;
+    return !stopped();
 }
 
 // "« é » U+00E9": the character itself where it can be seen, its code point where it is not
@@ -237,9 +248,10 @@ void AppendPairJson(TJsonWriter& json, const UUtil::TPairSteps& steps) {
 
 } // namespace
 
-TExplanation::TExplanation(std::string_view prenomUtf8, std::string_view nomUtf8) {
-    PrepareName(prenom, prenomUtf8);
-    PrepareName(nom, nomUtf8);
+TExplanation::TExplanation(std::string_view prenomUtf8, std::string_view nomUtf8,
+                           const volatile std::sig_atomic_t* stop) {
+    if (!PrepareName(prenom, prenomUtf8, stop) || !PrepareName(nom, nomUtf8, stop))
+        return;
     dieu = UUtil::PairSteps(prenom.sums.all, nom.sums.all);
     guide = UUtil::PairSteps(prenom.sums.vowels, nom.sums.vowels);
     voix = UUtil::PairSteps(prenom.sums.consonants, nom.sums.consonants);

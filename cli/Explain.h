@@ -14,6 +14,7 @@
 #include "core/UUtil.h"
 
 #include <QString>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,7 +43,9 @@ public:
         std::int64_t consonants = 0;
     };
 
-    TExplanation(std::string_view prenomUtf8, std::string_view nomUtf8);
+    // stop: where given, a stop signal that, once set, leaves the explanation unfinished.
+    TExplanation(std::string_view prenomUtf8, std::string_view nomUtf8,
+                 const volatile std::sig_atomic_t* stop = nullptr);
     TExplanation(const TExplanation&) = delete;
     TExplanation& operator=(const TExplanation&) = delete;
 

@@ -14,6 +14,7 @@
 #else
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -84,6 +85,10 @@ std::ptrdiff_t WriteSome(int fd, const char* bytes, std::size_t size) {
 
 bool IsTerminal(int fd) {
     return _isatty(fd) != 0;
+}
+
+std::size_t TerminalColumns(int) {
+    return 0; // the console breaks lines itself; the C runtime does not tell its width
 }
 
 bool IsRegularFile(int fd) {
@@ -189,6 +194,11 @@ std::ptrdiff_t WriteSome(int fd, const char* bytes, std::size_t size) {
 
 bool IsTerminal(int fd) {
     return ::isatty(fd) == 1;
+}
+
+std::size_t TerminalColumns(int fd) {
+    struct winsize size {};
+    return ::ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
 bool IsRegularFile(int fd) {

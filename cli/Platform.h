@@ -36,6 +36,8 @@ void CatchStopSignals();
 // The signal that asked the program to stop, or 0 while none has come.
 const volatile std::sig_atomic_t& StopSignal();
 bool IsTerminal(int fd);
+// The width of the terminal fd is, in columns, or 0 where it is not known.
+std::size_t TerminalColumns(int fd);
 // Whether fd is an ordinary file (not a pipe, a terminal or a device).
 bool IsRegularFile(int fd);
 // Takes the last `bytes` bytes written to the file fd back off its end; false on failure.

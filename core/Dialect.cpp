@@ -2,6 +2,7 @@
 #include "core/Dialect.h"
 
 #include "core/Cp1252.h"
+#include "core/Record.h"
 #include "core/UUtil.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@ std::string_view EncodingName(TEncoding encoding) {
     switch (encoding) {
     case TEncoding::Utf8:
         return "UTF-8";
+    case TEncoding::Utf16:
+        return "UTF-16";
     case TEncoding::Utf16Le:
         return "UTF-16LE";
     case TEncoding::Utf16Be:
@@ -39,7 +42,8 @@ constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 constexpr char kInvalidByte = '\xFF';
 
 bool IsUtf16(TEncoding encoding) {
-    return encoding == TEncoding::Utf16Le || encoding == TEncoding::Utf16Be;
+    return encoding == TEncoding::Utf16 || encoding == TEncoding::Utf16Le ||
+           encoding == TEncoding::Utf16Be;
 }
 
 // UTF-16 without a byte order mark: the NULs that Latin characters have in every other
@@ -55,6 +59,29 @@ TEncoding Utf16FromNuls(std::string_view bytes) {
         return TEncoding::Detect;
     // In little-endian order the high byte, NUL for Latin characters, comes second.
     return odd == 1 ? TEncoding::Utf16Le : TEncoding::Utf16Be;
+}
+
+// The byte order of text said to be UTF-16 that has no mark: the NULs of Latin text where there
+// are enough of them, or else the byte that repeats most, which is a high byte (the characters of
+// one script share it, as Greek's 0x03), while low bytes vary. Little-endian, the order of
+// Windows' "Unicode text", where nothing tells.
+TEncoding Utf16Order(std::string_view bytes) {
+    if (const TEncoding order = Utf16FromNuls(bytes); order != TEncoding::Detect)
+        return order;
+    std::array<std::array<std::size_t, 256>, 2> counts{};
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        ++counts[i % 2][static_cast<unsigned char>(bytes[i])];
+    const std::size_t evenMost = *std::max_element(counts[0].begin(), counts[0].end());
+    const std::size_t oddMost = *std::max_element(counts[1].begin(), counts[1].end());
+    return evenMost > oddMost ? TEncoding::Utf16Be : TEncoding::Utf16Le;
+}
+
+// The encoding a byte order mark at the start of bytes names, or Detect.
+TEncoding MarkedEncoding(std::string_view bytes) {
+    return bytes.starts_with(kUtf8Bom)      ? TEncoding::Utf8
+           : bytes.starts_with(kUtf16LeBom) ? TEncoding::Utf16Le
+           : bytes.starts_with(kUtf16BeBom) ? TEncoding::Utf16Be
+                                            : TEncoding::Detect;
 }
 
 // Whether every byte is a character of Windows-1252: none of the five it leaves undefined, which
@@ -131,30 +158,43 @@ void TRowReader::Start() {
             break;
     }
     // Lines end in CR alone (old Macs) where the first bytes hold a CR and no LF at all: a stray
-    // CR inside a name of an LF file changes nothing.
+    // CR inside a name of an LF file changes nothing. Where they hold no line end at all (a
+    // first line longer than they are), the first line end read decides (FindLineEnd).
     const std::string_view head(buffer.get(), std::min(end, kDetectBytes));
     if (head.find('\n') == std::string_view::npos && head.find('\r') != std::string_view::npos)
         lineEnd = '\r';
+    lineEndKnown = head.find_first_of("\r\n") != std::string_view::npos;
     if (end == 0)
         return;
     std::string_view first(buffer.get(), end);
-    const bool detect = encoding == TEncoding::Detect;
-    std::size_t drop = 0;
-    if ((detect || encoding == TEncoding::Utf8) && first.starts_with(kUtf8Bom)) {
-        drop = kUtf8Bom.size();
-        encoding = TEncoding::Utf8;
-    } else if ((detect || encoding == TEncoding::Utf16Le) && first.starts_with(kUtf16LeBom)) {
-        drop = kUtf16LeBom.size();
-        encoding = TEncoding::Utf16Le;
-    } else if ((detect || encoding == TEncoding::Utf16Be) && first.starts_with(kUtf16BeBom)) {
-        drop = kUtf16BeBom.size();
-        encoding = TEncoding::Utf16Be;
-    } else if (detect) {
-        encoding = Utf16FromNuls(head);
+    // A byte order mark is taken off; where an encoding is given, it must be the mark's.
+    const TEncoding given = options.encoding;
+    const TEncoding marked = MarkedEncoding(first);
+    const bool agrees = marked == given || (given == TEncoding::Utf16 && IsUtf16(marked)) ||
+                        given == TEncoding::Detect;
+    if (marked != TEncoding::Detect && !agrees) {
+        refusal = "la marque d'ordre des octets au début du fichier dit ";
+        refusal.append(EncodingName(marked));
+        refusal.append(", --encoding dit ");
+        refusal.append(EncodingName(given));
+        refusal.append(" : donnez le bon codage, ou aucun");
+        begin = end = 0;
+        atEnd = true;
+        return;
     }
+    const std::size_t drop = marked == TEncoding::Utf8     ? kUtf8Bom.size()
+                             : marked != TEncoding::Detect ? kUtf16LeBom.size()
+                                                           : 0;
+    if (marked != TEncoding::Detect)
+        encoding = marked;
+    else if (given == TEncoding::Utf16)
+        encoding = Utf16Order(head);
+    else if (given == TEncoding::Detect)
+        encoding = Utf16FromNuls(head);
     if (IsUtf16(encoding)) {
         // What was read is UTF-16: it goes through the conversion like every later read.
         raw.assign(first.substr(drop));
+        converting = true;
         begin = end = 0;
         rawEnded = atEnd && !failed; // the whole input may be in already
         atEnd = failed;
@@ -179,7 +219,7 @@ void TRowReader::Start() {
 }
 
 std::ptrdiff_t TRowReader::ReadConverted(char* to, std::size_t size) {
-    if (!IsUtf16(encoding))
+    if (!converting)
         return read(to, size);
     const bool little = encoding == TEncoding::Utf16Le;
     std::size_t written = 0;
@@ -310,7 +350,10 @@ bool TRowReader::FindLineEnd(std::size_t from, std::size_t& lineStop, std::size_
     for (;;) {
         const char* const base = buffer.get() + begin;
         const std::size_t available = end - begin;
-        const void* found = std::memchr(base + searched, lineEnd, available - searched);
+        if (!lineEndKnown && !DecideLineEnd(base, searched, available))
+            searched = SettledPart(base, searched, available);
+        const void* found =
+            lineEndKnown ? std::memchr(base + searched, lineEnd, available - searched) : nullptr;
         if (found != nullptr) {
             const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - base);
             lineStop = at;
@@ -321,7 +364,8 @@ bool TRowReader::FindLineEnd(std::size_t from, std::size_t& lineStop, std::size_
                 lineStop = from;
             return true;
         }
-        searched = available;
+        if (lineEndKnown)
+            searched = available;
         // Offsets count from begin, which Fill moves to the buffer's front: they stay right.
         const TFill fill = Fill(mayLose);
         if (fill == TFill::Full)
@@ -330,6 +374,9 @@ bool TRowReader::FindLineEnd(std::size_t from, std::size_t& lineStop, std::size_
             dropped = false;
             searched = from = 0;
         }
+        if (fill == TFill::End && !lineEndKnown &&
+            DecideLineEnd(buffer.get() + begin, searched, end - begin))
+            continue; // a CR at the very end
         if (fill == TFill::End) {
             const std::size_t left = end - begin;
             if (failed || (left <= from && !lineLost))
@@ -342,6 +389,25 @@ bool TRowReader::FindLineEnd(std::size_t from, std::size_t& lineStop, std::size_
             return true;
         }
     }
+}
+
+// Where the first bytes held no line end, the first one read decides: a CR followed by anything
+// but an LF ends lines alone. False while the bytes after searched hold none, or end on a CR
+// whose next byte is still to come.
+bool TRowReader::DecideLineEnd(const char* base, std::size_t searched, std::size_t available) {
+    const std::string_view bytes(base + searched, available - searched);
+    const std::size_t at = bytes.find_first_of("\r\n");
+    if (at == std::string_view::npos || (bytes[at] == '\r' && at + 1 == bytes.size() && !atEnd))
+        return false;
+    lineEnd = bytes[at] == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n') ? '\r' : '\n';
+    lineEndKnown = true;
+    return true;
+}
+
+// How far the bytes are known to hold no line end while none has decided: up to a CR at their
+// very end, which the next read may follow with an LF.
+std::size_t TRowReader::SettledPart(const char* base, std::size_t searched, std::size_t available) {
+    return available > searched && base[available - 1] == '\r' ? available - 1 : available;
 }
 
 bool TRowReader::DetectSeparator(std::string_view text) {
@@ -423,6 +489,10 @@ void TRowReader::SplitQuoted(std::string_view text, TRow& row) {
             continue;
         }
         if (c == separator) {
+            if (cuts.size() == kMostCells) {
+                row.tooManyCells = true;
+                return;
+            }
             cuts.push_back(unquoted.size());
             cellStart = true;
             continue;
@@ -443,9 +513,11 @@ bool TRowReader::Next(TRow& row) {
     row.line = {};
     row.cells.clear();
     row.lost = row.tooLong = false;
-    row.unclosedQuote = false;
+    row.unclosedQuote = row.tooManyCells = false;
     if (!started)
         Start();
+    if (!refusal.empty())
+        return false;
     lineLost = lineTooLong = false;
     std::size_t stop = 0;
     std::size_t next = 0;
@@ -467,8 +539,9 @@ bool TRowReader::Next(TRow& row) {
         // The first row decides; where a quoted cell carries it over the next lines, all of it.
         std::string_view text = line;
         std::size_t textNext = next;
-        for (int k = 1; !DetectSeparator(text) &&
-                        std::count(text.begin(), text.end(), '"') % 2 == 1 && k < kMostLinesPerRow;
+        for (int k = 1;
+             !DetectSeparator(text) && std::count(text.begin(), text.end(), '"') % 2 == 1 &&
+             k < kMostLinesPerRow && !options.interactive;
              ++k) {
             std::size_t moreStop = 0;
             if (!FindLineEnd(textNext, moreStop, textNext, false))
@@ -482,8 +555,13 @@ bool TRowReader::Next(TRow& row) {
                         : line.find(',') != std::string_view::npos ? ','
                                                                    : '\t';
     }
-    if (line.find('"') == std::string_view::npos) {
-        row.line = line; // cut into cells only when needed: the batch's fast path takes it whole
+    if (line.find('"') == std::string_view::npos || plainTsv) {
+        // Cut into cells only when needed: the batch's fast path takes it whole. Counting its
+        // cells costs no memory.
+        if (static_cast<std::size_t>(std::count(line.begin(), line.end(), separator)) >= kMostCells)
+            row.tooManyCells = true;
+        else
+            row.line = line;
         begin += next;
         return true;
     }
@@ -496,7 +574,8 @@ bool TRowReader::Next(TRow& row) {
     while (quotes.inQuotes) {
         std::size_t moreStop = 0;
         std::size_t moreNext = 0;
-        if (rowLines == kMostLinesPerRow || !FindLineEnd(rowNext, moreStop, moreNext, false)) {
+        if (rowLines == kMostLinesPerRow || options.interactive ||
+            !FindLineEnd(rowNext, moreStop, moreNext, false)) {
             row.unclosedQuote = true;
             begin += next;
             return true;
@@ -576,9 +655,10 @@ bool TListRows::ToUtf8(const std::vector<std::string_view>& cells) {
                 noticeDue = true;
             }
         }
-        // Bytes that Windows-1252 leaves undefined are no text of any encoding we read.
+        // Bytes that Windows-1252 leaves undefined are no text of any encoding we read; in a
+        // file read as Windows-1252, they are what is wrong, not UTF-8.
         if (!valid && !windows1252)
-            return FailUtf8(cells);
+            return text == TEncoding::Windows1252 ? Refuse(kErrorUndefinedCp1252) : FailUtf8(cells);
         if (text == TEncoding::Utf8 && !valid && windows1252)
             return Refuse(kErrorMixedNotUtf8, kErrorMixedShortNotUtf8);
         if (text == TEncoding::Windows1252 && valid)
@@ -632,6 +712,84 @@ std::string FoldedTitle(std::string_view utf8) {
 
 } // namespace
 
+namespace {
+
+// The companion's own TSV header, with or without its "detail" column.
+bool IsCompanionTsvHeader(std::string_view line) {
+    for (const bool detail : {false, true}) {
+        std::string header;
+        AppendTsvHeader(header, detail);
+        header.pop_back(); // its line end
+        if (line == header)
+            return true;
+    }
+    return false;
+}
+
+int HexDigit(char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+}
+
+constexpr char32_t kNoEscape = 0xFFFFFFFF;
+
+// The character whose hexadecimal digits (as AppendTsvField writes them after \u or \U) start
+// text, or kNoEscape.
+char32_t HexEscape(std::string_view text, std::size_t digits) {
+    if (digits == 0 || text.size() < digits)
+        return kNoEscape;
+    char32_t cp = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        const int digit = HexDigit(text[i]);
+        if (digit < 0)
+            return kNoEscape;
+        cp = cp * 16 + static_cast<char32_t>(digit);
+    }
+    const bool valid = cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    return valid ? cp : kNoEscape;
+}
+
+} // namespace
+
+// The companion's TSV writes \\, \t, \n, \r and \uXXXX or \UXXXXXXXX for what would split a
+// row or drive a terminal: undone here, so that its output read back gives the names it was made
+// from. A backslash before anything else stays as it is.
+void TListRows::UndoTsvEscapes() {
+    std::size_t size = 0;
+    for (const std::string_view cell : record.cells)
+        size += cell.size();
+    unescaped.clear();
+    unescaped.reserve(size); // an escape is never shorter than its character: views stay valid
+    for (std::string_view& cell : record.cells) {
+        if (cell.find('\\') == std::string_view::npos)
+            continue;
+        const std::size_t from = unescaped.size();
+        for (std::size_t i = 0; i < cell.size(); ++i) {
+            const char c = cell[i];
+            const char after = i + 1 < cell.size() ? cell[i + 1] : '\0';
+            const char plain = after == '\\'  ? '\\'
+                               : after == 't' ? '\t'
+                               : after == 'n' ? '\n'
+                               : after == 'r' ? '\r'
+                                              : '\0';
+            const std::size_t digits = after == 'u' ? 4 : after == 'U' ? 8 : 0;
+            const char32_t cp = HexEscape(cell.substr(std::min(i + 2, cell.size())), digits);
+            if (c == '\\' && plain != '\0') {
+                unescaped.push_back(plain);
+                ++i;
+            } else if (c == '\\' && cp != kNoEscape) {
+                AppendUtf8(unescaped, cp);
+                i += 1 + digits;
+            } else {
+                unescaped.push_back(c);
+            }
+        }
+        cell = std::string_view(unescaped).substr(from);
+    }
+}
+
 void TListRows::Settle() {
     settled = true;
     const std::vector<std::string_view>& cells = record.cells;
@@ -648,6 +806,9 @@ void TListRows::Settle() {
         }
     }
     const bool titled = prenom < cells.size() && nom < cells.size();
+    // A row taken as the header gives no reading: said once where nothing in it is a title.
+    headerNoticeDue =
+        options.header == THeader::Yes && prenom == cells.size() && nom == cells.size();
     headerSeen = options.header == THeader::Yes || (options.header == THeader::Detect && titled);
     if (headerSeen && titled) {
         prenomColumn = prenom;
@@ -677,6 +838,8 @@ const TListRecord& TListRows::Read(const TRow& row) {
         return Fail(kErrorLineTooLong);
     if (row.unclosedQuote)
         return Fail(kErrorUnclosedQuote);
+    if (row.tooManyCells)
+        return Fail(kErrorTooManyCells);
     const std::vector<std::string_view>* rowCells = &row.cells;
     if (rowCells->empty() && !row.line.empty()) {
         split.clear();
@@ -694,6 +857,7 @@ const TListRecord& TListRows::Read(const TRow& row) {
             return record;
         }
         Settle();
+        companionTsv = headerSeen && reader.Separator() == '\t' && IsCompanionTsvHeader(row.line);
         if (headerSeen) {
             record.kind = TListRecord::TKind::Header;
             return record;
@@ -701,6 +865,8 @@ const TListRecord& TListRows::Read(const TRow& row) {
     }
     if (!converted)
         return record;
+    if (companionTsv)
+        UndoTsvEscapes();
     const std::vector<std::string_view>& cells = record.cells;
     if (cells.size() < 2) {
         const char separator = reader.Separator();
@@ -726,10 +892,15 @@ bool TListRows::PlainTwoColumns() const {
 }
 
 std::string_view TListRows::TakeNotice() {
-    if (!noticeDue)
-        return {};
-    noticeDue = false;
-    return kNoticeWindows1252;
+    if (noticeDue) {
+        noticeDue = false;
+        return kNoticeWindows1252;
+    }
+    if (headerNoticeDue) {
+        headerNoticeDue = false;
+        return kNoticeHeaderWithoutTitles;
+    }
+    return {};
 }
 
 void TListRows::NoteUtf8() {

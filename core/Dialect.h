@@ -28,7 +28,9 @@ namespace UUtil {
 // negative value on a read error.
 using TReadFn = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
 
-enum class TEncoding { Detect, Utf8, Utf16Le, Utf16Be, Windows1252, Iso885915 };
+// Utf16: UTF-16 in the byte order its mark, or else its bytes, show. The page's module passes
+// these by number (web/liste.js): a new one goes at the end.
+enum class TEncoding { Detect, Utf8, Utf16Le, Utf16Be, Windows1252, Iso885915, Utf16 };
 enum class THeader { Detect, Yes, No };
 
 // The longest line a list may hold: far beyond any row of names, and what keeps a line that
@@ -41,6 +43,9 @@ struct TDialectOptions {
     char separator = 0; // '\t', ';' or ','; 0: found on the first row that is not empty
     THeader header = THeader::Detect;
     std::size_t longestLine = kLongestLine; // bytes, line end aside (tests give smaller ones)
+    // Lines typed at a terminal: a line end closes a quote left open, since the person typing
+    // sees no continuation and every later line would vanish into the quoted cell.
+    bool interactive = false;
 };
 
 // The name of an encoding in messages and options ("UTF-8", "Windows-1252", ...).
@@ -63,6 +68,7 @@ struct TRow {
     bool lost = false;                   // too long for the memory left: read and let go, no cells
     bool tooLong = false;                // longer than the longest line: read and let go, no cells
     bool unclosedQuote = false; // a quote that no line closes: only the row's first line was read
+    bool tooManyCells = false;  // more than TRowReader::kMostCells cells: not cut, no cells
 };
 
 class TRowReader {
@@ -77,6 +83,10 @@ public:
     static constexpr int kMostLinesPerRow = 100;
     // How many bytes at the start of the input settle its encoding's family and its line ends.
     static constexpr std::size_t kDetectBytes = 256;
+    // The most cells a row may have: far beyond a spreadsheet's widest row (16,384 columns),
+    // and what keeps a line of separators from taking memory in proportion to its cells. A row
+    // with more gives an error record (kErrorTooManyCells).
+    static constexpr std::size_t kMostCells = std::size_t{1} << 16;
 
     // beforeRead runs before each call of read: a batch flushes its output there, so that lines
     // typed at a terminal are answered at once while a file is still read in large chunks.
@@ -90,6 +100,12 @@ public:
     static void SplitCells(std::string_view line, char separator,
                            std::vector<std::string_view>& cells);
     bool Failed() const { return failed; }
+    // Why the input is not read at all (a byte order mark that contradicts the encoding given),
+    // or empty. Next then gives no row.
+    const std::string& Refusal() const { return refusal; }
+    // From the next row on, the rows are the companion's own TSV: cut at each tab, quotes being
+    // plain characters there (its escapes are undone by TListRows).
+    void ReadPlainTsv() { plainTsv = true; }
     // How many lines have been read so far.
     std::int64_t Lines() const { return lines; }
     // The separator, once the first row that is not empty has been read (until then the one
@@ -119,6 +135,8 @@ private:
     void SplitQuoted(std::string_view text, TRow& row);
 
     bool DetectSeparator(std::string_view text);
+    bool DecideLineEnd(const char* base, std::size_t searched, std::size_t available);
+    static std::size_t SettledPart(const char* base, std::size_t searched, std::size_t available);
 
     TReadFn read;
     std::function<void()> beforeRead;
@@ -140,8 +158,12 @@ private:
     bool failed = false;
     bool lineLost = false;
     bool lineTooLong = false; // the line lost is longer than the longest line
-    bool dropped = false;     // Fill let a lost line's bytes go
-    char lineEnd = '\n';      // '\r' for an input whose lines end in CR alone
+    bool converting = false;  // reads go through the UTF-16 conversion (once Start has found it)
+    bool lineEndKnown = true; // false until a first line end shows whether lines end in CR alone
+    bool plainTsv = false;
+    std::string refusal;
+    bool dropped = false; // Fill let a lost line's bytes go
+    char lineEnd = '\n';  // '\r' for an input whose lines end in CR alone
     char separator = 0;
     TEncoding encoding = TEncoding::Detect;
     TFirstBytes firstBytes;
@@ -178,12 +200,15 @@ public:
     // that first row.
     const std::vector<std::string_view>& Titles() const { return titleViews; }
     bool HeaderSeen() const { return headerSeen; }
+    // The header is the companion's own TSV header: the rows hold its escapes.
+    bool CompanionTsv() const { return companionTsv; }
     // The first row that is not empty has been read: the header and the columns are settled.
     bool Settled() const { return settled; }
     // The names are the first two of exactly two cells, nothing converts the row's bytes and no
     // header is still to come: what the batch's fast path may take whole.
     bool PlainTwoColumns() const;
-    // The input was found to be Windows-1252 rather than UTF-8: said once, taken here.
+    // A notice for the error stream, once: the input was found to be Windows-1252 rather than
+    // UTF-8, or a first row taken as the header by --header holds no title. Taken here.
     std::string_view TakeNotice();
     // A line of valid UTF-8 beyond ASCII was read elsewhere (the batch's fast path): the input
     // is UTF-8, as if this had read it.
@@ -193,6 +218,7 @@ public:
 
 private:
     bool ToUtf8(const std::vector<std::string_view>& cells);
+    void UndoTsvEscapes();
     bool FailUtf8(const std::vector<std::string_view>& cells);
     bool Refuse(std::string_view error, std::string_view shortError = {});
     void Settle();
@@ -206,11 +232,14 @@ private:
     bool headerSeen = false;
     bool textFromInput = false; // text was detected, not given
     bool noticeDue = false;
+    bool headerNoticeDue = false;
+    bool companionTsv = false;
     std::size_t prenomColumn = 0;
     std::size_t nomColumn = 1;
     std::vector<std::string> titles;
     std::vector<std::string_view> titleViews;
     std::string converted;
+    std::string unescaped;
     std::vector<std::string_view> split; // the cells of a row of one line without quotes
     TListRecord record;
 };
@@ -226,6 +255,14 @@ inline constexpr std::string_view kErrorUnclosedQuote =
 inline constexpr std::string_view kErrorPrenomUtf8 = "le prénom n'est pas du texte UTF-8 valide";
 inline constexpr std::string_view kErrorNomUtf8 = "le nom n'est pas du texte UTF-8 valide";
 inline constexpr std::string_view kErrorCellUtf8 = "une cellule n'est pas du texte UTF-8 valide";
+inline constexpr std::string_view kErrorUndefinedCp1252 =
+    "un octet sans caractère en Windows-1252 (0x81, 0x8D, 0x8F, 0x90 ou 0x9D) : le fichier est-il "
+    "dans un autre codage ? donnez-le avec --encoding";
+inline constexpr std::string_view kErrorTooManyCells =
+    "trop de cellules : plus de 65 536, la ligne n'est pas lue";
+inline constexpr std::string_view kNoticeHeaderWithoutTitles =
+    "--header : la première ligne ne porte aucun titre « Prénom » ou « Nom » ; elle est lue "
+    "comme en-tête et ne donne pas de lecture";
 inline constexpr std::string_view kErrorUtf16 = "une cellule n'est pas du texte UTF-16 valide";
 // A file that mixes two encodings: no conversion of the whole file would read every line right.
 inline constexpr std::string_view kErrorMixedNotUtf8 =

@@ -33,6 +33,9 @@ constexpr std::size_t kMessageBlock = std::size_t{1} << 20;
 // A longer line takes the general path, which hands its record on in pieces as it is escaped; the
 // fast path needs room for the whole record at once.
 constexpr std::size_t kLongestFastLine = std::size_t{64} << 10;
+// A row this long takes a noticeable time to read, compute and explain: a stop signal is seen
+// between those steps and inside its explanation, where a shorter row's record is finished.
+constexpr std::size_t kLongRow = std::size_t{1} << 20;
 
 // Where the records end in the output, so that when a write fails the batch can tell how many
 // arrived whole and where the last of them ends.
@@ -190,9 +193,19 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
     std::string prenomScratch; // the Windows-1252 forms of non-ASCII names, reused
     std::string nomScratch;
     std::vector<char> fastRecord; // where the fast path writes, before the record goes out
+    // Read before each row, and once more after it: a row read whole while the signal came is
+    // dropped, and so is the part of a row that a read cut short.
+    const auto stopped = [&options] {
+        return options.stopSignal != nullptr && *options.stopSignal != 0;
+    };
+    bool longRow = false; // the row being written is long (kLongRow)
+    const auto stoppedInRow = [&] { return longRow && stopped(); };
     // The explanation goes straight into the output, escaped as one field in TSV or as the
-    // inside of one quoted cell in CSV; only one block of it is ever held.
-    const TWriteFn detail = [&output, tsv, csv](std::string_view piece) {
+    // inside of one quoted cell in CSV; only one block of it is ever held. A stop signal ends a
+    // long row's between two blocks: it can be gigabytes long.
+    const TWriteFn detail = [&output, &stoppedInRow, tsv, csv](std::string_view piece) {
+        if (stoppedInRow())
+            return false;
         std::string& text = output.Text();
         if (tsv) {
             AppendTsvField(text, piece);
@@ -227,20 +240,16 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             result.firstFailedLine = ligne;
     };
 
-    // Read before each row, and once more after it: a row read whole while the signal came is
-    // dropped, and so is the part of a row that a read cut short.
-    const auto stopped = [&options] {
-        return options.stopSignal != nullptr && *options.stopSignal != 0;
-    };
     TRow row;
     while (!output.Failed() && !errors.Failed() && !stopped() && rows.Next(row) && !stopped()) {
+        const std::int64_t linesBefore = result.lines;
         result.lines = rows.Lines();
         // Everything that needs memory in proportion to the row (its conversion, the
         // explanation's preparation, room for the record) comes before the record's first byte,
         // so that a record that cannot be computed leaves nothing behind but its error record.
         VELMARIN_TRY {
-            if (options.beforeRecord &&
-                (!row.line.empty() || !row.cells.empty() || row.lost || row.unclosedQuote))
+            if (options.beforeRecord && (!row.line.empty() || !row.cells.empty() || row.lost ||
+                                         row.unclosedQuote || row.tooManyCells))
                 options.beforeRecord(row.ligne);
             if (fast && !row.line.empty() && row.line.size() <= kLongestFastLine &&
                 list.PlainTwoColumns()) {
@@ -266,9 +275,28 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             writeError(list.Read(lost), kErrorMemory, kErrorMemory);
             continue;
         }
-        const TListRecord& entry = list.Read(row);
-        if (const std::string_view notice = list.TakeNotice(); !notice.empty())
+        // Cutting a row into cells and converting them needs memory in proportion to the row
+        // too: where it runs out, the row gets its error record like any other.
+        const TListRecord* read = nullptr;
+        VELMARIN_TRY {
+            read = &list.Read(row);
+        }
+        VELMARIN_CATCH_BAD_ALLOC {
+            TRow lost;
+            lost.ligne = row.ligne;
+            lost.lost = true;
+            read = &list.Read(lost);
+        }
+        const TListRecord& entry = *read;
+        longRow = entry.prenom.size() + entry.nom.size() >= kLongRow;
+        if (stoppedInRow()) {
+            result.lines = linesBefore;
+            break;
+        }
+        for (std::string_view notice; !(notice = list.TakeNotice()).empty();)
             message("", notice);
+        if (list.CompanionTsv())
+            rows.ReadPlainTsv();
         if (list.Settled())
             writeCsvHeader();
         if (entry.kind == TListRecord::TKind::Empty) {
@@ -298,8 +326,17 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                                    ComputeResultSheet(host.coreName(entry.prenom, prenomScratch),
                                                       host.coreName(entry.nom, nomScratch)),
                                    entry.otherCells};
-            if (explainer)
-                explainer->Prepare(entry.prenom, entry.nom);
+            // A name of hundreds of megabytes takes a while at each step: a stop signal is
+            // seen between them, before anything of the record is written.
+            if (explainer) {
+                explainer->stopSignal = longRow ? options.stopSignal : nullptr;
+                if (!stoppedInRow())
+                    explainer->Prepare(entry.prenom, entry.nom);
+            }
+            if (stoppedInRow()) {
+                result.lines = linesBefore;
+                break;
+            }
             std::string& record = output.Text();
             if (tsv) {
                 AppendTsvReading(record, reading, entry.ligne, options.explain, spill);
@@ -313,10 +350,22 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                 if (!explainer)
                     record.push_back('\n');
             }
-            if (explainer) {
-                explainer->Write(!tsv && !csv, detail);
-                output.Append(tsv ? "\n" : csv ? "\"\r\n" : "}\n");
+            if (explainer && !explainer->Write(!tsv && !csv, detail) && stoppedInRow() &&
+                !output.Failed()) {
+                // Stopped inside the record: one the writer has not begun to take is taken
+                // back; one it has is ended on its own line, and told back (a file is cut to
+                // before it). The summary counts the lines before it.
+                result.lines = linesBefore;
+                if (output.Handed() <= recordStart) {
+                    output.Text().resize(static_cast<std::size_t>(recordStart - output.Handed()));
+                } else {
+                    output.Append(csv ? "\"\r\n" : "\n");
+                    result.bytesAfterLastRecord = output.Written() - recordStart;
+                }
+                break;
             }
+            if (explainer)
+                output.Append(tsv ? "\n" : csv ? "\"\r\n" : "}\n");
             ends.Add();
             ++result.readings;
         }
@@ -325,9 +374,10 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             // impossible. A record the writer has not begun to take is taken back; one it has
             // is still ended, so that the next record starts on its own line (and a full disk
             // cuts back to before it).
-            if (output.Failed() || output.Handed() <= recordStart)
-                output.Text().resize(static_cast<std::size_t>(
-                    std::min(recordStart, output.Written()) - output.Handed()));
+            if (output.Failed())
+                output.Text().clear();
+            else if (output.Handed() <= recordStart)
+                output.Text().resize(static_cast<std::size_t>(recordStart - output.Handed()));
             else
                 output.Append(csv ? "\"\r\n" : "\n");
             ++result.outOfMemory;
@@ -338,6 +388,10 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         output.Step();
     }
     writeCsvHeader(); // an input without a row still gives its header
+    if (!rows.Refusal().empty()) {
+        message("", rows.Refusal());
+        result.inputRefused = true;
+    }
     if (stopped())
         result.stoppedBy = *options.stopSignal;
     else

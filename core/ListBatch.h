@@ -44,7 +44,8 @@ struct TBatchOptions {
     // it: throwing std::bad_alloc from it stands for an allocation that fails in that record.
     std::function<void(std::int64_t ligne)> beforeRecord;
     // Set by a signal handler (or the page's worker) to the number of the signal that asks the
-    // batch to stop: the batch then ends after the record it is writing, before the next line.
+    // batch to stop: the batch then ends after the record it is writing, before the next line,
+    // or inside an explanation, between two of its blocks (TBatchResult::bytesAfterLastRecord).
     const volatile std::sig_atomic_t* stopSignal = nullptr;
     // Runs before each read of the input, once the output so far has been handed on, with the
     // lines read until then: the page's progress.
@@ -64,8 +65,11 @@ struct TBatchResult {
     bool readFailed = false;          // the input broke off: the records before it were written
     bool writeFailed = false;         // output or error stream refused bytes: the run stopped there
     int stoppedBy = 0;                // the stop signal that ended the batch early, if any
+    bool inputRefused = false;        // nothing read: the reader's refusal went to err
     // Where out refused bytes (and options.outputArrived is set): the records that reached it
-    // whole, the header apart, and the bytes of a record cut short after the last of them.
+    // whole, the header apart, and the bytes of a record cut short after the last of them. Where
+    // a stop signal came while a record was partly handed on, the bytes of that record (ended
+    // on its own line).
     std::int64_t wholeRecords = 0;
     std::uint64_t bytesAfterLastRecord = 0;
 
@@ -90,6 +94,10 @@ public:
     virtual ~TBatchExplainer() = default;
     virtual void Prepare(std::string_view prenomUtf8, std::string_view nomUtf8) = 0;
     virtual bool Write(bool json, const TWriteFn& deliver) = 0;
+
+    // Set by the batch, for a long row, to its stop signal: once that is set, Prepare may leave its
+    // work unfinished, the batch then writing nothing of the record.
+    const volatile std::sig_atomic_t* stopSignal = nullptr;
 };
 
 struct TBatchHost {

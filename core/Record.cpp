@@ -168,13 +168,18 @@ namespace {
 // The columns a CSV row has after its own cells: every column of the record but the names, and
 // "detail" only where the batch explains.
 bool InCsvRow(const TCsvLayout& layout, const TFieldName& name) {
-    if (name.column.empty() || name.value == TValue::Name)
+    if ((name.column.empty() && name.csvOnlyColumn.empty()) || name.value == TValue::Name)
         return false;
     return name.value != TValue::Explanation || layout.detail;
 }
 
-// The row's own cells padded to the layout's width; value() writes each record column; then the
-// own cells beyond the width, and the line end unless the row stays open for its detail.
+std::string_view CsvTitle(const TFieldName& name) {
+    return name.csvOnlyColumn.empty() ? name.column : name.csvOnlyColumn;
+}
+
+// The row's own cells padded to the layout's width; value() writes each record column, the own
+// cells beyond the width going into "autres"; then the line end unless the row stays open for its
+// detail.
 template <typename TValueFn>
 void AppendCsvRow(std::string& out, const TCsvLayout& layout,
                   std::span<const std::string_view> cells, bool detailFollows,
@@ -196,11 +201,17 @@ void AppendCsvRow(std::string& out, const TCsvLayout& layout,
         separate();
         if (name.value == TValue::Explanation && detailFollows)
             return;
+        if (name.value == TValue::OtherCells && cells.size() > layout.ownCells) {
+            std::string surplus;
+            for (std::size_t i = layout.ownCells; i < cells.size(); ++i) {
+                if (i > layout.ownCells)
+                    surplus.push_back(layout.separator);
+                surplus.append(cells[i]);
+            }
+            AppendCsvCell(out, surplus, layout.separator, spill);
+            continue;
+        }
         value(name);
-    }
-    for (std::size_t i = layout.ownCells; i < cells.size(); ++i) {
-        separate();
-        AppendCsvCell(out, cells[i], layout.separator, spill);
     }
     out.append(kCsvLineEnd);
 }
@@ -210,7 +221,7 @@ void AppendCsvRow(std::string& out, const TCsvLayout& layout,
 void AppendCsvHeader(std::string& out, const TCsvLayout& layout,
                      std::span<const std::string_view> titles) {
     AppendCsvRow(out, layout, titles, false, {}, [&](const TFieldName& name) {
-        AppendCsvCell(out, name.column, layout.separator);
+        AppendCsvCell(out, CsvTitle(name), layout.separator);
     });
 }
 

@@ -51,14 +51,15 @@ enum class TField {
 enum class TValue { LineNumber, Name, Number, FixedText, Message, OtherCells, Explanation };
 
 // One field of the record: what its value is, its TSV and CSV column (empty: none, the CSV row
-// carries the row's own cells in front instead), its JSON key, and the JSON object inside the
-// record that holds that key (empty: the record itself).
+// carries the row's own cells in front instead), its JSON key, the JSON object inside the
+// record that holds that key (empty: the record itself), and a column that CSV alone has.
 struct TFieldName {
     TField field;
     TValue value;
     std::string_view column;
     std::string_view key;
     std::string_view object;
+    std::string_view csvOnlyColumn = {};
 };
 
 // The record's fields in the order every writer follows. A JSON object holds the fields the record
@@ -80,7 +81,9 @@ inline constexpr TFieldName kRecordFields[] = {
     {TField::TexteVoix, TValue::FixedText, "texte_voix", "voix", "textes"},
     {TField::TexteEssence, TValue::FixedText, "texte_essence", "essence", "textes"},
     {TField::Erreur, TValue::Message, "erreur", "erreur", ""},
-    {TField::Autres, TValue::OtherCells, "", "autres", ""},
+    // In CSV, the cells of a row beyond the header's width, in one cell (separated as the
+    // output is): under a title, where a spreadsheet or a CSV reader expects every column.
+    {TField::Autres, TValue::OtherCells, "", "autres", "", "autres"},
     // Always last: the explanation is written after the rest of the record, as it is worked out.
     {TField::Detail, TValue::Explanation, "detail", "detail", ""},
 };
@@ -173,7 +176,7 @@ void AppendTsvError(std::string& out, std::int64_t ligne, std::string_view messa
 // CSV for spreadsheets (RFC 4180, rows ending in CRLF): each row's own cells first, then the
 // record's columns but the names. ownCells is how many columns the own cells take (the header's,
 // or the first row's); a row with fewer is padded with empty cells, and a row with more keeps its
-// surplus after the record's columns, so that nothing is lost. Cells are written by
+// surplus in the "autres" column, so that nothing is lost. Cells are written by
 // AppendCsvCell. The file itself starts with kUtf8ByteOrderMark, for spreadsheets to read UTF-8.
 struct TCsvLayout {
     char separator = ';';

@@ -13,11 +13,11 @@ TSink::TSink(TWriteFn write, std::size_t flushAt)
 }
 
 void TSink::Flush() {
-    if (!text.empty() && !failed) {
-        if (write(text))
-            handed += text.size();
-        else
-            failed = true;
+    if (!text.empty() && !failed && write(text))
+        handed += text.size();
+    else if (!text.empty()) {
+        failed = true;
+        refused += text.size();
     }
     text.clear();
 }

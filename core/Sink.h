@@ -30,9 +30,11 @@ public:
     }
     void Flush();
     bool Failed() const { return failed; }
-    // Bytes the writer took, and those with the ones still gathered.
+    // Bytes the writer took, and every byte appended so far: after a failed write the writers
+    // still append (they stop at their next check), and a record's end must still be counted
+    // where it would have been, not where the writer stopped taking bytes.
     std::uint64_t Handed() const { return handed; }
-    std::uint64_t Written() const { return handed + text.size(); }
+    std::uint64_t Written() const { return handed + refused + text.size(); }
     // For the writers that escape a long text into Text() (core/Format.h): steps the sink
     // between its pieces.
     TSpillFn Spill() {
@@ -44,6 +46,7 @@ private:
     std::string text;
     std::size_t flushAt;
     std::uint64_t handed = 0;
+    std::uint64_t refused = 0; // appended after the write that failed, or refused by it
     bool failed = false;
 };
 
