@@ -118,11 +118,10 @@ int RunSingle(const std::string& prenom, const std::string& nom, bool json, bool
     if (explain && !json && Platform::IsTerminal(Platform::kStdout))
         if (const std::size_t columns = TerminalColumns(); columns > 0)
             wrapper.emplace(Writer(Platform::kStdout, writeError), columns);
-    UUtil::TSink out(wrapper ? TWriteFn([&wrapper](std::string_view bytes) {
-        return wrapper->Write(bytes);
-    })
-                             : Writer(Platform::kStdout, writeError),
-                     kExplanationBlock);
+    UUtil::TSink out(
+        wrapper ? TWriteFn([&wrapper](std::string_view bytes) { return wrapper->Write(bytes); })
+                : Writer(Platform::kStdout, writeError),
+        kExplanationBlock);
     if (json) {
         AppendJsonReading(out.Text(), reading, 0, explain);
         if (!explain)
