@@ -170,10 +170,10 @@ char32_t CodePointFrom(TEncoding encoding, unsigned char byte) {
 // Which single-byte encoding a row's bytes show, where they show one:
 // - ISO-8859-15: its euro (0xA4, a currency sign nobody types in Windows-1252) or its Œ, œ, Ÿ
 //   (0xBC..0xBE) beside a letter, where Windows-1252 has the fractions ¼ ½ ¾ beside digits;
-// - MacRoman: its small accented letters (é 0x8E, è 0x8F, à 0x88, ç 0x8D, ...) inside words,
-//   where Windows-1252 has quotes, dashes and symbols, or a byte Windows-1252 leaves undefined
-//   (0x81, 0x8D, 0x8F, 0x90, 0x9D: Å ç è ê ù), and no small letter of Latin-1 (0xE0..0xFF)
-//   beside a small letter, which is how French reads in Windows-1252 and ISO-8859-15.
+// - MacRoman: its small accented letters (é 0x8E, è 0x8F, à 0x88, ç 0x8D, ...) or a byte
+//   Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D: Å ç è ê ù) inside words,
+//   where Windows-1252 has quotes, dashes and symbols, and no small letter of Latin-1
+//   (0xE0..0xFF) beside a small letter, which is how French reads in Windows-1252.
 // Windows-1252 where nothing tells, as most single-byte files are.
 TEncoding SingleByteShown(const std::vector<std::string_view>& cells) {
     const auto isLetter = [](unsigned char c) {
@@ -197,9 +197,9 @@ TEncoding SingleByteShown(const std::vector<std::string_view>& cells) {
                 ++iso;
             else if (c >= 0xE0 && (isSmall(before) || isSmall(after)))
                 ++latinSmall;
-            else if (kUndefinedCp1252.find(cell[i]) != std::string_view::npos ||
-                     (kMacFrenchSmall.find(cell[i]) != std::string_view::npos && isLetter(before) &&
-                      isLetter(after)))
+            else if ((kUndefinedCp1252.find(cell[i]) != std::string_view::npos ||
+                      kMacFrenchSmall.find(cell[i]) != std::string_view::npos) &&
+                     isLetter(before) && isLetter(after))
                 ++mac;
         }
     if (mac > 0 && latinSmall == 0 && iso == 0)
@@ -778,11 +778,15 @@ bool TListRows::ToUtf8(const std::vector<std::string_view>& cells) {
         single = TEncoding::Utf8;
     } else if (single == TEncoding::Detect && !ascii) {
         if (text == TEncoding::Detect) {
-            if (valid)
-                text = TEncoding::Utf8;
-            else {
-                text = SingleByteShown(cells);
-                noticeDue = true;
+            const TEncoding shown = valid ? TEncoding::Utf8 : SingleByteShown(cells);
+            // Bytes that no encoding we read explains decide nothing.
+            bool explained = true;
+            for (const std::string_view cell : cells)
+                explained = explained && IsWindows1252Text(cell);
+            explained = explained || shown != TEncoding::Windows1252;
+            if (explained) {
+                text = shown;
+                noticeDue = !valid;
             }
         }
         // Bytes that Windows-1252 leaves undefined are no text of any encoding we read as
@@ -793,7 +797,7 @@ bool TListRows::ToUtf8(const std::vector<std::string_view>& cells) {
             for (const std::string_view cell : cells)
                 defined = defined && IsWindows1252Text(cell);
         if (!valid && !defined)
-            return text == TEncoding::Utf8 ? FailUtf8(cells) : Refuse(kErrorUndefinedCp1252);
+            return text == TEncoding::Windows1252 ? Refuse(kErrorUndefinedCp1252) : FailUtf8(cells);
         if (text == TEncoding::Utf8 && !valid)
             return Refuse(kErrorMixedNotUtf8, kErrorMixedShortNotUtf8);
         if (text == TEncoding::Iso885915 && valid)
@@ -1058,9 +1062,15 @@ void TListRows::Search(const TRow& row) {
     const TTitledColumns columns = TitledColumns(record.cells);
     const bool titled = (columns.prenom < cells.size() && columns.nom < cells.size()) ||
                         columns.fullName < cells.size();
+    // Above a header stand rows of one cell (a title, merged across the columns, a note): a
+    // row of two cells or more that is not the header is the first row of a list without
+    // one, answered at once (a program that writes names into a pipe waits for each answer).
+    const auto filled = std::count_if(cells.begin(), cells.end(),
+                                      [](std::string_view cell) { return !cell.empty(); });
     if (options.header == THeader::Yes || titled)
         Settle(&row);
-    else if (rowsSearched >= kHeaderSearchRows || allRowsSearched >= kHeaderSearchAllRows)
+    else if (filled >= 2 || options.interactive || rowsSearched >= kHeaderSearchRows ||
+             allRowsSearched >= kHeaderSearchAllRows)
         Settle(nullptr);
 }
 
