@@ -31,7 +31,7 @@ namespace UUtil {
 using TReadFn = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
 
 // Utf16: UTF-16 in the byte order its mark, or else its bytes, show.
-enum class TEncoding { Detect, Utf8, Utf16, Utf16Le, Utf16Be, Windows1252, Iso885915, MacRoman };
+enum class TEncoding { Detect, Utf8, Utf16Le, Utf16Be, Windows1252, Iso885915, Utf16, MacRoman };
 enum class THeader { Detect, Yes, No };
 
 // The longest line a list may hold: far beyond any row of names, and what keeps a line that

@@ -33,6 +33,9 @@ constexpr std::size_t kMessageBlock = std::size_t{1} << 20;
 // A longer line takes the general path, which hands its record on in pieces as it is escaped; the
 // fast path needs room for the whole record at once.
 constexpr std::size_t kLongestFastLine = std::size_t{64} << 10;
+// A row this long takes a noticeable time to read, compute and explain: a stop signal is seen
+// between those steps and inside its explanation, where a shorter row's record is finished.
+constexpr std::size_t kLongRow = std::size_t{1} << 20;
 
 // Where the records end in the output, so that when a write fails the batch can tell how many
 // arrived whole and where the last of them ends.
@@ -198,8 +201,6 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
     TBatchFastPath* const fast =
         options.fastPath && !options.explain && !csv ? host.fastPath : nullptr;
     TBatchExplainer* const explainer = options.explain ? host.explainer : nullptr;
-    if (explainer)
-        explainer->stopSignal = options.stopSignal;
     std::string prenomScratch; // the Windows-1252 forms of non-ASCII names, reused
     std::string nomScratch;
     std::vector<char> fastRecord; // where the fast path writes, before the record goes out
@@ -208,11 +209,13 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
     const auto stopped = [&options] {
         return options.stopSignal != nullptr && *options.stopSignal != 0;
     };
+    bool longRow = false; // the row being written is long (kLongRow)
+    const auto stoppedInRow = [&] { return longRow && stopped(); };
     // The explanation goes straight into the output, escaped as one field in TSV or as the
-    // inside of one quoted cell in CSV; only one block of it is ever held. A stop signal ends it
-    // between two blocks: an explanation can be gigabytes long.
-    const TWriteFn detail = [&output, &stopped, tsv, csv](std::string_view piece) {
-        if (stopped())
+    // inside of one quoted cell in CSV; only one block of it is ever held. A stop signal ends a
+    // long row's between two blocks: it can be gigabytes long.
+    const TWriteFn detail = [&output, &stoppedInRow, tsv, csv](std::string_view piece) {
+        if (stoppedInRow())
             return false;
         std::string& text = output.Text();
         if (tsv) {
@@ -310,7 +313,8 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             read = &list.Read(lost);
         }
         const TListRecord& entry = *read;
-        if (stopped()) {
+        longRow = entry.prenom.size() + entry.nom.size() >= kLongRow;
+        if (stoppedInRow()) {
             result.lines = linesBefore;
             return false;
         }
@@ -361,9 +365,12 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                                    entry.otherCells};
             // A name of hundreds of megabytes takes a while at each step: a stop signal is
             // seen between them, before anything of the record is written.
-            if (explainer && !stopped())
-                explainer->Prepare(entry.prenom, entry.nom);
-            if (stopped()) {
+            if (explainer) {
+                explainer->stopSignal = longRow ? options.stopSignal : nullptr;
+                if (!stoppedInRow())
+                    explainer->Prepare(entry.prenom, entry.nom);
+            }
+            if (stoppedInRow()) {
                 result.lines = linesBefore;
                 return false;
             }
@@ -385,7 +392,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                 if (!explainer)
                     record.push_back('\n');
             }
-            if (explainer && !explainer->Write(!tsv && !csv, detail) && stopped() &&
+            if (explainer && !explainer->Write(!tsv && !csv, detail) && stoppedInRow() &&
                 !output.Failed()) {
                 // Stopped inside the record: one the writer has not begun to take is taken
                 // back; one it has is ended on its own line, and told back (a file is cut to

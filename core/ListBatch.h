@@ -99,8 +99,8 @@ public:
     virtual void Prepare(std::string_view prenomUtf8, std::string_view nomUtf8) = 0;
     virtual bool Write(bool json, const TWriteFn& deliver) = 0;
 
-    // Set by the batch to its stop signal: once that is set, Prepare may leave its work
-    // unfinished, the batch then writing nothing of the record.
+    // Set by the batch, for a long row, to its stop signal: once that is set, Prepare may leave its
+    // work unfinished, the batch then writing nothing of the record.
     const volatile std::sig_atomic_t* stopSignal = nullptr;
 };
 

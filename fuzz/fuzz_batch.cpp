@@ -6,17 +6,18 @@
 // the dialect of programs' TSV (tab-separated, no header, UTF-8, given as options; quotes, whose
 // reading fuzz_dialect checks, become apostrophes): the line ends by the rule the reader states
 // (LF, with one CR before it or at the very end dropped, unless the first 256 bytes hold a CR and
-// no LF, when CR alone ends a line; one byte order mark dropped at the very start; empty lines
-// skipped with their numbers kept), the two names as the first two cells between tabs, and UTF-8
-// validity by Qt's decoder (valid text survives a round trip through QString unchanged, invalid
-// text does not). The batch runs twice on every input, as JSON Lines and as TSV, both with the
-// explanation, read in small uneven pieces through a tiny buffer so that lines straddle reads and
-// the buffer must grow. Every JSON line must parse with Qt's JSON reader, and its names, unescaped
-// here byte for byte, must be exactly the bytes that were read; every TSV row must have exactly
-// the header's columns and hold the names, unescaped, byte for byte. Neither holds a raw control,
-// format or line-separator character (by Qt's character categories). Then, on the input as it
-// came and with every dialect detected, each format without the explanation runs with and
-// without the fast path, whose outputs must be the same bytes.
+// no LF, or hold no line end and the first one is a CR without an LF after it, when CR alone ends
+// a line; one byte order mark dropped at the very start, and a UTF-16 one refused, since UTF-8 is
+// given; empty lines skipped with their numbers kept), the two names as the first two cells between
+// tabs, and UTF-8 validity by Qt's decoder (valid text survives a round trip through QString
+// unchanged, invalid text does not). The batch runs twice on every input, as JSON Lines and as TSV,
+// both with the explanation, read in small uneven pieces through a tiny buffer so that lines
+// straddle reads and the buffer must grow. Every JSON line must parse with Qt's JSON reader, and
+// its names, unescaped here byte for byte, must be exactly the bytes that were read; every TSV row
+// must have exactly the header's columns and hold the names, unescaped, byte for byte. Neither
+// holds a raw control, format or line-separator character (by Qt's character categories). Then, on
+// the input as it came and with every dialect detected, each format without the explanation runs
+// with and without the fast path, whose outputs must be the same bytes.
 #include "cli/Batch.h"
 #include "core/Cp1252.h"
 
@@ -57,6 +58,7 @@ struct TExpected {
     std::vector<TExpectedRecord> records;
     std::int64_t lines = 0;
     std::int64_t empty = 0;
+    bool refused = false; // a UTF-16 byte order mark, where UTF-8 is given: nothing is read
 };
 
 bool ValidUtf8(std::string_view bytes) {
@@ -76,11 +78,21 @@ bool ValidUtf8(std::string_view bytes) {
 // the very start of the input is dropped; an empty line gives no record but keeps its number.
 TExpected ExpectedRecords(std::string_view input) {
     TExpected expected;
+    if (input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF")) {
+        expected.refused = true;
+        return expected;
+    }
     const std::string_view head = input.substr(0, 256);
-    const char lineEnd =
+    char lineEnd =
         head.find('\n') == std::string_view::npos && head.find('\r') != std::string_view::npos
             ? '\r'
             : '\n';
+    if (head.find_first_of("\r\n") == std::string_view::npos) {
+        const std::size_t first = input.find_first_of("\r\n");
+        if (first != std::string_view::npos && input[first] == '\r' &&
+            (first + 1 == input.size() || input[first + 1] != '\n'))
+            lineEnd = '\r';
+    }
     if (input.substr(0, 3) == "\xEF\xBB\xBF")
         input.remove_prefix(3);
     std::size_t from = 0;
@@ -301,6 +313,13 @@ void CheckCounts(const TRun& run, const TExpected& expected) {
         Fail("malformed records counted", run.result.malformed);
     if (run.result.outOfMemory != 0 || run.result.readFailed || run.result.writeFailed)
         Fail("memory, input or output failed", 0);
+    if (run.result.inputRefused != expected.refused)
+        Fail("a byte order mark that contradicts the encoding refused", 0);
+    if (expected.refused) {
+        if (SplitLines(run.err, 0).size() != 1)
+            Fail("one message for the refusal", 0);
+        return;
+    }
     // One message per malformed record, then one summary line.
     const auto messages = static_cast<std::int64_t>(SplitLines(run.err, 0).size());
     if (messages != (malformed > 0 ? malformed + 1 : 0))

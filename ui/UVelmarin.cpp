@@ -7,7 +7,10 @@
 #include "core/UUtil.h"
 #include "ui_UVelmarin.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QFocusFrame>
 #include <QFont>
 #include <QLabel>
 #include <QMoveEvent>
@@ -72,6 +75,21 @@ void PinFontToPixels(QWidget& control) {
         font.setPixelSize(qRound(font.pointSizeF() * kLayoutDpi / kPointsPerInch));
         control.setFont(font);
     }
+}
+
+// The window's announcements reach screen readers as notifications: an object of that role that
+// shows is read out, the way a live region of a page is.
+constexpr const char* kAnnouncerName = "annonce";
+
+QAccessibleInterface* AnnouncerInterface(const QString& className, QObject* object) {
+    if (className != QLatin1String("QWidget") || object->objectName() != kAnnouncerName)
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+}
+
+// A result's text for the ear: its paragraphs, without empty ones, one after the other.
+QString Spoken(const QString& text) {
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QStringLiteral(", ")).trimmed();
 }
 
 // The reading of both names as the boxes hold them at this moment.
@@ -165,6 +183,23 @@ TForm1::TForm1(QWidget* parent)
     }
 
     connect(ui->btChercher, &QPushButton::clicked, this, &TForm1::btChercherClick);
+
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(AnnouncerInterface);
+        return true;
+    }();
+    static_cast<void>(factoryInstalled);
+    announcer = new QWidget(this);
+    announcer->setObjectName(QLatin1String(kAnnouncerName));
+    announcer->setFocusPolicy(Qt::NoFocus);
+    announcer->setGeometry(0, 0, 0, 0);
+    // A read-only pane shows no frame of its own when it has the focus, only a caret: the
+    // style's focus frame goes around whichever of the three has it.
+    focusFrame = new QFocusFrame(this);
+    connect(qApp, &QApplication::focusChanged, focusFrame, [this](QWidget*, QWidget* now) {
+        const bool pane = now == ui->redtDieu || now == ui->redtGuide || now == ui->redtVoix;
+        focusFrame->setWidget(pane ? now : nullptr);
+    });
 }
 
 TForm1::~TForm1() = default;
@@ -286,4 +321,25 @@ void TForm1::btChercherClick() {
     ShowPane(*ui->redtVoix, sheet.voix);
     ui->edtVelmarin->setText(QString::number(sheet.numbers.sum));
     ui->edtEssence->setText(UUtil::FromWindows1252(sheet.essence));
+    Announce();
+}
+
+void TForm1::Announce() {
+    const std::pair<const QLabel*, QString> fields[] = {
+        {ui->Label3, ui->redtDieu->toPlainText()}, {ui->Label4, ui->redtGuide->toPlainText()},
+        {ui->Label6, ui->redtVoix->toPlainText()}, {ui->Label5, ui->edtVelmarin->text()},
+        {ui->Label7, ui->edtEssence->text()},
+    };
+    // "Dieu Intérieur : NITH-HAIAH, Dieu qui donne la sagesse. Guide Intérieur : …", each field
+    // a sentence.
+    QStringList parts;
+    for (const auto& [label, text] : fields) {
+        QString part = label->text() + QStringLiteral(" : ") + Spoken(text);
+        if (!part.endsWith(QLatin1Char('.')))
+            part.append(QLatin1Char('.'));
+        parts.append(part);
+    }
+    announcer->setAccessibleName(parts.join(QLatin1Char(' ')));
+    QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }

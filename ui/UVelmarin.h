@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <memory>
 
+class QFocusFrame;
 class QScrollArea;
 
 namespace Ui {
@@ -51,9 +52,14 @@ private:
     // size the area leaves it, and its controls scroll inside it.
     void FitOnScreen();
     void ScrollContent(QSize room);
+    // Says the reading once to screen readers, as a notification (the five fields only say that
+    // their text changed, and none of them has the focus).
+    void Announce();
 
     std::unique_ptr<Ui::Form1> ui;
-    QScrollArea* scroller = nullptr; // only on a screen too small for the window
+    QScrollArea* scroller = nullptr;   // only on a screen too small for the window
+    QWidget* announcer = nullptr;      // no size, no focus: only screen readers know it
+    QFocusFrame* focusFrame = nullptr; // around a read-only pane that has the focus
     // The frame's size is known only once the window system has framed the shown window; until
     // then every move it makes is the window being placed, and the window is fitted again.
     bool placing = true;

@@ -101,7 +101,7 @@ TEST(RunBatch, WritesTsvWithAHeaderAndTheErrorInTheRecordsPlace) {
     EXPECT_EQ(lines[1], "1\tJean\tDupont\t25\t6\t19\t50\t70\tNITH-HAIAH\\n\\nDieu qui donne la "
                         "sagesse.\tLELAEL\\n\\nDieu louable.\tLEUVIAH\\n\\nDieu qui exauce les "
                         "pécheurs.\tAlchimie\t");
-    EXPECT_EQ(lines[2], "2\t\t\t\t\t\t\t\t\t\t\t\t" + std::string(kErrorPrenomUtf8));
+    EXPECT_EQ(lines[2], "2\t\t\t\t\t\t\t\t\t\t\t\t" + std::string(kErrorUndefinedCp1252));
     EXPECT_EQ(lines[3].rfind("3\tBcd\tFgh\t7\t0\t7\t14\t16\tACHAIAH\\n", 0), 0u);
     for (const std::string& line : lines)
         EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 12) << line;
@@ -392,6 +392,244 @@ TEST(RunBatch, ReadsUtf16AsSpreadsheetsWriteIt) {
     EXPECT_EQ(Lines(lone.out)[0], R"({"ligne":1,"erreur":")" + std::string(kErrorUtf16) + "\"}");
 }
 
+TEST(RunBatch, ReadsTheEncodingGivenAndRefusesAByteOrderMarkThatContradictsIt) {
+    using namespace std::string_literals;
+    const std::string le = "J\0e\0a\0n\0\t\0D\0u\0\n\0"s;
+    const std::string be = "\0J\0e\0a\0n\0\t\0D\0u\0\n"s;
+    // Greek in big-endian order has no NUL but its separators'.
+    const std::string greek = "\x03\x93\x03\xb9\x03\xac\x03\xbd\x03\xbd\x03\xb7\x03\xc2\0\t"
+                              "\x03\xa0\x03\xb1\x03\xc0\x03\xb1\0\n"s;
+    struct TCase {
+        const char* label;
+        std::string input;
+        UUtil::TEncoding encoding;
+        std::string out; // the start of the first record, or "" for a refusal
+        std::string err;
+    };
+    const std::string jean = R"({"ligne":1,"prenom":"Jean","nom":"Du")";
+    const TCase cases[] = {
+        {"utf-16le", le, UUtil::TEncoding::Utf16Le, jean, ""},
+        {"utf-16le with its mark", "\xff\xfe" + le, UUtil::TEncoding::Utf16Le, jean, ""},
+        {"utf-16be", be, UUtil::TEncoding::Utf16Be, jean, ""},
+        {"utf-16be with its mark", "\xfe\xff" + be, UUtil::TEncoding::Utf16Be, jean, ""},
+        {"utf-16, little-endian", le, UUtil::TEncoding::Utf16, jean, ""},
+        {"utf-16, big-endian Greek", greek, UUtil::TEncoding::Utf16,
+         R"({"ligne":1,"prenom":"Γιάννης","nom":"Παπα")", ""},
+        {"utf-16be given, little-endian mark", "\xff\xfe" + le, UUtil::TEncoding::Utf16Be, "",
+         "velmarin-cli : noms.tsv : la marque d'ordre des octets au début du fichier dit "
+         "UTF-16LE, --encoding dit UTF-16BE : donnez le bon codage, ou aucun\n"},
+        {"windows-1252 given, UTF-8 mark", "\xef\xbb\xbfJean\tDu\n", UUtil::TEncoding::Windows1252,
+         "",
+         "velmarin-cli : noms.tsv : la marque d'ordre des octets au début du fichier dit "
+         "UTF-8, --encoding dit Windows-1252 : donnez le bon codage, ou aucun\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TBatchOptions options;
+        options.dialect.encoding = c.encoding;
+        const TBatchRun run = RunInMemory(c.input, TBatchFormat::JsonLines, 3, options);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.result.inputRefused, c.out.empty());
+        if (c.out.empty())
+            EXPECT_EQ(run.out, "");
+        else
+            EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
+    }
+}
+
+TEST(RunBatch, FindsTheLineEndsWhereverTheFirstLineEnds) {
+    // A header of many columns, longer than the first bytes the reader looks at.
+    std::string header = "Prénom;Nom";
+    for (int i = 0; i < 60; ++i)
+        header += ";colonne" + std::to_string(i);
+    for (const std::string end : {"\r", "\r\n", "\n"}) {
+        SCOPED_TRACE(end == "\r" ? "CR" : end == "\n" ? "LF" : "CRLF");
+        for (const std::size_t step : {1, 7, 4096}) {
+            const TBatchRun run =
+                RunInMemory(header + end + "Jean;Dupont" + end + "Zoé;Martin" + end,
+                            TBatchFormat::JsonLines, step);
+            EXPECT_EQ(run.err, "");
+            const std::vector<std::string> lines = Lines(run.out);
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_EQ(lines[0].rfind(R"({"ligne":2,"prenom":"Jean","nom":"Dupont",)", 0), 0u);
+            EXPECT_EQ(lines[1].rfind(R"({"ligne":3,"prenom":"Zoé","nom":"Martin",)", 0), 0u);
+        }
+    }
+}
+
+TEST(RunBatch, ReadsItsOwnTsvBackIntoTheSameReadings) {
+    // Names with what the TSV escapes, quotes and a backslash before no escape.
+    const std::string input = "\"tab\there\"\tDupont\n"
+                              "back\\slash\t\"\"\"quoted\"\"\"\n"
+                              "\"ligne\nsur deux\"\t\xe2\x80\xae\xf3\xa0\x80\x81x\\q\n"
+                              "Jean\tDupont\n";
+    for (const bool explain : {false, true}) {
+        SCOPED_TRACE(explain ? "with the explanation column" : "plain");
+        TBatchOptions options;
+        options.explain = explain;
+        const TBatchRun json = RunInMemory(input, TBatchFormat::JsonLines, 5, options);
+        const TBatchRun tsv = RunInMemory(input, TBatchFormat::Tsv, 5, options);
+        ASSERT_EQ(tsv.err, "");
+        const TBatchRun again = RunInMemory(tsv.out, TBatchFormat::JsonLines, 5);
+        ASSERT_EQ(again.err, "");
+        const std::vector<std::string> before = Lines(json.out);
+        const std::vector<std::string> after = Lines(again.out);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            const QJsonObject first = ObjectOf(before[i]);
+            const QJsonObject second = ObjectOf(after[i]);
+            for (const char* key :
+                 {"prenom", "nom", "dieu", "guide", "voix", "velmarin", "essence"})
+                EXPECT_EQ(second.value(key), first.value(key)) << key << " of record " << i;
+            // The TSV's other columns come back as the row's other cells.
+            EXPECT_EQ(second.value("autres").toArray().first().toString().toStdString(),
+                      std::to_string(first.value("ligne").toInt()));
+        }
+    }
+    // A TSV of another program keeps its backslashes.
+    const TBatchRun plain = RunInMemory("prenom\tnom\nback\\slash\tx\\ty\n", TBatchFormat::Tsv);
+    EXPECT_NE(plain.out.find("\tback\\\\slash\tx\\\\ty\t"), std::string::npos) << plain.out;
+}
+
+TEST(RunBatch, AnswersARowOfTooManyCellsWithAnErrorRecord) {
+    const std::size_t most = UUtil::TRowReader::kMostCells;
+    const std::string widest = "Jean\tDupont" + std::string(most - 2, '\t') + "\n";
+    const std::string tooWide = std::string(most, '\t') + "\n";
+    const std::string quoted = "\"a\tb\"" + std::string(most, '\t') + "\n";
+    const TBatchRun run =
+        RunInMemory(widest + tooWide + quoted + "Zoé\tMartin\n", TBatchFormat::JsonLines, 4096);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(ObjectOf(lines[0]).value("autres").toArray().size(),
+              static_cast<qsizetype>(most - 2));
+    for (const int i : {1, 2})
+        EXPECT_EQ(ObjectOf(lines[i]).value("erreur").toString().toStdString(),
+                  UUtil::kErrorTooManyCells);
+    EXPECT_EQ(ObjectOf(lines[3]).value("nom").toString(), "Martin");
+    EXPECT_EQ(run.result.malformed, 2);
+}
+
+TEST(RunBatch, SaysWhatAFileReadAsWindows1252CannotHoldAndWhatAHeaderWithoutTitlesCosts) {
+    // 0x81 has no character in Windows-1252: not a matter of UTF-8.
+    const TBatchRun undefined =
+        RunInMemory("Andr\xe9\tDupont\nX\x81z\tY\nL\xe9o\tMartin\n", TBatchFormat::JsonLines);
+    std::vector<std::string> lines = Lines(undefined.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(ObjectOf(lines[1]).value("erreur").toString().toStdString(),
+              UUtil::kErrorUndefinedCp1252);
+    EXPECT_EQ(ObjectOf(lines[2]).value("prenom").toString(), "Léo");
+
+    TBatchOptions options;
+    options.dialect.header = UUtil::THeader::Yes;
+    const TBatchRun noTitle = RunInMemory("Jean\tDupont\nZoé\tMartin\nAnne\tPetit\n",
+                                          TBatchFormat::JsonLines, 7, options);
+    EXPECT_EQ(noTitle.err,
+              "velmarin-cli : noms.tsv : " + std::string(UUtil::kNoticeHeaderWithoutTitles) + "\n");
+    EXPECT_EQ(Lines(noTitle.out).size(), 2u);
+    const TBatchRun titled =
+        RunInMemory("Nom\tPrénom\nDupont\tJean\n", TBatchFormat::JsonLines, 7, options);
+    EXPECT_EQ(titled.err, "");
+}
+
+TEST(RunBatch, ClosesAQuoteAtTheLineEndForLinesTypedAtATerminal) {
+    TBatchOptions options;
+    options.dialect.interactive = true;
+    const TBatchRun run = RunInMemory("Jean;\"Dupont\nZoé;Martin\n\"Anne\";\"Le\nGoff\"\n",
+                                      TBatchFormat::JsonLines, 1, options);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(ObjectOf(lines[0]).value("erreur").toString().toStdString(),
+              UUtil::kErrorUnclosedQuote);
+    EXPECT_EQ(ObjectOf(lines[1]).value("prenom").toString(), "Zoé");
+    EXPECT_EQ(ObjectOf(lines[2]).value("ligne").toInt(), 3);
+    EXPECT_EQ(ObjectOf(lines[3]).value("erreur").toString().toStdString(),
+              UUtil::kErrorNoSemicolon);
+}
+
+TEST(RunBatch, CountsTheRecordsThatArrivedWholeWhateverTheirSize) {
+    // Records far larger than the output's blocks: a long name, or the explanation.
+    const std::string input =
+        "Jean\tDupont\n" + std::string(300000, 'x') + "\tY\nAnne\tPetit\nZoé\tMartin\n";
+    for (const TBatchFormat format :
+         {TBatchFormat::JsonLines, TBatchFormat::Tsv, TBatchFormat::Csv})
+        for (const bool explain : {false, true})
+            for (const std::uint64_t room : {std::uint64_t{2}, std::uint64_t{40000},
+                                             std::uint64_t{400000}, std::uint64_t{700000}}) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(format)) +
+                             (explain ? " explained" : "") + ", room for " + std::to_string(room));
+                // The whole output, then what a disk of that room takes of it.
+                TBatchOptions options;
+                options.explain = explain;
+                const std::string whole = RunInMemory(input, format, 4096, options).out;
+                std::uint64_t arrived = 0;
+                options.format = format;
+                options.outputArrived = &arrived;
+                const TBatchResult result = RunBatch(
+                    MemoryReader(input, 4096),
+                    [&arrived, room](std::string_view bytes) {
+                        arrived += std::min<std::uint64_t>(bytes.size(), room - arrived);
+                        return arrived < room;
+                    },
+                    [](std::string_view) { return true; }, options);
+                if (room >= whole.size())
+                    continue;
+                ASSERT_TRUE(result.writeFailed);
+                // The records that end within the bytes that arrived, and where the last ends.
+                const std::string_view end = format == TBatchFormat::Csv ? "\r\n" : "\n";
+                std::int64_t records = 0;
+                std::uint64_t lastEnd = 0;
+                const bool header = format != TBatchFormat::JsonLines;
+                for (std::size_t at = 0; (at = whole.find(end, at)) != std::string::npos;) {
+                    at += end.size(); // names and texts hold their line breaks escaped or bare
+                    if (at > arrived)
+                        break;
+                    lastEnd = at;
+                    ++records;
+                }
+                EXPECT_EQ(result.wholeRecords,
+                          header ? std::max<std::int64_t>(records - 1, 0) : records);
+                EXPECT_EQ(result.bytesAfterLastRecord, arrived - lastEnd);
+            }
+}
+
+TEST(RunBatch, StopsInsideALongExplanationAndTellsWhatToCut) {
+    const std::string input = "Jean\tDupont\n" + std::string(2000000, 'e') + "\tY\nZoé\tMartin\n";
+    for (const TBatchFormat format :
+         {TBatchFormat::JsonLines, TBatchFormat::Tsv, TBatchFormat::Csv}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        volatile std::sig_atomic_t signal = 0;
+        TBatchOptions options;
+        options.format = format;
+        options.explain = true;
+        options.stopSignal = &signal;
+        std::string out;
+        // The signal comes once a megabyte of the long record has gone out.
+        const TBatchResult result = RunBatch(
+            MemoryReader(input, 4096),
+            [&out, &signal](std::string_view bytes) {
+                out.append(bytes);
+                if (out.size() > (std::size_t{1} << 20))
+                    signal = SIGINT;
+                return true;
+            },
+            [](std::string_view) { return true; }, options);
+        EXPECT_EQ(result.stoppedBy, SIGINT);
+        EXPECT_EQ(result.lines, 1);
+        // Not the whole explanation of two million letters, and ended on its own line.
+        EXPECT_LT(out.size(), std::size_t{3} << 20);
+        ASSERT_GT(result.bytesAfterLastRecord, 0u);
+        ASSERT_LT(result.bytesAfterLastRecord, out.size());
+        EXPECT_EQ(out.back(), '\n');
+        // Cut there, the output ends on the first record.
+        const std::string kept = out.substr(0, out.size() - result.bytesAfterLastRecord);
+        const std::string_view last = format == TBatchFormat::Csv   ? "\"\r\n"
+                                      : format == TBatchFormat::Tsv ? "\n"
+                                                                    : "}\n";
+        EXPECT_TRUE(kept.ends_with(last));
+        EXPECT_EQ(kept.find(std::string(50, 'e')), std::string::npos);
+    }
+}
+
 namespace {
 
 // What a batch makes of a file of tests/cli/lists/: "ligne:prenom|nom" for each reading (with
@@ -452,16 +690,18 @@ TEST(RunBatch, ReadsTheListsSpreadsheetsExport) {
 
 TEST(RunBatch, WritesCsvThatSpreadsheetsOpenSafely) {
     const TBatchRun run = RunInMemory("Prénom;Nom;Note\r\n=1+2;\"Le \"\"Grand\"\"\";@x\r\n"
-                                      "Jean;Dupont\r\nseul\r\n",
+                                      "Jean;Dupont\r\nseul\r\nAnne;Petit;n;x;=y\r\n",
                                       TBatchFormat::Csv);
     const std::string columns = "ligne;dieu;guide;voix;velmarin;essence;texte_dieu;texte_guide;"
-                                "texte_voix;texte_essence;erreur";
+                                "texte_voix;texte_essence;erreur;autres";
     ASSERT_EQ(run.out.rfind("\xEF\xBB\xBFPrénom;Nom;Note;" + columns + "\r\n", 0), 0u);
     // Formulas stay text, quotes are doubled, rows are padded to the header's width.
     EXPECT_NE(run.out.find("\r\n'=1+2;\"Le \"\"Grand\"\"\";'@x;2;"), std::string::npos);
     EXPECT_NE(run.out.find("\r\nJean;Dupont;;3;25;6;19;50;70;\"NITH-HAIAH\n\nDieu qui donne"),
               std::string::npos);
-    EXPECT_NE(run.out.find("\"Alchimie\";\r\n"), std::string::npos);
+    EXPECT_NE(run.out.find("\"Alchimie\";;\r\n"), std::string::npos);
+    // Cells beyond the header's width share the last column, under its title.
+    EXPECT_NE(run.out.find(";\"x;=y\"\r\n"), std::string::npos);
     EXPECT_NE(run.out.find("\r\nseul;;;4;;;;;;;;;;\"aucun point-virgule"), std::string::npos);
     // A tab-separated input gives a semicolon CSV, for spreadsheets set to French.
     const TBatchRun tsv = RunInMemory("Jean\tDupont\n", TBatchFormat::Csv);

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -439,10 +440,10 @@ TEST(VelmarinCli, WritesCsvThatSpreadsheetsReadBackWhole) {
                        "r[3], r[4], sep=\"#\")' \"%1\"")
             .arg(output));
     ASSERT_EQ(python.exitCode, 0) << python.err;
-    EXPECT_EQ(python.out, "14#Prénom#Nom#ligne#dieu\n"
-                          "14#'=1+2#Le \"Grand\" Jo#2#3\n"
-                          "14#Anne|Marie#'-Dupont#3#50\n"
-                          "14#Zoé#Martin#5#33\n");
+    EXPECT_EQ(python.out, "15#Prénom#Nom#ligne#dieu\n"
+                          "15#'=1+2#Le \"Grand\" Jo#2#3\n"
+                          "15#Anne|Marie#'-Dupont#3#50\n"
+                          "15#Zoé#Martin#5#33\n");
 
     // LibreOffice opens it as a French user would (semicolon, UTF-8) and saves it again: the
     // names come back as text, not as formulas or numbers.
@@ -670,10 +671,104 @@ TEST(VelmarinCli, SaysHowManyRecordsArrivedWholeWhenTheOutputIsFull) {
                                " enregistrements écrits en entier, le fichier s'arrête après le "
                                "dernier\n");
     }
+    // Records larger than the output's blocks: the explanation, and a name of 300,000 letters.
+    {
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("Élodie\tLefèvre\n").repeated(400));
+        file.write(QByteArray(300000, 'x') + "\tY\n" + QByteArray("Zoé\tMartin\n").repeated(50));
+    }
+    for (const char* format : {"json", "tsv", "csv"}) {
+        SCOPED_TRACE(format);
+        for (const char* explain : {"--explain", ""}) {
+            const QString output = dir.filePath(QStringLiteral("sortie"));
+            const TRun run = RunShell(
+                QStringLiteral(
+                    R"sh(trap '' XFSZ; ulimit -f 256; "$0" --batch --format %1 %2 '%3' > '%4')sh")
+                    .arg(format, explain, input, output));
+            EXPECT_EQ(run.exitCode, 2);
+            // What the file holds: its whole records, and nothing after the last of them.
+            const std::string out = ReadFile(output.toStdString());
+            const bool csv = std::string_view(format) == "csv";
+            const std::string_view end = csv ? "\r\n" : "\n";
+            ASSERT_TRUE(out.ends_with(end));
+            std::int64_t records = -(std::string_view(format) != "json"); // the header
+            for (std::size_t at = 0; (at = out.find(end, at)) != std::string::npos;
+                 at += end.size())
+                ++records;
+            EXPECT_GT(records, 0);
+            EXPECT_EQ(run.err,
+                      "velmarin-cli : impossible d'écrire la sortie : fichier trop grand ; " +
+                          std::to_string(records) +
+                          " enregistrements écrits en entier, le fichier s'arrête après le "
+                          "dernier\n");
+        }
+    }
     const TRun full = RunShell(QStringLiteral(R"sh("$0" --batch '%1' > /dev/full)sh").arg(input));
     EXPECT_EQ(full.exitCode, 2);
     EXPECT_EQ(full.err, "velmarin-cli : impossible d'écrire la sortie : plus de place sur le "
                         "périphérique ; 0 enregistrement écrit en entier\n");
+}
+
+// At a terminal (a pseudo-terminal that script(1) opens): the explanation breaks its lines at
+// spaces within the terminal's width, and a quote typed open closes at the line end.
+TEST(VelmarinCli, WrapsAndClosesQuotesAtATerminal) {
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        GTEST_SKIP() << "script(1) (bsdutils) is not installed";
+    const TRun wrapped = RunShell(
+        QStringLiteral(R"sh(script -qec "stty cols 40; '$0' --explain Jean Dupont" /dev/null)sh"));
+    ASSERT_EQ(wrapped.exitCode, 0) << wrapped.err;
+    const QStringList lines = QString::fromStdString(wrapped.out).remove('\r').split('\n');
+    for (const QString& line : lines)
+        EXPECT_LE(line.size(), 40) << line.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("  forme normalisée : dupont, valeur 4 +")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("    21 + 16 + 15 + 14 + 20 = 90")));
+    // Not at a terminal, the same report is as it always was.
+    const TRun piped = RunCli({"--explain", "Jean", "Dupont"});
+    EXPECT_NE(
+        piped.out.find("\n  forme normalisée : dupont, valeur 4 + 21 + 16 + 15 + 14 + 20 = 90\n"),
+        std::string::npos);
+
+    const TRun typed =
+        RunShell(QStringLiteral(R"sh(script -qec "'$0' --batch --format tsv" /dev/null)sh"),
+                 "Jean;\"Dupont\nZoé;Martin\n\x04");
+    EXPECT_NE(typed.out.find("\n1\t\t\t\t\t\t\t\t\t\t\t\tguillemet jamais fermé"),
+              std::string::npos)
+        << typed.out;
+    EXPECT_NE(typed.out.find("\n2\tZoé\tMartin\t33\t"), std::string::npos) << typed.out;
+}
+
+// --encoding names the encoding used, in either byte order for utf-16.
+TEST(VelmarinCli, ReadsUtf16InTheOrderGivenOrFound) {
+    const QByteArray greek = QStringLiteral("Γιάννης\tΠαπαδόπουλος\n").toUtf8();
+    struct TCase {
+        const char* encoding;
+        QByteArray input;
+    };
+    const auto encode = [&greek](QStringConverter::Encoding encoding, bool mark) {
+        QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom
+                                              : QStringConverter::Flag::Default);
+        return QByteArray(encoder(QString::fromUtf8(greek)));
+    };
+    const TCase cases[] = {
+        {"utf-16", encode(QStringConverter::Utf16BE, false)},
+        {"utf-16", encode(QStringConverter::Utf16LE, false)},
+        {"utf-16be", encode(QStringConverter::Utf16BE, true)},
+        {"utf-16le", encode(QStringConverter::Utf16LE, false)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const TRun run = RunCli({"--batch", "--format", "tsv", "--encoding", c.encoding}, c.input);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("\n1\tΓιάννης\tΠαπαδόπουλος\t"), std::string::npos) << run.out;
+    }
+    const TRun wrong =
+        RunCli({"--batch", "--encoding", "utf-16le"}, encode(QStringConverter::Utf16BE, true));
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_EQ(wrong.err, "velmarin-cli : entrée standard : la marque d'ordre des octets au début "
+                         "du fichier dit UTF-16BE, --encoding dit UTF-16LE : donnez le bon codage, "
+                         "ou aucun\n");
 }
 
 TEST(VelmarinCli, WaitsOnANonBlockingStandardOutputUntilASlowReaderTakesEveryRecord) {

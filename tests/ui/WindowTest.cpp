@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QFocusFrame>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,8 @@ private slots:
     void fittedPosition_data();
     void fittedPosition();
     void hoverShowsTheHint();
+    void screenReadersHearTheReadingOncePerPress();
+    void aFocusedPaneShowsTheFocusFrame();
     void aPastedMillionCharacterNameComputes();
     void anExceptionIsReportedAndTheWindowGoesOn_data();
     void anExceptionIsReportedAndTheWindowGoesOn();
@@ -418,10 +421,12 @@ void WindowTest::window() {
     // The built-in copy is the picture the desktop entry installs, colour table and pixels.
     QCOMPARE(icon, QImage(QStringLiteral(VELMARIN_SOURCE_DIR "/ui/icons/velmarin-48.png")));
 
-    // Exactly the layout's controls, and nothing computed before the first press.
+    // Exactly the layout's controls, besides what only screen readers and the focus show, and
+    // nothing computed before the first press.
     QStringList names;
     for (const QWidget* child : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        names << child->objectName();
+        if (child->objectName() != "annonce" && qobject_cast<const QFocusFrame*>(child) == nullptr)
+            names << child->objectName();
     QCOMPARE(names, kControls);
     for (const char* pane : {"redtDieu", "redtGuide", "redtVoix"})
         QVERIFY(Control<QTextEdit>(pane)->document()->isEmpty());
@@ -473,6 +478,55 @@ void WindowTest::hoverShowsTheHint() {
 // dropped, while a ring left apart would let its letter count), typographic apostrophes, hyphens,
 // spaces and Hangul (outside Windows-1252). A lost stretch holding a letter, or a ring split from
 // its letter, changes the reading.
+// What a screen reader is told after a press: the reading in words, on an object of the
+// notification role, which it reads out when it shows. That it is said once per press is
+// screen_reader_test.py's, over AT-SPI: the offscreen platform has no accessibility bridge.
+void WindowTest::screenReadersHearTheReadingOncePerPress() {
+    auto* announcer = form->findChild<QWidget*>("annonce", Qt::FindDirectChildrenOnly);
+    QVERIFY(announcer != nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(announcer);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->role(), QAccessible::Notification);
+    QCOMPARE(announcer->focusPolicy(), Qt::NoFocus);
+    TypeName("edtPrenom", "Jean");
+    TypeName("edtNom", "Dupont");
+    Calculate();
+    QCOMPARE(accessible->text(QAccessible::Name),
+             QStringLiteral("Dieu Intérieur : NITH-HAIAH, Dieu qui donne la sagesse. Guide "
+                            "Intérieur : LELAEL, Dieu louable. Voix Intérieure : LEUVIAH, Dieu qui "
+                            "exauce les pécheurs. Velmarin : 50. Essence du Velmarin : Alchimie."));
+    TypeName("edtNom", "");
+    Calculate();
+    QVERIFY2(accessible->text(QAccessible::Name)
+                 .startsWith("Dieu Intérieur : Désolé, aucun Dieu ne correspond. Guide"),
+             qPrintable(accessible->text(QAccessible::Name)));
+
+    // The button says what it does beyond its hint.
+    QAccessibleInterface* button =
+        QAccessible::queryAccessibleInterface(Control<QPushButton>("btChercher"));
+    QCOMPARE(button->text(QAccessible::Description),
+             QString("Calcule la lecture des deux noms et remplit les cinq champs"));
+}
+
+void WindowTest::aFocusedPaneShowsTheFocusFrame() {
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* pane = Control<QTextEdit>("redtGuide");
+    const QRect around = pane->geometry().adjusted(-3, -3, 3, 3);
+    const QImage unfocused = form->grab(around).toImage();
+    pane->setFocus(Qt::TabFocusReason);
+    auto* frame = form->findChild<QFocusFrame*>();
+    QVERIFY(frame != nullptr);
+    QTRY_VERIFY2(frame->isVisible(), "no focus frame around the focused pane");
+    QCOMPARE(frame->widget(), pane);
+    QVERIFY(frame->geometry().contains(pane->geometry()));
+    QVERIFY2(form->grab(around).toImage() != unfocused, "the focused pane looks as before");
+    // A box that shows its own focus needs no frame.
+    Control<QLineEdit>("edtNom")->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY2(!frame->isVisible(), "the focus frame stays after the pane lost the focus");
+}
+
 void WindowTest::aPastedMillionCharacterNameComputes() {
     const QString letters = QStringLiteral("Alexandre-Emmanuel");
     const QString nom = QStringLiteral("Montmorency-Laval");
