@@ -174,7 +174,9 @@ char32_t CodePointFrom(TEncoding encoding, unsigned char byte) {
 //   Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D: Å ç è ê ù) inside words,
 //   where Windows-1252 has quotes, dashes and symbols, and no small letter of Latin-1
 //   (0xE0..0xFF) beside a small letter, which is how French reads in Windows-1252.
-// Windows-1252 where nothing tells, as most single-byte files are.
+// - Windows-1252: its own bytes 0x80..0x9F (quotes, dashes, €, œ) outside words.
+// Detect where nothing tells, the Latin letters being the same bytes in all but MacRoman:
+// Windows-1252 then, as most single-byte files are, until a row shows ISO-8859-15.
 TEncoding SingleByteShown(const std::vector<std::string_view>& cells) {
     const auto isLetter = [](unsigned char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0xC0;
@@ -186,6 +188,7 @@ TEncoding SingleByteShown(const std::vector<std::string_view>& cells) {
     int iso = 0;
     int mac = 0;
     int latinSmall = 0;
+    int windows = 0;
     for (const std::string_view cell : cells)
         for (std::size_t i = 0; i < cell.size(); ++i) {
             const auto c = static_cast<unsigned char>(cell[i]);
@@ -201,12 +204,14 @@ TEncoding SingleByteShown(const std::vector<std::string_view>& cells) {
                       kMacFrenchSmall.find(cell[i]) != std::string_view::npos) &&
                      isLetter(before) && isLetter(after))
                 ++mac;
+            else if (c <= 0x9F)
+                ++windows; // Windows-1252's quotes, dashes, € and œ
         }
-    if (mac > 0 && latinSmall == 0 && iso == 0)
+    if (mac > 0 && latinSmall == 0 && iso == 0 && windows == 0)
         return TEncoding::MacRoman;
-    if (iso > 0 && mac == 0)
+    if (iso > 0 && mac == 0 && windows == 0)
         return TEncoding::Iso885915;
-    return TEncoding::Windows1252;
+    return windows > 0 ? TEncoding::Windows1252 : TEncoding::Detect;
 }
 
 // The separator that "sep=;" (or quoted, as some programs write it) names on a file's first
@@ -759,7 +764,9 @@ bool TListRows::ToUtf8(const std::vector<std::string_view>& cells) {
         if (first.utf8)
             text = TEncoding::Utf8;
         else if (first.notUtf8) {
-            text = first.singleByte;
+            text =
+                first.singleByte == TEncoding::Detect ? TEncoding::Windows1252 : first.singleByte;
+            textByDefault = first.singleByte == TEncoding::Detect;
             noticeDue = true;
         }
     }
@@ -777,8 +784,21 @@ bool TListRows::ToUtf8(const std::vector<std::string_view>& cells) {
             return Refuse(kErrorUtf16);
         single = TEncoding::Utf8;
     } else if (single == TEncoding::Detect && !ascii) {
+        if (textByDefault && !valid) {
+            // Windows-1252 was taken for want of a sign: a row that shows ISO-8859-15 settles it
+            // (the rows before held none of the bytes where the two differ; MacRoman would have
+            // read them otherwise, and is found on the first row that is not UTF-8 or never).
+            const TEncoding shown = SingleByteShown(cells);
+            textByDefault = shown == TEncoding::Detect;
+            if (shown == TEncoding::Iso885915) {
+                text = shown;
+                noticeDue = true;
+            }
+        }
         if (text == TEncoding::Detect) {
-            const TEncoding shown = valid ? TEncoding::Utf8 : SingleByteShown(cells);
+            const TEncoding found = valid ? TEncoding::Utf8 : SingleByteShown(cells);
+            textByDefault = found == TEncoding::Detect;
+            const TEncoding shown = textByDefault ? TEncoding::Windows1252 : found;
             // Bytes that no encoding we read explains decide nothing.
             bool explained = true;
             for (const std::string_view cell : cells)
@@ -1183,8 +1203,10 @@ std::string_view WorkbookKind(std::string_view firstBytes) {
         return {};
     if (firstBytes.find("application/vnd.oasis.opendocument.spreadsheet") != std::string_view::npos)
         return "ODS";
+    // Office Open XML: Excel starts with "[Content_Types].xml", LibreOffice with "_rels/.rels".
     if (firstBytes.find("xl/") != std::string_view::npos ||
-        firstBytes.find("[Content_Types].xml") != std::string_view::npos)
+        firstBytes.find("[Content_Types].xml") != std::string_view::npos ||
+        (firstBytes.size() >= 41 && firstBytes.substr(30, 11) == "_rels/.rels"))
         return "XLSX";
     return "ZIP";
 }

@@ -273,6 +273,9 @@ public:
     // "Nom" in the name columns and "Colonne N" beside them, as wide as the first row.
     const std::vector<std::string_view>& Titles() const { return titleViews; }
     bool HeaderSeen() const { return headerSeen; }
+    // The header's row as the spreadsheet numbers it, 0 without one: rows up to it are no
+    // readings.
+    std::int64_t HeaderRow() const { return headerRow; }
     // The header is the companion's own TSV header: the rows hold its escapes.
     bool CompanionTsv() const { return companionTsv; }
     // The header and the columns are settled.
@@ -306,6 +309,7 @@ private:
     bool settled = false;
     bool headerSeen = false;
     bool textFromInput = false; // text was detected, not given
+    bool textByDefault = false; // Windows-1252, where no byte showed an encoding
     bool noticeDue = false;
     bool headerNoticeDue = false;
     bool companionTsv = false;

@@ -274,7 +274,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                 options.beforeRecord(row.ligne);
             // A line of tabs alone is a blank row, which the general path knows.
             if (fast && !row.line.empty() && row.line.size() <= kLongestFastLine &&
-                list.PlainTwoColumns() &&
+                list.PlainTwoColumns() && row.sheetRow > list.HeaderRow() &&
                 row.line.find_first_not_of('\t') != std::string_view::npos) {
                 fastRecord.resize(std::max(fastRecord.size(), fast->Bound(row.line.size())));
                 if (const char* const end = fast->Write(row.line, row.ligne, fastRecord.data())) {

@@ -108,7 +108,7 @@ TExpected ExpectedRecords(std::string_view input) {
         if (expected.lines == 1 && (line.size() == 5 || line.size() == 7)) {
             const std::string_view named =
                 line.size() == 7 && line.front() == '"' && line.back() == '"' ? line.substr(1, 5)
-                                                                                : line;
+                                                                              : line;
             if (named.size() == 5 && (named.starts_with("sep=") || named.starts_with("SEP=")) &&
                 std::string_view("\t;,").find(named[4]) != std::string_view::npos)
                 continue;
@@ -369,7 +369,8 @@ void CheckTsv(const TRun& run, const TExpected& expected) {
         const TExpectedRecord& record = expected.records[i - 1];
         const std::int64_t number = record.ligne;
         const std::string_view line = lines[i];
-        if (std::count(line.begin(), line.end(), '\t') != columns + (record.ok ? record.otherCells : 0))
+        if (std::count(line.begin(), line.end(), '\t') !=
+            columns + (record.ok ? record.otherCells : 0))
             Fail("TSV row has another number of columns than the header", number);
         if (HasHiddenCharacter(line, true))
             Fail("raw control or format character in a TSV row", number);

@@ -71,7 +71,7 @@ TEST(VelmarinCli, WritesTextWithoutEscapesWhenNotATerminal) {
 }
 
 TEST(VelmarinCli, GoesOnPastAMalformedBatchLineAndExitsWithOne) {
-    const TRun run = RunCli({"--batch"}, "Jean\tDupont\r\nJean Dupont\n\t\n");
+    const TRun run = RunCli({"--batch"}, "Jean\tDupont\r\nJeanDupont\n\tDupont\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "velmarin-cli : entrée standard, ligne 2 : aucune tabulation : attendu « "
                        "prénom<TAB>nom »\n"
@@ -82,7 +82,7 @@ TEST(VelmarinCli, GoesOnPastAMalformedBatchLineAndExitsWithOne) {
     EXPECT_EQ(run.out.rfind(R"({"ligne":1,"prenom":"Jean","nom":"Dupont","dieu":25,)", 0), 0u);
     EXPECT_EQ(run.out.substr(first + 1, second - first),
               "{\"ligne\":2,\"erreur\":\"aucune tabulation : attendu « prénom<TAB>nom »\"}\n");
-    EXPECT_EQ(run.out.substr(second + 1, 31), R"({"ligne":3,"prenom":"","nom":"")");
+    EXPECT_EQ(run.out.substr(second + 1, 37), R"({"ligne":3,"prenom":"","nom":"Dupont")");
     EXPECT_EQ(run.out.back(), '\n');
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);
 }
