@@ -171,14 +171,21 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
     // The CSV header takes the input's own titles, known once its first row is read.
     TCsvLayout layout;
     bool csvHeaderWritten = false;
-    if (csv)
-        output.Append(kUtf8ByteOrderMark);
+    // The byte order mark, for spreadsheets to read UTF-8, before the first row written: a
+    // workbook refused gets no output at all.
+    bool markWritten = false;
+    const auto writeMark = [&] {
+        if (!markWritten)
+            output.Append(kUtf8ByteOrderMark);
+        markWritten = true;
+    };
     // Rows above the header are carried before it, in its separator.
     const auto writeCarried = [&](const TListRecord& entry) {
         if (!csv)
             return;
         const char separator = rows.Separator();
         layout.separator = separator == ';' || separator == ',' ? separator : ';';
+        writeMark();
         AppendCsvCarried(output.Text(), layout, entry.cells, entry.quoted, spill);
         ends.Add(true);
         output.Step();
@@ -193,6 +200,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         const std::vector<std::string_view> fallback{"Prénom", "Nom"};
         const std::vector<std::string_view>& titles = list.Settled() ? list.Titles() : fallback;
         layout.ownCells = titles.size();
+        writeMark();
         AppendCsvHeader(output.Text(), layout, titles);
         ends.Add(true);
     };
@@ -488,7 +496,8 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         list.SettleWithoutHeader();
         readKept();
     }
-    writeCsvHeader(); // an input without a row still gives its header
+    if (rows.Workbook().empty())
+        writeCsvHeader(); // an input without a row still gives its header
     if (!rows.Workbook().empty()) {
         // « clients.xlsx » est un classeur XLSX, pas un fichier texte : enregistrez-le en CSV
         errors.Text().append(options.programName + " : « " + options.sourceName + " » est " +

@@ -54,7 +54,7 @@ struct TSeparatorName {
 };
 
 inline constexpr TSeparatorName kSeparatorNames[] = {
-    {"tab", '\t'}, {"\t", '\t'}, {"\\t", '\t'}, {"semicolon", ';'},
+    {"tab", '\t'}, {"\t", '\t'},   {"\\t", '\t'}, {"semicolon", ';'},
     {";", ';'},    {"comma", ','}, {",", ','},
 };
 

@@ -377,9 +377,17 @@ void CheckTsv(const TRun& run, const TExpected& expected) {
         const std::string ligne = std::to_string(number) + '\t';
         if (line.substr(0, ligne.size()) != ligne)
             Fail("TSV line number", number);
-        // The error column (the last but one) is empty exactly for a reading.
-        const std::size_t errorEnd = line.rfind('\t');
-        const std::size_t errorStart = line.rfind('\t', errorEnd - 1) + 1;
+        // The error column (at the header's "erreur"; a reading's other cells come after the
+        // header's columns) is empty exactly for a reading.
+        const auto errorIndex =
+            std::count(lines[0].begin(),
+                       lines[0].begin() + static_cast<std::ptrdiff_t>(lines[0].find("\terreur")),
+                       '\t') +
+            1;
+        std::size_t errorStart = 0;
+        for (std::ptrdiff_t k = 0; k < errorIndex; ++k)
+            errorStart = line.find('\t', errorStart) + 1;
+        const std::size_t errorEnd = std::min(line.find('\t', errorStart), line.size());
         if (record.ok != (errorStart == errorEnd))
             Fail("TSV reading or error", number);
         if (record.ok) {

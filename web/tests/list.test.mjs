@@ -109,14 +109,22 @@ describe("a list read on the device", () => {
     test("every real export gives the companion's CSV, byte for byte, and its summary",
          {skip : !cliAvailable() && "no velmarin-cli to compare with"}, async () => {
              await open();
-             for (const name of readdirSync(lists).sort()) {
+             // The real exports and the sheets LibreOffice saved as CSV (the page refuses
+             // workbooks itself).
+             const names = [
+                 ...readdirSync(lists).filter((name) => name.includes(".")),
+                 ...readdirSync(join(lists, "tableur"))
+                     .filter((name) => name.endsWith(".csv"))
+                     .map((name) => `tableur/${name}`)
+             ].sort();
+             for (const name of names) {
                  await browser.upload("#fichierListe", join(lists, name));
                  const done = await settled();
                  assert.ok(done.resultat && done.lien, `${name}: a result`);
                  const expected = companion(join(lists, name));
                  assert.ok((await resultBytes()).equals(expected),
                            `${name}: the companion's bytes`);
-                 const base = name.replace(/\.[a-z]+$/, "");
+                 const base = name.replace(/^.*\//, "").replace(/\.[a-z]+$/, "");
                  assert.deepEqual(done.lien,
                                   [ `Télécharger ${base}-lectures.csv`, `${base}-lectures.csv` ]);
                  assert.equal(done.annonce, done.phrase, "the sentence is announced");
