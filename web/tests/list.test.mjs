@@ -128,6 +128,9 @@ describe("a list read on the device", () => {
                  assert.deepEqual(done.lien,
                                   [ `Télécharger ${base}-lectures.csv`, `${base}-lectures.csv` ]);
                  assert.equal(done.annonce, done.phrase, "the sentence is announced");
+                 // An encoding found from the bytes is named, so that a wrong guess shows.
+                 if (name.includes("macintosh"))
+                     assert.match(done.phrase, / Fichier lu en MacRoman\.$/, name);
                  assert.equal(done.focus, "listeTelecharger", `${name}: the focus on the link`);
              }
          });
@@ -138,7 +141,7 @@ describe("a list read on the device", () => {
         const done = await settled();
         assert.match(
             done.phrase,
-            /^2 lectures, 1 ligne mal formée \(ligne 4 : guillemet jamais fermé .*\)\.$/);
+            /^2 lectures, 1 ligne mal formée \(ligne 3 : guillemet jamais fermé .*\)\.$/);
         const rows = join(work, "mal.csv");
         writeFileSync(rows, "Prénom;Nom\nJean;Dupont\nJean Dupont\nAnne\nLuc;Martin\n");
         await browser.upload("#fichierListe", rows);
