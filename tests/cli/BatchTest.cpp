@@ -297,6 +297,35 @@ TEST(RunBatch, DropsOneByteOrderMarkAtTheStartAndSkipsEmptyLinesKeepingTheNumber
     }
 }
 
+// The counts the page's summary sentence is made of: lines read, readings, empty and malformed
+// lines, and the first malformed line, where the page sends the user.
+TEST(RunBatch, CountsEachKindOfLineAndKeepsTheFirstFailure) {
+    struct TCase {
+        const char* label;
+        std::string input;
+        std::int64_t lines, readings, empty, malformed, firstFailedLine;
+    };
+    const TCase cases[] = {
+        {"all well", "Jean\tDupont\nZoé\tMartin\n", 2, 2, 0, 0, 0},
+        {"a header and empty lines", "Prénom;Nom\n\nJean;Dupont\n\n", 4, 1, 2, 0, 0},
+        {"the first of three failures",
+         "Jean\tDupont\nseul\nZoé\tMartin\naussi seul\n\"ouvert\tx\n", 5, 2, 0, 3, 2},
+        {"a failure on the first line", "seul\nJean\tDupont\n", 2, 1, 0, 1, 1},
+    };
+    for (const TCase& c : cases)
+        for (const bool fastPath : {true, false}) {
+            SCOPED_TRACE(std::string(c.label) + (fastPath ? ", fast path" : ""));
+            TBatchOptions options;
+            options.fastPath = fastPath;
+            const TBatchRun run = RunInMemory(c.input, TBatchFormat::JsonLines, 3, options);
+            EXPECT_EQ(run.result.lines, c.lines);
+            EXPECT_EQ(run.result.readings, c.readings);
+            EXPECT_EQ(run.result.empty, c.empty);
+            EXPECT_EQ(run.result.malformed, c.malformed);
+            EXPECT_EQ(run.result.firstFailedLine, c.firstFailedLine);
+        }
+}
+
 TEST(RunBatch, AnswersARecordThatRunsOutOfMemoryWithAnErrorRecordAndGoesOn) {
     for (const TBatchFormat format : {TBatchFormat::JsonLines, TBatchFormat::Tsv}) {
         const bool tsv = format == TBatchFormat::Tsv;

@@ -35,6 +35,10 @@ struct TRun {
     std::string err;
 };
 
+// How long a run may take before the test gives up on it: far more than the slowest (LibreOffice
+// converting a file) takes on a machine busy with other work.
+constexpr int kRunWait = 300000;
+
 TRun RunCli(const QStringList& arguments, const QByteArray& input = {},
             const QString& program = QStringLiteral(VELMARIN_CLI_PATH)) {
     QProcess process;
@@ -42,7 +46,8 @@ TRun RunCli(const QStringList& arguments, const QByteArray& input = {},
     EXPECT_TRUE(process.waitForStarted());
     process.write(input);
     process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_TRUE(process.waitForFinished(kRunWait))
+        << arguments.join(' ').toStdString() << " did not end within 5 minutes";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
@@ -426,7 +431,9 @@ TEST(VelmarinCli, WritesCsvThatSpreadsheetsReadBackWhole) {
     QFile file(input);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("Prénom;Nom;Ville;Solde\r\n=1+2;\"Le \"\"Grand\"\" Jo\";Paris;-12.5\r\n"
-               "\"Anne\r\nMarie\";-Dupont;@Lyon;+3\r\nZoé;Martin;;-\r\n");
+               "\"Anne\r\nMarie\";-Dupont;@Lyon;+3\r\nZoé;Martin;;-\r\n"
+               // A formula behind a tab, and an address from a CR-only export.
+               "\"\t=1+2\";Petit;\"1 rue Haute\r75000 Paris\";\r\n");
     file.close();
     const QString output = dir.filePath(QStringLiteral("lectures.csv"));
     const TRun batch =
@@ -446,7 +453,8 @@ TEST(VelmarinCli, WritesCsvThatSpreadsheetsReadBackWhole) {
     EXPECT_EQ(python.out, "12#Prénom#Nom#Ligne#Velmarin\n"
                           "12#'=1+2#Le \"Grand\" Jo#2#6\n"
                           "12#Anne|Marie#'-Dupont#3#98\n"
-                          "12#Zoé#Martin#4#62\n");
+                          "12#Zoé#Martin#4#62\n"
+                          "12#'\t=1+2#Petit#5#6\n");
 
     // LibreOffice opens it as a French user would (semicolon, UTF-8) and saves it again: the
     // names come back as text, not as formulas or numbers.
@@ -500,8 +508,20 @@ TChild Spawn(const std::vector<std::string>& arguments, int inputFd, const std::
     for (std::string& argument : copies)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // The signals' default actions, as a terminal's foreground job has them, whatever started the
+    // tests: a script's background job ignores SIGINT, and the companion keeps it ignored.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     TChild child;
-    EXPECT_EQ(posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&child.pid, program.c_str(), &actions, &attributes, argv.data(), environ),
+              0);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
     child.out = ends[0];
@@ -526,6 +546,16 @@ int Finish(TChild& child, std::string& out) {
     EXPECT_EQ(::waitpid(child.pid, &status, 0), child.pid);
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The bytes a process has taken in through read() and its kin so far (rchar in /proc/PID/io).
+std::int64_t BytesRead(pid_t pid) {
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = io.readAll();
+    const qsizetype from = text.indexOf("rchar: ");
+    return from < 0 ? 0 : text.mid(from + 7, text.indexOf('\n', from) - from - 7).toLongLong();
 }
 
 std::string ReadFile(const std::string& path) {
@@ -624,7 +654,13 @@ TEST(VelmarinCli, EndsABatchAtAWholeRecordOnSigintOrSigterm) {
     ASSERT_GE(zeroFd, 0);
     TChild endless = Spawn({"--batch"}, zeroFd, errPath);
     ::close(zeroFd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A mebibyte read is more than starting takes (its libraries): the batch is under way, its
+    // handlers set. The bound is for a loaded machine, never reached when all goes well.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (BytesRead(endless.pid) < (1 << 20) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(BytesRead(endless.pid), 1 << 20)
+        << "velmarin-cli read no mebibyte of /dev/zero within 2 minutes";
     ::kill(endless.pid, SIGINT);
     std::string nothing;
     EXPECT_EQ(Finish(endless, nothing), 130);
@@ -641,11 +677,11 @@ TEST(VelmarinCli, KeepsIgnoredTheSignalsIgnoredWhenItStarted) {
                   {"-c", R"sh(trap '' INT; exec "$0" --batch)sh", VELMARIN_CLI_PATH});
     ASSERT_TRUE(process.waitForStarted());
     process.write("Jean\tDupont\n"); // its record shows that the batch is under way
-    ASSERT_TRUE(process.waitForReadyRead(30000));
+    ASSERT_TRUE(process.waitForReadyRead(kRunWait)) << "no record within 5 minutes";
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     EXPECT_FALSE(process.waitForFinished(500));
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(process.waitForFinished(kRunWait)) << "SIGTERM did not end the batch";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 143);
     EXPECT_EQ(process.readAllStandardError().toStdString(),

@@ -39,6 +39,32 @@ std::vector<std::string> Rows(const std::string& input, std::size_t step, std::s
     return rows;
 }
 
+// A row whose quoted cell opens on its first line and closes on line `lines`, then one more row.
+std::string QuoteOver(int lines) {
+    std::string input = "a;\"b";
+    for (int i = 2; i < lines; ++i)
+        input += "\nx";
+    return input + "\ny\";c\nd;e\n";
+}
+
+// What QuoteOver(lines) reads as within the bound: one row, then the next.
+std::vector<std::string> QuoteOverWhole(int lines) {
+    std::string row = "1:a|b";
+    for (int i = 2; i < lines; ++i)
+        row += "\nx";
+    return {row + "\ny|c", std::to_string(lines + 1) + ":d|e"};
+}
+
+// What QuoteOver(lines) reads as when its quote is taken as never closed: each line alone.
+std::vector<std::string> QuoteOverLineByLine(int lines) {
+    std::vector<std::string> rows = {"1!"};
+    for (int i = 2; i < lines; ++i)
+        rows.push_back(std::to_string(i) + ":x");
+    rows.push_back(std::to_string(lines) + ":y\"|c");
+    rows.push_back(std::to_string(lines + 1) + ":d|e");
+    return rows;
+}
+
 } // namespace
 
 TEST(TRowReader, SplitsRowsAndCellsWhateverTheReadBoundaries) {
@@ -61,6 +87,9 @@ TEST(TRowReader, SplitsRowsAndCellsWhateverTheReadBoundaries) {
         {"semicolons", "a;b;;\n", {"1:a|b||"}},
         {"commas", "a,b\n", {"1:a|b"}},
         {"a tab before a semicolon", "a;x\tb\n", {"1:a;x|b"}},
+        {"a semicolon before a comma",
+         "Jean;Dupont;12, rue Haute\nZoé;Martin;x\n",
+         {"1:Jean|Dupont|12, rue Haute", "2:Zoé|Martin|x"}},
         {"quoted separators and quotes", "\"a;b\";\"c\"\"d\"\n", {"1:a;b|c\"d"}},
         {"a quote inside a cell is a quote", "Jo \"le\" Grand;x\n", {"1:Jo \"le\" Grand|x"}},
         {"text after a closing quote", "\"a\"b;c\n", {"1:ab|c"}},
@@ -69,6 +98,9 @@ TEST(TRowReader, SplitsRowsAndCellsWhateverTheReadBoundaries) {
          {"1:a\r\nb|c", "3:d|e"}},
         {"a quote never closed is its line alone", "\"a;b\nc;d\n", {"1!", "2:c|d"}},
         {"a quote closed at the end of a line", "a;\"b\"\nc;d", {"1:a|b", "2:c|d"}},
+        // The documented bound, written out: a quote may hold a row open over 100 lines.
+        {"a quote closed on the 100th line", QuoteOver(100), QuoteOverWhole(100)},
+        {"a quote closed on the 101st line", QuoteOver(101), QuoteOverLineByLine(101)},
         {"a mark at the start goes",
          "\xEF\xBB\xBF"
          "a\tb\n",
@@ -201,6 +233,8 @@ TEST(TListRows, FindsTheHeaderAndTheNameColumnsByTheirTitles) {
         {"no header: the first two columns", "Jean;Dupont;x\n", THeader::Detect, "Jean/Dupont",
          false},
         {"a header said, without titles", "A;B\nJean;Dupont\n", THeader::Yes, "Jean/Dupont", true},
+        {"a header said finds the names by their titles", "Nom;Prénom\nDupont;Jean\n", THeader::Yes,
+         "Jean/Dupont", true},
         {"no header said: titles are a person", "Prénom;Nom\n", THeader::No, "Prénom/Nom", false},
         {"a row too short for the columns", "x;Prénom;Nom\nJean;Dupont\n", THeader::Detect,
          "!" + std::string(kErrorShortRow), true},

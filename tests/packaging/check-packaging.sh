@@ -212,6 +212,10 @@ CheckDebianPackage() {
     hardening=$(grep -v 'hardening-no-fortify-functions' <<<"$hardening" || true)
   fi
   [ -z "$hardening" ] || Fail "the programs are not fully hardened: $hardening"
+  # An override that silences nothing any more says something untrue about the package.
+  local unused
+  unused=$(grep -E '^[EWI]: [^ ]+: (unused|mismatched)-override ' <<<"$report" || true)
+  [ -z "$unused" ] || Fail "overrides that match no tag: $unused"
 }
 
 case "$mode" in

@@ -2,7 +2,8 @@
 // Starts the real window program on a virtual X server (Xvfb) with a real window manager (openbox)
 // and reads back where the framed window landed: at (217, 170) where the whole window fits,
 // otherwise moved the least into the screen's work area, its size unchanged.
-#include <QDeadlineTimer>
+#include "VirtualDisplay.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -32,12 +33,14 @@ private:
     // none.
     QRect StartDesktop(QSize screen, int panel, QProcess& server, QProcess& manager,
                        QProcess& panelClient);
-    // Why StartDesktop gave no work area: whether the manager still runs, and what it wrote.
+    // Why StartDesktop gave no work area: no display, or whether the manager still runs and what
+    // it wrote.
     QString NoWorkArea(QProcess& manager) const;
     // The frame and inside of the program's window, once it is mapped and framed; false until then.
     bool WindowGeometry(QRect& frame, QSize& client) const;
 
     QString display;
+    QString noDisplay;  // why StartDesktop has no display
     QTemporaryDir home; // openbox's and Qt's private folders, away from the user's own
 };
 
@@ -65,7 +68,7 @@ QString PlacementTest::Tool(const QString& program, const QStringList& arguments
     QProcess process;
     process.setProcessEnvironment(Environment({}));
     process.start(program, arguments);
-    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit ||
+    if (!process.waitForFinished(kWindowWait) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0)
         return {};
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -74,19 +77,6 @@ QString PlacementTest::Tool(const QString& program, const QStringList& arguments
 // How many times a window manager is started before a test gives up: a loaded machine once had
 // three starts of 20 s each go by without a work area, where the next test run had it at once.
 constexpr int kManagerStarts = 5;
-
-// Asks `done` every 50 ms until it holds or `milliseconds` of real time have passed. QTRY_* counts
-// its own steps instead of the clock, so a check that itself takes a while (an X tool on a loaded
-// machine) stretched its wait far past the test's watchdog.
-template <typename Check> static bool WaitUntil(Check done, int milliseconds) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
 
 // The numbers after the first match of `pattern` in `text`, which captures them as one group.
 static QList<int> Numbers(const QString& text, const QString& pattern) {
@@ -155,7 +145,8 @@ void PlacementTest::placement() {
             .arg(available.width())
             .arg(available.height());
     };
-    QVERIFY2(WaitUntil(placed, 60000), qPrintable(where()));
+    QVERIFY2(WaitUntil(placed, kWindowWait),
+             qPrintable("the window was not placed within 2 minutes: " + where()));
     QCOMPARE(client, QSize(393, 603) * scale);
     // Where it fits, the frame is wholly on screen.
     if (frame.width() <= available.width() && frame.height() <= available.height())
@@ -170,12 +161,9 @@ void PlacementTest::placement() {
 
 QRect PlacementTest::StartDesktop(QSize screen, int panel, QProcess& server, QProcess& manager,
                                   QProcess& panelClient) {
-    // Xvfb picks a free display and writes its number once it accepts clients.
-    server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-                          QString("%1x%2x24").arg(screen.width()).arg(screen.height())});
-    if (!server.waitForReadyRead(15000))
+    display = StartVirtualDisplay(server, screen, noDisplay);
+    if (display.isEmpty())
         return {};
-    display = ":" + QString::fromLatin1(server.readAllStandardOutput()).trimmed();
     QList<int> area;
     const auto published = [&](int top) {
         area = Numbers(Tool("xprop", {"-root", "_NET_WORKAREA"}), "= ([0-9, ]+)");
@@ -206,7 +194,7 @@ QRect PlacementTest::StartDesktop(QSize screen, int panel, QProcess& server, QPr
                                "_NET_WM_STRUT_PARTIAL", strut});
                 return published(panel);
             },
-            20000);
+            kWindowWait);
     }
     if (!published(panel))
         return {};
@@ -214,6 +202,8 @@ QRect PlacementTest::StartDesktop(QSize screen, int panel, QProcess& server, QPr
 }
 
 QString PlacementTest::NoWorkArea(QProcess& manager) const {
+    if (display.isEmpty())
+        return noDisplay;
     return QString("no work area published on %1: openbox %2: %3")
         .arg(display)
         .arg(manager.state() == QProcess::Running ? "runs" : "has ended")
@@ -296,7 +286,8 @@ void PlacementTest::smallScreens() {
             .arg(available.x())
             .arg(available.y());
     };
-    QVERIFY2(WaitUntil(placed, 60000), qPrintable(where()));
+    QVERIFY2(WaitUntil(placed, kWindowWait),
+             qPrintable("the window was not placed within 2 minutes: " + where()));
     if (fits) {
         QCOMPARE(client, layout);
     } else {

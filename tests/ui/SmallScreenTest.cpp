@@ -25,7 +25,9 @@ private slots:
 void SmallScreenTest::everyFieldIsReachable() {
     TForm1 form;
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // A bound for a loaded machine, never reached when all goes well.
+    QVERIFY2(QTest::qWaitForWindowExposed(&form, 120000),
+             "the window was not exposed within 2 minutes");
     const QRect available = form.screen()->availableGeometry();
     QCOMPARE(available.height(), 500);
     QVERIFY(available.contains(form.frameGeometry()));

@@ -2,7 +2,8 @@
 // Runs the built window program with a cleaned environment: --help and --version need no
 // display, a display that cannot be opened gives one French line and exit code 1, and a display
 // that can shows the window.
-#include <QDeadlineTimer>
+#include "VirtualDisplay.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -10,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <unistd.h>
+
+// How long the program may take to answer and end: far more than it needs on a loaded machine.
+constexpr int kProgramWait = 120000;
 
 class StartTest : public QObject {
     Q_OBJECT
@@ -124,7 +128,7 @@ void StartTest::endsBeforeTheWindow() {
     QProcess process;
     process.setProcessEnvironment(Environment(environment));
     process.start(QStringLiteral(VELMARIN_PATH), arguments);
-    QVERIFY(process.waitForFinished(30000));
+    QVERIFY2(process.waitForFinished(kProgramWait), "velmarin did not end within 2 minutes");
     const QString stdOut = QString::fromUtf8(process.readAllStandardOutput());
     const QString stdErr = QString::fromUtf8(process.readAllStandardError());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit); // no abort
@@ -150,7 +154,7 @@ void StartTest::answersIntoAClosedOutput() {
     process.setProcessEnvironment(Environment({}));
     process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
     process.start(QStringLiteral(VELMARIN_PATH), {argument});
-    QVERIFY(process.waitForFinished(30000));
+    QVERIFY2(process.waitForFinished(kProgramWait), "velmarin did not end within 2 minutes");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 2);
     QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
@@ -167,11 +171,10 @@ void StartTest::opensItsWindowWhateverTheArguments() {
         if (QStandardPaths::findExecutable(program).isEmpty())
             QFAIL(qPrintable(QString("%1 is missing (run scripts/install-deps)").arg(program)));
     }
-    // Xvfb picks a free display and writes its number once it accepts clients.
     QProcess server;
-    server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
-    QVERIFY(server.waitForReadyRead(15000));
-    const QString display = ":" + QString::fromLatin1(server.readAllStandardOutput()).trimmed();
+    QString why;
+    const QString display = StartVirtualDisplay(server, QSize(1280, 1024), why);
+    QVERIFY2(!display.isEmpty(), qPrintable(why));
 
     const QTemporaryDir runtime; // private, as Qt wants it
     QProcess process;
@@ -180,22 +183,25 @@ void StartTest::opensItsWindowWhateverTheArguments() {
     process.start(QStringLiteral(VELMARIN_PATH), {"--gros", "Jean", "Dupont"});
     QVERIFY(process.waitForStarted());
 
-    // Asked every 50 ms, for at most a minute of real time (a loaded machine, the sanitizers).
     const auto window = [&] {
         QProcess tool;
         tool.setProcessEnvironment(Environment({"DISPLAY=" + display}));
         tool.start("xwininfo", {"-name", "Le Velmarin des Lettres"});
-        tool.waitForFinished(5000);
+        tool.waitForFinished(kWindowWait);
         return QString::fromUtf8(tool.readAllStandardOutput());
     };
     QString info;
-    const QDeadlineTimer deadline(60000);
-    while (!(info = window()).contains("Map State: IsViewable") && !deadline.hasExpired() &&
-           process.state() == QProcess::Running)
-        QTest::qWait(50);
+    WaitUntil(
+        [&] {
+            return (info = window()).contains("Map State: IsViewable") ||
+                   process.state() != QProcess::Running;
+        },
+        kWindowWait);
     QVERIFY2(info.contains("Map State: IsViewable"),
-             qPrintable("no window shown: " + info +
-                        QString::fromLocal8Bit(process.readAllStandardError())));
+             qPrintable(QString("no window mapped on %1 within 2 minutes (velmarin %2): ")
+                            .arg(display)
+                            .arg(process.state() == QProcess::Running ? "runs" : "has ended") +
+                        info + QString::fromLocal8Bit(process.readAllStandardError())));
     QVERIFY2(QRegularExpression("\\n +Width: 393\\n +Height: 603\\n").match(info).hasMatch(),
              qPrintable(info));
     QCOMPARE(process.state(), QProcess::Running);
@@ -236,7 +242,7 @@ void StartTest::readsItsOptionsAsTheCompanionDoes() {
     QProcess process;
     process.setProcessEnvironment(Environment({}));
     process.start(QStringLiteral(VELMARIN_PATH), arguments);
-    QVERIFY(process.waitForFinished(30000));
+    QVERIFY2(process.waitForFinished(kProgramWait), "velmarin did not end within 2 minutes");
     const QString stdOut = QString::fromUtf8(process.readAllStandardOutput());
     QCOMPARE(process.exitCode(), out.isEmpty() ? 1 : 0);
     QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));

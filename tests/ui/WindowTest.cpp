@@ -31,6 +31,10 @@ Q_DECLARE_METATYPE(TThrow)
 
 namespace {
 
+// A bound for what a loaded machine may delay (a window made active, a hint shown); never reached
+// when all goes well.
+constexpr int kWindowWait = 120000;
+
 const QString kNoAngel = QStringLiteral("Désolé, aucun Dieu ne correspond.\n");
 const QString kNoEssence = QStringLiteral("Désolé, aucune Essence ne correspond.");
 const QString kSkipped; // a field the calculation never reached
@@ -144,7 +148,8 @@ void WindowTest::init() {
     form = std::make_unique<TForm1>();
     form->show();
     form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY2(QTest::qWaitForWindowActive(form.get(), kWindowWait),
+             "the window was not made active within 2 minutes");
 }
 
 void WindowTest::cleanup() {
@@ -282,7 +287,8 @@ void WindowTest::startUpFocusSelectsButAClickDoesNot() {
     Control<QLineEdit>("edtNom")->setText("Dupont");
     form->show();
     form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY2(QTest::qWaitForWindowActive(form.get(), kWindowWait),
+             "the window was not made active within 2 minutes");
 
     QCOMPARE(QApplication::focusWidget(), Control<QLineEdit>("edtPrenom"));
     QCOMPARE(Control<QLineEdit>("edtPrenom")->selectedText(), QString("Jean"));
@@ -466,7 +472,7 @@ void WindowTest::fittedPosition() {
 
 void WindowTest::hoverShowsTheHint() {
     QTest::mouseMove(Control<QPushButton>("btChercher"));
-    QTRY_VERIFY(QToolTip::isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(QToolTip::isVisible(), "no hint shown within 2 minutes", kWindowWait);
     QCOMPARE(QToolTip::text(), QString("Détermine le Dieu Intérieur"));
 }
 
@@ -513,15 +519,23 @@ void WindowTest::aFocusedPaneShowsTheFocusFrame() {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     auto* pane = Control<QTextEdit>("redtGuide");
+    // The ring of pixels around the pane, its inside (where the caret shows) left out.
     const QRect around = pane->geometry().adjusted(-3, -3, 3, 3);
-    const QImage unfocused = form->grab(around).toImage();
+    const auto ring = [&] {
+        QImage image = form->grab(around).toImage();
+        for (int y = 3; y < image.height() - 3; ++y)
+            for (int x = 3; x < image.width() - 3; ++x)
+                image.setPixel(x, y, 0);
+        return image;
+    };
+    const QImage unfocused = ring();
     pane->setFocus(Qt::TabFocusReason);
     auto* frame = form->findChild<QFocusFrame*>();
     QVERIFY(frame != nullptr);
     QTRY_VERIFY2(frame->isVisible(), "no focus frame around the focused pane");
     QCOMPARE(frame->widget(), pane);
     QVERIFY(frame->geometry().contains(pane->geometry()));
-    QVERIFY2(form->grab(around).toImage() != unfocused, "the focused pane looks as before");
+    QVERIFY2(ring() != unfocused, "no frame shows around the focused pane");
     // A box that shows its own focus needs no frame.
     Control<QLineEdit>("edtNom")->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY2(!frame->isVisible(), "the focus frame stays after the pane lost the focus");
@@ -582,7 +596,8 @@ void WindowTest::anExceptionIsReportedAndTheWindowGoesOn() {
     form = std::make_unique<TForm1>();
     form->show();
     form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY2(QTest::qWaitForWindowActive(form.get(), kWindowWait),
+             "the window was not made active within 2 minutes");
     TypeName("edtPrenom", "Jean");
     TypeName("edtNom", "Dupont");
 

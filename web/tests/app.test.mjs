@@ -21,10 +21,9 @@ import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
 import {serve} from "./serve.mjs";
-import {Browser} from "./webdriver.mjs";
+import {Browser, waitFor} from "./webdriver.mjs";
 
 const pageDir = process.env.VELMARIN_PAGE;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 let browser;
 let work;
 
@@ -75,17 +74,11 @@ const serviceWorkerReady = () => browser.executeAsync(`
     navigator.serviceWorker.addEventListener("controllerchange", () => done(true));
   });`);
 
-// The page's line at its foot once the new version has taken over ("" if none came).
-async function news() {
-    for (let i = 0; i < 100; ++i) {
-        const shown = await browser.execute(
-            'const a = document.getElementById("annonce"); return a.getBoundingClientRect().height > 0 ? a.textContent : ""');
-        if (shown)
-            return shown;
-        await sleep(100);
-    }
-    return "";
-}
+// The page's line at its foot once the new version has taken over.
+const news = () => waitFor(
+    "a line at the page's foot",
+    () => browser.execute(
+        'const a = document.getElementById("annonce"); return a.getBoundingClientRect().height > 0 ? a.textContent : ""'));
 
 const cacheNames = () => browser.executeAsync(`
   const done = arguments[arguments.length - 1];

@@ -14,11 +14,10 @@ import {pathToFileURL} from "node:url";
 import {audit, colourSchemes} from "./audit.mjs";
 import {hardNames, readings} from "./cases.mjs";
 import {cliAvailable, cliPath} from "./cli.mjs";
-import {Browser} from "./webdriver.mjs";
+import {Browser, waitFor} from "./webdriver.mjs";
 
 const pageDir = process.env.VELMARIN_PAGE;
 const pageUrl = pathToFileURL(join(pageDir || "", "index.html")).href;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 let browser;
 let schemes;
@@ -83,13 +82,10 @@ return {
 
 async function shown(b = browser) {
     // The rebuild of an open disclosure comes a task after the press; until then its body is busy.
-    for (let i = 0; i < 200; ++i) {
-        if (await b.execute(`const corps = document.getElementById("detailCorps");
+    await waitFor("the calculation's detail to be built",
+                  () => b.execute(`const corps = document.getElementById("detailCorps");
           return !corps.hasAttribute("aria-busy") &&
-                 (!document.getElementById("detail").open || corps.childElementCount > 0);`))
-            break;
-        await sleep(50);
-    }
+                 (!document.getElementById("detail").open || corps.childElementCount > 0);`));
     return b.execute(shownScript);
 }
 

@@ -8,7 +8,7 @@ import {tmpdir} from "node:os";
 import {join} from "node:path";
 import puppeteer from "puppeteer-core";
 
-import {frameHolder, Keys} from "./webdriver.mjs";
+import {frameHolder, Keys, kWaitBound} from "./webdriver.mjs";
 
 // The WebDriver key codes the tests use, by puppeteer's key names.
 const keyNames = new Map([
@@ -27,6 +27,8 @@ export class FirefoxBrowser {
             executablePath : process.env.FIREFOX || "/usr/bin/firefox-esr",
             headless : true,
             userDataDir : browser.profile,
+            // Puppeteer's 30 s for a start is no bound for a machine busy with other work.
+            timeout : kWaitBound,
             // The colour preference pages see, whatever the system's (0 dark, 1 light).
             extraPrefsFirefox : {"layout.css.prefers-color-scheme.content-override" : dark ? 0 : 1},
         });
@@ -34,6 +36,7 @@ export class FirefoxBrowser {
         // selection on Tab): the tests get a new one, brought to the front.
         const [first] = await browser.firefox.pages();
         browser.page = await browser.firefox.newPage();
+        browser.page.setDefaultTimeout(kWaitBound); // navigations and waits, 30 s otherwise
         await first?.close();
         await browser.page.bringToFront();
         browser.context = browser.page.mainFrame();

@@ -9,7 +9,7 @@ import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 import {pathToFileURL} from "node:url";
 
-import {Browser, Keys} from "./webdriver.mjs";
+import {Browser, Keys, waitFor} from "./webdriver.mjs";
 
 const pageDir = process.env.VELMARIN_PAGE;
 const pageUrl = pathToFileURL(join(pageDir || "", "index.html")).href;
@@ -37,19 +37,6 @@ after(async () => {
 
 const ready = async (b = browser) =>
     assert.ok(await b.execute('return document.documentElement.dataset.pret === "oui"'));
-
-// Waits until the page stops scrolling (a press scrolls smoothly).
-async function settled(b = browser) {
-    let last = -1;
-    for (let i = 0; i < 40; ++i) {
-        const y = await b.execute("return scrollY");
-        if (y === last)
-            return y;
-        last = y;
-        await sleep(100);
-    }
-    return last;
-}
 
 // A touch screen of this size in Chromium (its device emulation); elsewhere a viewport, or a
 // frame where the engine's window cannot be that narrow.
@@ -195,16 +182,35 @@ describe("every essence shows whole", () => {
 
 describe("after a press the results can be reached", () => {
     // How the page stands once the press's scrolling is over: the button and the first result,
-    // and whether scrolling on brings the last result whole into view.
+    // and, unless the script's argument is false, whether scrolling on brings the last result
+    // whole into view (a scroll that would cut a smooth scrolling short).
     const standing = `
       const rect = (id) => { const r = document.getElementById(id).getBoundingClientRect();
                              return { top: r.top, bottom: r.bottom }; };
       const result = { focus: document.activeElement.id, height: innerHeight, button: rect("btChercher"),
                        first: rect("Label3"), y: scrollY };
+      if (arguments[0] === false)
+        return result;
       scrollTo(0, document.documentElement.scrollHeight);
       result.last = rect("edtEssence").bottom <= innerHeight;
       scrollTo(0, result.y);
       return result;`;
+
+    // Waits until a press's smooth scrolling has brought the page where `wanted` says and stopped
+    // there (the same scrollY twice in a row), and gives where everything stands. The scrolling
+    // starts at the next frame, which a loaded machine delays: a page that has not moved yet has
+    // not stopped.
+    async function scrolled(what, wanted) {
+        let last = null;
+        let s;
+        await waitFor(() => `${what}; seen: ${JSON.stringify(s)}`, async () => {
+            s = await browser.execute(standing, false);
+            const still = s.y === last;
+            last = s.y;
+            return still && wanted(s);
+        });
+        return browser.execute(standing);
+    }
 
     test("a phone held sideways, 852 × 393: the results come up under the button", async () => {
         const size = {width : 852, height : 393, touch : chromium()};
@@ -213,8 +219,7 @@ describe("after a press the results can be reached", () => {
             await browser.type("#edtPrenom", "Jean");
             await browser.type("#edtNom", "Blanc");
             await browser.click("#btChercher");
-            await settled();
-            const s = await browser.execute(standing);
+            const s = await scrolled("the page scrolled", (s) => s.y > 0);
             assert.ok(s.y > 0, "the page scrolled");
             assert.equal(s.focus, "btChercher");
             assert.ok(s.button.top >= 0 && s.button.bottom <= s.height,
@@ -238,8 +243,9 @@ describe("after a press the results can be reached", () => {
                  assert.equal(await browser.execute("return document.activeElement.id"),
                               "btChercher");
                  await browser.press(Keys.ENTER);
-                 await settled();
-                 const s = await browser.execute(standing);
+                 const s = await scrolled("the first result's caption in view below the button",
+                                          (s) => s.first.top >= s.button.bottom &&
+                                                 s.first.bottom <= s.height);
                  assert.equal(s.focus, "btChercher");
                  assert.ok(s.button.top >= 0 && s.button.bottom <= s.height,
                            `the focused button on screen (${s.button.top} to ${s.button.bottom})`);

@@ -14,7 +14,7 @@ import {fileURLToPath, pathToFileURL} from "node:url";
 import {audit, colourSchemes} from "./audit.mjs";
 import {cliAvailable, cliPath} from "./cli.mjs";
 import {serve} from "./serve.mjs";
-import {Browser, Keys} from "./webdriver.mjs";
+import {Browser, Keys, waitFor} from "./webdriver.mjs";
 
 const pageDir = process.env.VELMARIN_PAGE;
 const lists = fileURLToPath(new URL("../../tests/cli/lists/", import.meta.url));
@@ -63,27 +63,17 @@ const state = (b = browser) => b.execute(`
            annonce: f("annonce").textContent, focus: document.activeElement.id,
            liste: f("btListe").disabled };`);
 
-// Waits until the list shows as being read, for at most 5 s.
-async function working(b = browser) {
-    for (let waited = 0; waited < 5000; waited += 20) {
-        const now = await state(b);
-        if (now.travail)
-            return now;
-        await sleep(20);
-    }
-    throw new Error("the list does not show as being read");
-}
+// Waits until the list shows as being read.
+const working = (b = browser) => waitFor("the list to show as being read", async () => {
+    const now = await state(b);
+    return now.travail && now;
+});
 
-// Waits until the list is read (or fails), for at most a minute.
-async function settled(b = browser) {
-    for (let waited = 0; waited < 60000; waited += 50) {
-        const now = await state(b);
-        if (!now.travail)
-            return now;
-        await sleep(50);
-    }
-    throw new Error("the list is still being read after a minute");
-}
+// Waits until the list is read (or fails).
+const settled = (b = browser) => waitFor("the list to be read", async () => {
+    const now = await state(b);
+    return !now.travail && now;
+});
 
 // The bytes of the last result.
 const resultBytes = async (b = browser) => Buffer.from(await b.executeAsync(`
@@ -205,9 +195,13 @@ describe("a list read on the device", () => {
         assert.notEqual(
             await browser.execute('return document.getElementById("edtVelmarin").value'), "",
             "a reading while the list is read");
-        await sleep(300);
-        const progress = await browser.execute(
-            'return [document.getElementById("listeProgres").value, document.getElementById("listeEtat").textContent]');
+        // The progress once some rows are read (the first report may still say « 0 ligne lue »).
+        let progress;
+        await waitFor(() => `rows read, the progress line saying « ${progress?.[1]} »`, async () => {
+            progress = await browser.execute(
+                'return [document.getElementById("listeProgres").value, document.getElementById("listeEtat").textContent]');
+            return progress[0] > 0;
+        });
         assert.ok(progress[0] < 1, `the bar shows a part (${progress[0]})`);
         assert.match(progress[1], /^[\d\s]+ lignes lues \(\d+ %\)$/u);
         await browser.click("#btAnnuler");
@@ -288,7 +282,7 @@ describe("readable, accessible, offline", () => {
           if (!navigator.serviceWorker) { done(false); }
           else {
             navigator.serviceWorker.ready.then(() => done(true));
-            setTimeout(() => done(false), 10000);
+            setTimeout(() => done(false), 60000);
           }`);
             if (!ready) {
                 t.skip("no service worker installed for this page in this engine's automation");

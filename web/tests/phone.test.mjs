@@ -12,7 +12,7 @@ import {pathToFileURL} from "node:url";
 
 import {audit} from "./audit.mjs";
 import {kNoAngel, kNoEssence} from "./cases.mjs";
-import {Browser, Keys} from "./webdriver.mjs";
+import {Browser, Keys, waitFor} from "./webdriver.mjs";
 
 const pageDir = process.env.VELMARIN_PAGE;
 const pageUrl = pathToFileURL(join(pageDir || "", "index.html")).href;
@@ -193,15 +193,20 @@ describe("phones and narrow screens: one column", () => {
                 await browser.type("#edtPrenom", "Marie-Thérèse");
                 await browser.type("#edtNom", "de La Fontaine-Dupont");
                 await browser.click("#btChercher");
-                // The results come into view, smoothly: wait until the scrolling stops.
-                let last = -1;
-                for (let i = 0; i < 40; ++i) {
-                    const y = await browser.execute("return scrollY");
-                    if (y === last)
-                        break;
-                    last = y;
-                    await sleep(100);
-                }
+                // The results come into view, smoothly, from the next frame on (which a loaded
+                // machine delays): wait until the Dieu pane is in view and the scrolling stopped.
+                let last = null;
+                let seen;
+                await waitFor(
+                    () => `the Dieu pane in view and the page at rest (${seen})`, async () => {
+                        const [y, top, bottom, height] = await browser.execute(`
+                                    const box = (id) => document.getElementById(id).getBoundingClientRect();
+                                    return [scrollY, box("Label3").top, box("redtDieu").bottom, innerHeight];`);
+                        const still = y === last;
+                        last = y;
+                        seen = `scrollY ${y}, the pane from ${top} to ${bottom} of ${height}`;
+                        return still && top >= 0 && bottom <= height;
+                    });
                 const m = await browser.execute(measure);
                 const [width, height] = m.viewport;
                 assert.deepEqual([ width, height ], [ device.width, device.height ]);

@@ -12,7 +12,7 @@ import {after, before, describe, test} from "node:test";
 import {cliAvailable, cliReadings} from "./cli.mjs";
 import {expectedFields, noFields, readFields} from "./fields.mjs";
 import {serve} from "./serve.mjs";
-import {Browser, Keys} from "./webdriver.mjs";
+import {Browser, Keys, waitFor} from "./webdriver.mjs";
 
 const pageDir = process.env.VELMARIN_PAGE;
 let browser;
@@ -77,15 +77,7 @@ const shownMessage = `
     .filter((n) => !n.classList?.contains("lecteur-seul")).map((n) => n.textContent).join("");`;
 
 // The live region's message, once there is one.
-async function message() {
-    for (let i = 0; i < 200; ++i) {
-        const text = await browser.execute(shownMessage);
-        if (text !== "")
-            return text;
-        await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    return "";
-}
+const message = () => waitFor("a message in the live region", () => browser.execute(shownMessage));
 
 before(async () => {
     assert.ok(pageDir && existsSync(join(pageDir, "index.html")),
@@ -181,16 +173,11 @@ describe("after a press the address matches the names shown or holds none", () =
             assert.equal(await browser.url(), url.replace(/#.*/, "") + left);
             // A reload shows what the address holds: the link's reading, or empty boxes.
             await browser.execute("window.avantRechargement = true; location.reload();");
-            for (let i = 0;; ++i) {
-                const reloaded = await browser
-                                     .execute(`return !window.avantRechargement &&
+            await waitFor("the page to reload",
+                          () => browser
+                                    .execute(`return !window.avantRechargement &&
                                          document.documentElement.dataset.pret === "oui"`)
-                                     .catch(() => false);
-                if (reloaded)
-                    break;
-                assert.ok(i < 100, "the page reloads");
-                await new Promise((resolve) => setTimeout(resolve, 50));
-            }
+                                    .catch(() => false));
             assert.deepEqual(await browser.execute(readNames),
                              left.startsWith("#prenom") ? [ "Jean", "Dupont" ] : [ "", "" ]);
             if (!browser.onNewDocument) // the reloaded document has no recorder yet
@@ -391,8 +378,8 @@ describe("Partager", () => {
                         refusal}"));`);
             await browser.execute(press, "Gaël", "Dupont");
             await browser.click("#btPartager");
-            for (let i = 0; i < 100 && !(await browser.execute(manual)).shown; ++i)
-                await new Promise((resolve) => setTimeout(resolve, 20));
+            await waitFor("the text to copy by hand",
+                          async () => (await browser.execute(manual)).shown);
             await sharedByHand(browser, url, cause);
             assert.equal(await browser.execute(shownMessage), "");
         });
@@ -436,7 +423,8 @@ describe("Partager", () => {
                                    false);
              await browser.execute(press, "Jean", "Dupont");
              await browser.click("#btPartager");
-             await browser.executeAsync("setTimeout(arguments[0], 100);");
+             await waitFor("the share sheet",
+                           () => browser.execute("return partages.length === 1"));
              const shared = {
                  title : "Le Velmarin des Lettres",
                  text : "Ma lecture du Velmarin des Lettres pour Jean Dupont.",
@@ -449,7 +437,8 @@ describe("Partager", () => {
              await browser.execute(
                  'reponse = () => Promise.reject(new DOMException("", "AbortError"));');
              await browser.click("#btPartager");
-             await browser.executeAsync("setTimeout(arguments[0], 100);");
+             await waitFor("the share sheet again",
+                           () => browser.execute("return partages.length === 2"));
              assert.deepEqual(await browser.execute("return [partages.length, copies]"), [ 2, [] ]);
              assert.equal(await browser.execute(shownMessage), "");
              // The sheet fails: the clipboard instead.

@@ -16,7 +16,7 @@
 //   onNewDocument(source)  runs the script source in every document the session opens from then
 //                   on, before the page's own scripts (Chromium and Firefox; WebKit's WebDriver
 //                   has no such command).
-import {spawn} from "node:child_process";
+import {spawn, spawnSync} from "node:child_process";
 import {existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync} from "node:fs";
 import {createServer} from "node:net";
 import {tmpdir} from "node:os";
@@ -61,9 +61,45 @@ export function frameHolder(folder, url, width, height) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// How long a wait may last before it fails: far more than anything needs when all goes well, so
+// that a machine busy with other work slows the tests down without failing them.
+export const kWaitBound = 120000;
+
+// Asks check() every 50 ms until it gives something truthy, which it resolves to; rejects after
+// ms of real time saying what was waited for (what, or what() for a text that tells what was
+// seen instead).
+export async function waitFor(what, check, ms = kWaitBound) {
+    const deadline = Date.now() + ms;
+    for (;;) {
+        const value = await check();
+        if (value)
+            return value;
+        if (Date.now() > deadline) {
+            const said = typeof what === "function" ? what() : what;
+            throw new Error(`waited ${Math.round(ms / 1000)} s for ${said}`);
+        }
+        await sleep(50);
+    }
+}
+
 // Starts an X server of our own on a display number it picks itself (-displayfd), for the one
-// engine that cannot run headless. Resolves to [process, ":N"].
-export function startXvfb() {
+// engine that cannot run headless, and waits until a client (xdpyinfo) gets in: a loaded machine
+// was seen to turn a program away from a server that had just told its number. Resolves to
+// [process, ":N"].
+export async function startXvfb() {
+    const [xvfb, display] = await startedXvfb();
+    await waitFor(`the X server on ${display} to take a client (xdpyinfo)`, () => {
+        if (xvfb.exitCode !== null || xvfb.signalCode !== null)
+            throw new Error(`Xvfb on ${display} ended before it took a client`);
+        return spawnSync("xdpyinfo", [ "-display", display ], {
+                   stdio : "ignore",
+                   timeout : kWaitBound
+               }).status === 0;
+    });
+    return [ xvfb, display ];
+}
+
+function startedXvfb() {
     return new Promise((resolve, reject) => {
         const xvfb =
             spawn("Xvfb", [ "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" ],
@@ -138,20 +174,19 @@ export class Browser {
                 helper.kill();
         });
         this.base = `http://127.0.0.1:${port}`;
-        for (let i = 0;; ++i) {
+        await waitFor(`${this.driverPath} to answer that it is ready`, async () => {
             try {
                 const status = await (await fetch(`${this.base}/status`)).json();
-                if (status.value && status.value.ready)
-                    break;
+                return status.value && status.value.ready;
             } catch {
-                // not listening yet
+                return false; // not listening yet
             }
-            if (i > 200)
-                throw new Error(`${this.driverPath} did not start`);
-            await sleep(50);
-        }
-        const session =
-            await this.request("POST", "/session", {capabilities : {alwaysMatch : capabilities}});
+        });
+        // A script that waits for the page (executeAsync) gets the same generous bound as every
+        // other wait, rather than the drivers' 30 s.
+        const session = await this.request(
+            "POST", "/session",
+            {capabilities : {alwaysMatch : {...capabilities, timeouts : {script : kWaitBound}}}});
         this.session = session.sessionId;
     }
 
