@@ -126,10 +126,14 @@ function recevoir(nom, reponse) {
     if (malFormees > 0) {
         phrase += ", " + compte(malFormees, "ligne mal formée", "lignes mal formées") + " (" +
                   (malFormees === 1 ? "" : "la première, ") +
-                  `ligne ${nombre(sommaire.premiereErreur)}` +
+                  // The row as the spreadsheet numbers it, where the user will look.
+                  `ligne ${nombre(sommaire.premiereErreurLigneTableur)}` +
                   (premiereErreur ? " : " + avecGuillemetsTenus(premiereErreur) : "") + ")";
     }
     phrase += ".";
+    // An encoding found from the bytes may be wrong: it is named wherever it is not UTF-8.
+    if (sommaire.codage && sommaire.codage !== "UTF-8")
+        phrase += ` Fichier lu en ${sommaire.codage}.`;
     if (adresseSortie !== null)
         URL.revokeObjectURL(adresseSortie);
     adresseSortie = URL.createObjectURL(sortie);

@@ -102,17 +102,28 @@ describe("a list read on the device", () => {
     test("every real export gives the companion's CSV, byte for byte, and its summary",
          {skip : !cliAvailable() && "no velmarin-cli to compare with"}, async () => {
              await open();
-             for (const name of readdirSync(lists).sort()) {
+             // The real exports and the sheets LibreOffice saved as CSV (the page refuses
+             // workbooks itself).
+             const names = [
+                 ...readdirSync(lists).filter((name) => name.includes(".")),
+                 ...readdirSync(join(lists, "tableur"))
+                     .filter((name) => name.endsWith(".csv"))
+                     .map((name) => `tableur/${name}`)
+             ].sort();
+             for (const name of names) {
                  await browser.upload("#fichierListe", join(lists, name));
                  const done = await settled();
                  assert.ok(done.resultat && done.lien, `${name}: a result`);
                  const expected = companion(join(lists, name));
                  assert.ok((await resultBytes()).equals(expected),
                            `${name}: the companion's bytes`);
-                 const base = name.replace(/\.[a-z]+$/, "");
+                 const base = name.replace(/^.*\//, "").replace(/\.[a-z]+$/, "");
                  assert.deepEqual(done.lien,
                                   [ `Télécharger ${base}-lectures.csv`, `${base}-lectures.csv` ]);
                  assert.equal(done.annonce, done.phrase, "the sentence is announced");
+                 // An encoding found from the bytes is named, so that a wrong guess shows.
+                 if (name.includes("macintosh"))
+                     assert.match(done.phrase, / Fichier lu en MacRoman\.$/, name);
                  assert.equal(done.focus, "listeTelecharger", `${name}: the focus on the link`);
              }
          });
@@ -123,7 +134,7 @@ describe("a list read on the device", () => {
         const done = await settled();
         assert.match(
             done.phrase,
-            /^2 lectures, 1 ligne mal formée \(ligne 4 : guillemet jamais fermé .*\)\.$/);
+            /^2 lectures, 1 ligne mal formée \(ligne 3 : guillemet jamais fermé .*\)\.$/);
         const rows = join(work, "mal.csv");
         writeFileSync(rows, "Prénom;Nom\nJean;Dupont\nJean Dupont\nAnne\nLuc;Martin\n");
         await browser.upload("#fichierListe", rows);
