@@ -8,6 +8,7 @@
 #include "cli/Wrap.h"
 #include "core/CommandLine.h"
 #include "core/Cp1252.h"
+#include "core/ListOptions.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -260,6 +261,7 @@ struct TArguments {
     TValue format;
     TValue encoding;
     TValue separator;
+    TValue headerRow;
     std::vector<int> positional; // indices into argv
 };
 
@@ -272,6 +274,7 @@ enum TOptionId {
     kSeparator,
     kHeader,
     kNoHeader,
+    kHeaderRow,
     kHelp,
     kVersion
 };
@@ -285,6 +288,7 @@ constexpr UUtil::TOptionSpec kOptions[] = {
     {kSeparator, "separator", 0, true},
     {kHeader, "header"},
     {kNoHeader, "no-header"},
+    {kHeaderRow, "header-row", 0, true},
     {kHelp, "help", 'h'},
     {kVersion, "version", 'v'},
 };
@@ -344,6 +348,9 @@ std::optional<std::string> ReadArguments(int argc, char** argv, TArguments& argu
             break;
         case kNoHeader:
             arguments.noHeader = true;
+            break;
+        case kHeaderRow:
+            arguments.headerRow = {use.valueIndex, use.value};
             break;
         default:
             break;
@@ -449,11 +456,14 @@ Options :
   --format FORMAT  format du lot : json (JSON Lines, par défaut) ou tsv, pour
                    les programmes ; csv, pour les tableurs
   --encoding CODAGE  codage du lot : utf-8, utf-16, utf-16le, utf-16be,
-                   windows-1252 ou iso-8859-15 (reconnu sinon)
+                   windows-1252, iso-8859-15 ou macintosh (reconnu sinon)
   --separator SÉP  séparateur du lot : tab, semicolon (;) ou comma (,)
                    (reconnu sinon sur la première ligne)
   --header, --no-header  la première ligne est, ou n'est pas, une ligne de
-                   titres (reconnue sinon à ses titres Prénom et Nom)
+                   titres (reconnue sinon à ses titres Prénom et Nom, ou
+                   Nom de famille, First name..., parmi les premières lignes)
+  --header-row N   la ligne de titres est la ligne N (comptée comme le
+                   tableur la numérote) ; les lignes au-dessus sont recopiées
   -h, --help       affiche cette aide
   -v, --version    affiche la version
   --               la suite n'est faite que de noms (un nom qui commence par
@@ -536,53 +546,6 @@ int RunCli(int argc, char** argv) {
 
 namespace {
 
-std::optional<TBatchFormat> BatchFormatNamed(std::string_view name) {
-    if (name == "json")
-        return TBatchFormat::JsonLines;
-    if (name == "tsv")
-        return TBatchFormat::Tsv;
-    if (name == "csv")
-        return TBatchFormat::Csv;
-    return std::nullopt;
-}
-
-// The encodings by the names iconv and spreadsheets give them, in any case.
-std::optional<UUtil::TEncoding> EncodingNamed(std::string_view name) {
-    struct TName {
-        std::string_view name;
-        UUtil::TEncoding encoding;
-    };
-    static constexpr TName kNames[] = {
-        {"utf-8", UUtil::TEncoding::Utf8},
-        {"utf8", UUtil::TEncoding::Utf8},
-        {"utf-16", UUtil::TEncoding::Utf16}, // the byte order mark or the bytes tell the order
-        {"utf-16le", UUtil::TEncoding::Utf16Le},
-        {"utf-16be", UUtil::TEncoding::Utf16Be},
-        {"windows-1252", UUtil::TEncoding::Windows1252},
-        {"cp1252", UUtil::TEncoding::Windows1252},
-        {"iso-8859-15", UUtil::TEncoding::Iso885915},
-        {"latin-9", UUtil::TEncoding::Iso885915},
-        {"latin9", UUtil::TEncoding::Iso885915},
-    };
-    std::string lower(name);
-    for (char& c : lower)
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    for (const TName& known : kNames)
-        if (known.name == lower)
-            return known.encoding;
-    return std::nullopt;
-}
-
-char SeparatorNamed(std::string_view name) {
-    if (name == "tab" || name == "\t" || name == "\\t")
-        return '\t';
-    if (name == "semicolon" || name == ";")
-        return ';';
-    if (name == "comma" || name == ",")
-        return ',';
-    return 0;
-}
-
 int RunArguments(int argc, char** argv) {
     Platform::UseBinaryStreams();
     TArguments arguments;
@@ -601,31 +564,37 @@ int RunArguments(int argc, char** argv) {
         return UsageError(*error);
 
     for (const TArguments::TValue* value :
-         {&arguments.format, &arguments.encoding, &arguments.separator})
+         {&arguments.format, &arguments.encoding, &arguments.separator, &arguments.headerRow})
         if (value->index > 0 && !UUtil::IsValidUtf8(value->text))
             return NotUtf8Error(value->index);
     TBatchFormat format = TBatchFormat::JsonLines;
     if (arguments.format.index > 0) {
-        if (const std::optional<TBatchFormat> known = BatchFormatNamed(arguments.format.text))
+        if (const std::optional<TBatchFormat> known = UUtil::FormatNamed(arguments.format.text))
             format = *known;
         else
-            return UsageError("format inconnu " + Quoted(arguments.format.text) +
-                              " : json, tsv ou csv");
+            return UsageError(UUtil::UnknownFormatText(arguments.format.text));
     }
     UUtil::TDialectOptions dialect;
     if (arguments.encoding.index > 0) {
-        if (const std::optional<UUtil::TEncoding> known = EncodingNamed(arguments.encoding.text))
+        if (const std::optional<UUtil::TEncoding> known =
+                UUtil::EncodingNamed(arguments.encoding.text))
             dialect.encoding = *known;
         else
-            return UsageError("codage inconnu " + Quoted(arguments.encoding.text) +
-                              " : utf-8, utf-16, utf-16le, utf-16be, windows-1252 ou "
-                              "iso-8859-15");
+            return UsageError(UUtil::UnknownEncodingText(arguments.encoding.text));
     }
     if (arguments.separator.index > 0) {
-        dialect.separator = SeparatorNamed(arguments.separator.text);
-        if (dialect.separator == 0)
-            return UsageError("séparateur inconnu " + Quoted(arguments.separator.text) +
-                              " : tab, semicolon (;) ou comma (,)");
+        if (const std::optional<char> known = UUtil::SeparatorNamed(arguments.separator.text))
+            dialect.separator = *known;
+        else
+            return UsageError(UUtil::UnknownSeparatorText(arguments.separator.text));
+    }
+    if (arguments.headerRow.index > 0) {
+        if (const std::optional<std::int64_t> row = UUtil::HeaderRowNamed(arguments.headerRow.text))
+            dialect.headerRow = *row;
+        else
+            return UsageError(UUtil::BadHeaderRowText(arguments.headerRow.text));
+        if (arguments.noHeader)
+            return UsageError("--header-row et --no-header s'excluent");
     }
     if (arguments.header && arguments.noHeader)
         return UsageError("--header et --no-header s'excluent");
@@ -638,10 +607,11 @@ int RunArguments(int argc, char** argv) {
     if (!arguments.batch && format != TBatchFormat::JsonLines)
         return UsageError("--format " + std::string(arguments.format.text) +
                           " ne s'emploie qu'avec --batch");
-    if (!arguments.batch && (arguments.encoding.index > 0 || arguments.separator.index > 0 ||
-                             arguments.header || arguments.noHeader))
-        return UsageError("--encoding, --separator, --header et --no-header ne s'emploient "
-                          "qu'avec --batch");
+    if (!arguments.batch &&
+        (arguments.encoding.index > 0 || arguments.separator.index > 0 || arguments.header ||
+         arguments.noHeader || arguments.headerRow.index > 0))
+        return UsageError("--encoding, --separator, --header, --header-row et --no-header ne "
+                          "s'emploient qu'avec --batch");
 
     const std::vector<int>& positional = arguments.positional;
     if (arguments.batch) {

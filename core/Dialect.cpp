@@ -27,10 +27,17 @@ std::string_view EncodingName(TEncoding encoding) {
         return "Windows-1252";
     case TEncoding::Iso885915:
         return "ISO-8859-15";
+    case TEncoding::MacRoman:
+        return "MacRoman";
     case TEncoding::Detect:
         break;
     }
     return "?";
+}
+
+bool IsUtf16Encoding(TEncoding encoding) {
+    return encoding == TEncoding::Utf16 || encoding == TEncoding::Utf16Le ||
+           encoding == TEncoding::Utf16Be;
 }
 
 namespace {
@@ -120,6 +127,103 @@ char32_t CodePointFromIso885915(unsigned char byte) {
     }
 }
 
+// MacRoman, the Macintosh's encoding before Unicode (LibreOffice's "CSV Macintosh"): the
+// characters of the bytes 0x80..0xFF, as Apple's mapping table gives them.
+// clang-format off
+constexpr char32_t kMacRoman[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
+    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
+    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
+    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
+    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
+    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
+    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
+    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
+    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
+    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
+    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
+    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
+    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
+    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
+    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+};
+// clang-format on
+
+char32_t CodePointFrom(TEncoding encoding, unsigned char byte) {
+    switch (encoding) {
+    case TEncoding::Iso885915:
+        return CodePointFromIso885915(byte);
+    case TEncoding::MacRoman:
+        return byte < 0x80 ? byte : kMacRoman[byte - 0x80];
+    case TEncoding::Detect:
+    case TEncoding::Utf8:
+    case TEncoding::Utf16:
+    case TEncoding::Utf16Le:
+    case TEncoding::Utf16Be:
+    case TEncoding::Windows1252:
+        break;
+    }
+    return CodePointFromCp1252(byte);
+}
+
+// Which single-byte encoding a row's bytes show, where they show one:
+// - ISO-8859-15: its euro (0xA4, a currency sign nobody types in Windows-1252) or its Œ, œ, Ÿ
+//   (0xBC..0xBE) beside a letter, where Windows-1252 has the fractions ¼ ½ ¾ beside digits;
+// - MacRoman: its small accented letters (é 0x8E, è 0x8F, à 0x88, ç 0x8D, ...) or a byte
+//   Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D: Å ç è ê ù) inside words,
+//   where Windows-1252 has quotes, dashes and symbols, and no small letter of Latin-1
+//   (0xE0..0xFF) beside a small letter, which is how French reads in Windows-1252.
+// - Windows-1252: its own bytes 0x80..0x9F (quotes, dashes, €, œ) outside words.
+// Detect where nothing tells, the Latin letters being the same bytes in all but MacRoman:
+// Windows-1252 then, as most single-byte files are, until a row shows ISO-8859-15.
+TEncoding SingleByteShown(const std::vector<std::string_view>& cells) {
+    const auto isLetter = [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0xC0;
+    };
+    const auto isSmall = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
+    constexpr std::string_view kMacFrenchSmall =
+        "\x88\x89\x8D\x8E\x8F\x90\x91\x94\x95\x99\x9D\x9E\x9F";
+    constexpr std::string_view kUndefinedCp1252 = "\x81\x8D\x8F\x90\x9D";
+    int iso = 0;
+    int mac = 0;
+    int latinSmall = 0;
+    int windows = 0;
+    for (const std::string_view cell : cells)
+        for (std::size_t i = 0; i < cell.size(); ++i) {
+            const auto c = static_cast<unsigned char>(cell[i]);
+            if (c < 0x80)
+                continue;
+            const auto before = i > 0 ? static_cast<unsigned char>(cell[i - 1]) : 0;
+            const auto after = i + 1 < cell.size() ? static_cast<unsigned char>(cell[i + 1]) : 0;
+            if (c == 0xA4 || (c >= 0xBC && c <= 0xBE && (isLetter(before) || isLetter(after))))
+                ++iso;
+            else if (c >= 0xE0 && (isSmall(before) || isSmall(after)))
+                ++latinSmall;
+            else if ((kUndefinedCp1252.find(cell[i]) != std::string_view::npos ||
+                      kMacFrenchSmall.find(cell[i]) != std::string_view::npos) &&
+                     isLetter(before) && isLetter(after))
+                ++mac;
+            else if (c <= 0x9F)
+                ++windows; // Windows-1252's quotes, dashes, € and œ
+        }
+    if (mac > 0 && latinSmall == 0 && iso == 0 && windows == 0)
+        return TEncoding::MacRoman;
+    if (iso > 0 && mac == 0 && windows == 0)
+        return TEncoding::Iso885915;
+    return windows > 0 ? TEncoding::Windows1252 : TEncoding::Detect;
+}
+
+// The separator that "sep=;" (or quoted, as some programs write it) names on a file's first
+// line, or 0 for another line.
+char SeparatorLine(std::string_view line) {
+    if (line.size() == 7 && line.front() == '"' && line.back() == '"')
+        line = line.substr(1, 5);
+    const bool named = line.size() == 5 && (line.starts_with("sep=") || line.starts_with("SEP=")) &&
+                       std::string_view("\t;,").find(line[4]) != std::string_view::npos;
+    return named ? line[4] : '\0';
+}
+
 char* NewBuffer(std::size_t size) {
     auto* const bytes = static_cast<char*>(std::calloc(size, 1));
 #if defined(__cpp_exceptions)
@@ -142,6 +246,7 @@ TRowReader::TRowReader(TReadFn read, const TDialectOptions& options,
     , buffer(NewBuffer((chunk > 0 ? chunk : 1) + kPadding))
     , bufferSize((chunk > 0 ? chunk : 1) + kPadding)
     , separator(options.separator)
+    , separatorFound(options.separator != 0)
     , encoding(options.encoding) {}
 
 // The first bytes settle the encoding's family: a byte order mark, or the NULs of UTF-16, or
@@ -167,6 +272,16 @@ void TRowReader::Start() {
     if (end == 0)
         return;
     std::string_view first(buffer.get(), end);
+    workbook = WorkbookKind(first);
+    if (!workbook.empty()) {
+        // Its bytes read as text would give rows of garbage.
+        refusal = workbook == "ZIP" ? "une archive ZIP, pas un fichier texte"
+                                    : "un classeur " + std::string(workbook) +
+                                          ", pas un fichier texte : enregistrez-le en CSV";
+        begin = end = 0;
+        atEnd = true;
+        return;
+    }
     // A byte order mark is taken off; where an encoding is given, it must be the mark's.
     const TEncoding given = options.encoding;
     const TEncoding marked = MarkedEncoding(first);
@@ -215,6 +330,8 @@ void TRowReader::Start() {
             firstBytes.notUtf8 |= length == 0;
             i += length > 0 ? length : 1;
         }
+        if (firstBytes.notUtf8)
+            firstBytes.singleByte = SingleByteShown({bytes});
     }
 }
 
@@ -423,6 +540,7 @@ bool TRowReader::DetectSeparator(std::string_view text) {
     if (!seen[0] && !seen[1] && !seen[2])
         return false;
     separator = seen[0] ? '\t' : seen[1] ? ';' : ',';
+    separatorFound = true;
     return true;
 }
 
@@ -473,6 +591,7 @@ void TRowReader::SplitQuoted(std::string_view text, TRow& row) {
     unquoted.clear();
     unquoted.reserve(text.size()); // taking quotes off never lengthens: the views stay valid
     std::vector<std::size_t> cuts{0};
+    row.quoted.assign(1, false);
     bool inQuotes = false;
     bool cellStart = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -494,13 +613,16 @@ void TRowReader::SplitQuoted(std::string_view text, TRow& row) {
                 return;
             }
             cuts.push_back(unquoted.size());
+            row.quoted.push_back(false);
             cellStart = true;
             continue;
         }
-        if (c == '"' && cellStart)
+        if (c == '"' && cellStart) {
             inQuotes = true;
-        else
+            row.quoted.back() = true;
+        } else {
             unquoted.push_back(c);
+        }
         cellStart = false;
     }
     cuts.push_back(unquoted.size());
@@ -512,6 +634,7 @@ void TRowReader::SplitQuoted(std::string_view text, TRow& row) {
 bool TRowReader::Next(TRow& row) {
     row.line = {};
     row.cells.clear();
+    row.quoted.clear();
     row.lost = row.tooLong = false;
     row.unclosedQuote = row.tooManyCells = false;
     if (!started)
@@ -524,6 +647,21 @@ bool TRowReader::Next(TRow& row) {
     if (!FindLineEnd(0, stop, next, true))
         return false;
     row.ligne = ++lines;
+    if (const char named = lines == 1 && !lineLost && stop <= options.longestLine
+                               ? SeparatorLine(std::string_view(buffer.get() + begin, stop))
+                               : '\0';
+        named != '\0') {
+        // "sep=;" on the first line, as spreadsheets write it to name the separator: no row.
+        // A separator given still wins.
+        if (!separatorFound)
+            separator = named;
+        separatorFound = true;
+        begin += next;
+        if (!FindLineEnd(0, stop, next, true))
+            return false;
+        row.ligne = ++lines;
+    }
+    row.sheetRow = ++sheetRows;
     if (lineLost || stop > options.longestLine) {
         row.tooLong = lineTooLong || !lineLost;
         row.lost = !row.tooLong;
@@ -535,8 +673,9 @@ bool TRowReader::Next(TRow& row) {
         begin += next;
         return true;
     }
-    if (separator == 0) {
-        // The first row decides; where a quoted cell carries it over the next lines, all of it.
+    if (!separatorFound) {
+        // The first row that shows one decides; where a quoted cell carries it over the next
+        // lines, all of it. Until then a row is one cell, whatever it is cut at.
         std::string_view text = line;
         std::size_t textNext = next;
         for (int k = 1;
@@ -549,7 +688,7 @@ bool TRowReader::Next(TRow& row) {
             text = std::string_view(buffer.get() + begin, moreStop);
         }
         line = std::string_view(buffer.get() + begin, stop); // the buffer may have moved
-        if (separator == 0) // a quote never closed: its first line, quotes aside
+        if (!separatorFound) // a quote never closed: its first line, quotes aside
             separator = line.find('\t') != std::string_view::npos  ? '\t'
                         : line.find(';') != std::string_view::npos ? ';'
                         : line.find(',') != std::string_view::npos ? ','
@@ -625,50 +764,74 @@ bool TListRows::ToUtf8(const std::vector<std::string_view>& cells) {
         if (first.utf8)
             text = TEncoding::Utf8;
         else if (first.notUtf8) {
-            text = TEncoding::Windows1252;
+            text =
+                first.singleByte == TEncoding::Detect ? TEncoding::Windows1252 : first.singleByte;
+            textByDefault = first.singleByte == TEncoding::Detect;
             noticeDue = true;
         }
     }
     bool ascii = true;
     bool valid = true;
-    bool windows1252 = true;
     for (const std::string_view cell : cells) {
         if (IsAscii(cell))
             continue;
         ascii = false;
         valid = valid && IsValidUtf8(cell);
     }
-    if (!valid) // asked only where it tells something: most rows are UTF-8
-        for (const std::string_view cell : cells)
-            windows1252 = windows1252 && IsWindows1252Text(cell);
     TEncoding single = options.encoding;
     if (IsUtf16(reader.ByteEncoding())) {
         if (!valid)
             return Refuse(kErrorUtf16);
         single = TEncoding::Utf8;
     } else if (single == TEncoding::Detect && !ascii) {
-        if (text == TEncoding::Detect) {
-            if (valid)
-                text = TEncoding::Utf8;
-            else if (windows1252) {
-                text = TEncoding::Windows1252;
+        if (textByDefault && !valid) {
+            // Windows-1252 was taken for want of a sign: a row that shows ISO-8859-15 settles it
+            // (the rows before held none of the bytes where the two differ; MacRoman would have
+            // read them otherwise, and is found on the first row that is not UTF-8 or never).
+            const TEncoding shown = SingleByteShown(cells);
+            textByDefault = shown == TEncoding::Detect;
+            if (shown == TEncoding::Iso885915) {
+                text = shown;
                 noticeDue = true;
             }
         }
-        // Bytes that Windows-1252 leaves undefined are no text of any encoding we read; in a
-        // file read as Windows-1252, they are what is wrong, not UTF-8.
-        if (!valid && !windows1252)
+        if (text == TEncoding::Detect) {
+            const TEncoding found = valid ? TEncoding::Utf8 : SingleByteShown(cells);
+            textByDefault = found == TEncoding::Detect;
+            const TEncoding shown = textByDefault ? TEncoding::Windows1252 : found;
+            // Bytes that no encoding we read explains decide nothing.
+            bool explained = true;
+            for (const std::string_view cell : cells)
+                explained = explained && IsWindows1252Text(cell);
+            explained = explained || shown != TEncoding::Windows1252;
+            if (explained) {
+                text = shown;
+                noticeDue = !valid;
+            }
+        }
+        // Bytes that Windows-1252 leaves undefined are no text of any encoding we read as
+        // Windows-1252; in a file read so, they are what is wrong, not UTF-8. Asked only where
+        // it tells something: most rows are UTF-8.
+        bool defined = true;
+        if (!valid && text != TEncoding::MacRoman && text != TEncoding::Iso885915)
+            for (const std::string_view cell : cells)
+                defined = defined && IsWindows1252Text(cell);
+        if (!valid && !defined)
             return text == TEncoding::Windows1252 ? Refuse(kErrorUndefinedCp1252) : FailUtf8(cells);
-        if (text == TEncoding::Utf8 && !valid && windows1252)
+        if (text == TEncoding::Utf8 && !valid)
             return Refuse(kErrorMixedNotUtf8, kErrorMixedShortNotUtf8);
-        if (text == TEncoding::Windows1252 && valid)
+        if (text == TEncoding::Iso885915 && valid)
+            return Refuse(kErrorMixedUtf8Iso, kErrorMixedShortUtf8Iso);
+        if (text == TEncoding::MacRoman && valid)
+            return Refuse(kErrorMixedUtf8Mac, kErrorMixedShortUtf8Mac);
+        if (text != TEncoding::Utf8 && valid)
             return Refuse(kErrorMixedUtf8, kErrorMixedShortUtf8);
-        single = text == TEncoding::Windows1252 ? text : TEncoding::Utf8;
+        single = text;
     }
     record.cells.assign(cells.begin(), cells.end());
     if (ascii)
         return true;
-    if (single == TEncoding::Utf8 || single == TEncoding::Detect) {
+    if (single == TEncoding::Utf8 || single == TEncoding::Detect || IsUtf16(single)) {
         if (!valid)
             return FailUtf8(cells);
         return true;
@@ -681,11 +844,8 @@ bool TListRows::ToUtf8(const std::vector<std::string_view>& cells) {
     converted.reserve(3 * size); // the views below stay valid
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const std::size_t from = converted.size();
-        for (const char c : cells[i]) {
-            const auto byte = static_cast<unsigned char>(c);
-            AppendUtf8(converted, single == TEncoding::Iso885915 ? CodePointFromIso885915(byte)
-                                                                 : CodePointFromCp1252(byte));
-        }
+        for (const char c : cells[i])
+            AppendUtf8(converted, CodePointFrom(single, static_cast<unsigned char>(c)));
         record.cells[i] = std::string_view(converted).substr(from);
     }
     return true;
@@ -698,7 +858,12 @@ namespace {
 // character, so pieces cut between characters give what the whole cell gives.
 std::string FoldedTitle(std::string_view utf8) {
     constexpr std::size_t kPiece = std::size_t{4} << 10;
-    constexpr std::size_t kLongestTitle = 6; // "prenom"
+    constexpr std::size_t kLongestTitle = [] {
+        std::size_t longest = 0;
+        for (const THeaderTitle& title : kHeaderTitles)
+            longest = std::max(longest, title.folded.size());
+        return longest;
+    }();
     std::string folded;
     while (!utf8.empty() && folded.size() <= kLongestTitle) {
         std::size_t cut = std::min(utf8.size(), kPiece);
@@ -790,48 +955,162 @@ void TListRows::UndoTsvEscapes() {
     }
 }
 
-void TListRows::Settle() {
-    settled = true;
-    const std::vector<std::string_view>& cells = record.cells;
-    std::size_t prenom = cells.size();
-    std::size_t nom = cells.size();
-    if (options.header != THeader::No) {
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            // "Prénom", "PRENOM", "prénom " all fold to the same letters.
-            const std::string folded = FoldedTitle(cells[i]);
-            if (folded == "prenom" && prenom == cells.size())
-                prenom = i;
-            else if (folded == "nom" && nom == cells.size())
-                nom = i;
+namespace {
+
+// The columns a row's titles name: the first cell of each role in kHeaderTitles, or size for
+// none.
+struct TTitledColumns {
+    std::size_t prenom;
+    std::size_t nom;
+    std::size_t fullName;
+};
+
+TTitledColumns TitledColumns(const std::vector<std::string_view>& cells) {
+    TTitledColumns columns{cells.size(), cells.size(), cells.size()};
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        // "Prénom", "PRENOM", "prénom " all fold to the same letters.
+        const std::string folded = FoldedTitle(cells[i]);
+        for (const THeaderTitle& title : kHeaderTitles) {
+            if (title.folded != folded)
+                continue;
+            std::size_t& column = title.role == TTitleRole::Prenom ? columns.prenom
+                                  : title.role == TTitleRole::Nom  ? columns.nom
+                                                                   : columns.fullName;
+            column = std::min(column, i);
+            break;
         }
     }
-    const bool titled = prenom < cells.size() && nom < cells.size();
+    return columns;
+}
+
+bool AllEmpty(const std::vector<std::string_view>& cells) {
+    return std::all_of(cells.begin(), cells.end(),
+                       [](std::string_view cell) { return cell.empty(); });
+}
+
+// "Colonne 3": a column without a title, as a spreadsheet's user counts columns.
+std::string ColumnTitle(std::size_t column) {
+    return "Colonne " + std::to_string(column + 1);
+}
+
+} // namespace
+
+const std::vector<std::string_view>& TListRows::CellsOf(const TRow& row) {
+    if (!row.cells.empty() || row.line.empty())
+        return row.cells;
+    split.clear();
+    TRowReader::SplitCells(row.line, reader.Separator(), split);
+    return split;
+}
+
+// Settles the columns: from the header's row, or without one (nullptr) as wide as the first
+// row that is not blank.
+void TListRows::Settle(const TRow* header) {
+    settled = true;
+    headerSeen = header != nullptr;
+    if (header == nullptr) {
+        titles.assign(std::max<std::size_t>(firstWidth, 2), std::string());
+        for (std::size_t i = 2; i < titles.size(); ++i)
+            titles[i] = ColumnTitle(i);
+        titles[0] = "Prénom";
+        titles[1] = "Nom";
+        titleViews.assign(titles.begin(), titles.end());
+        return;
+    }
+    headerRow = header->sheetRow;
+    const std::vector<std::string_view>& cells = record.cells;
+    const TTitledColumns columns = TitledColumns(cells);
+    const bool titled = columns.prenom < cells.size() && columns.nom < cells.size();
     // A row taken as the header gives no reading: said once where nothing in it is a title.
-    headerNoticeDue =
-        options.header == THeader::Yes && prenom == cells.size() && nom == cells.size();
-    headerSeen = options.header == THeader::Yes || (options.header == THeader::Detect && titled);
-    if (headerSeen && titled) {
-        prenomColumn = prenom;
-        nomColumn = nom;
+    headerNoticeDue = options.header == THeader::Yes && options.headerRow == 0 &&
+                      columns.prenom == cells.size() && columns.nom == cells.size() &&
+                      columns.fullName == cells.size();
+    fullNames = !titled && columns.fullName < cells.size();
+    if (titled) {
+        prenomColumn = columns.prenom;
+        nomColumn = columns.nom;
     }
-    if (headerSeen) {
-        titles.assign(cells.begin(), cells.end());
-    } else {
-        titles.assign(std::max<std::size_t>(cells.size(), 2), std::string());
-        titles[0] = "prenom";
-        titles[1] = "nom";
-    }
+    titles.assign(cells.begin(), cells.end());
+    // A title left empty is named as the column it heads, so that no column of the output is
+    // without one.
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        if (titles[i].empty())
+            titles[i] = ColumnTitle(i);
     titleViews.assign(titles.begin(), titles.end());
+    companionTsv = reader.Separator() == '\t' && IsCompanionTsvHeader(header->line);
+}
+
+void TListRows::SettleWithoutHeader() {
+    if (!settled)
+        Settle(nullptr);
+}
+
+void TListRows::Search(const TRow& row) {
+    if (settled)
+        return;
+    ++allRowsSearched;
+    const bool failed = row.lost || row.tooLong || row.unclosedQuote || row.tooManyCells;
+    const std::vector<std::string_view>& cells = failed ? row.cells : CellsOf(row);
+    const bool blank = !failed && AllEmpty(cells);
+    if (options.headerRow > 0) {
+        // The header stands where it was said to; a row past it that is not it (the row given
+        // was blank, or is beyond the input's end) leaves the list without one.
+        if (row.sheetRow > options.headerRow || (row.sheetRow == options.headerRow && blank))
+            Settle(nullptr);
+        else if (row.sheetRow == options.headerRow && !failed && ToUtf8(cells))
+            Settle(&row);
+        else if (row.sheetRow == options.headerRow)
+            Settle(nullptr);
+        return;
+    }
+    if (blank) {
+        if (allRowsSearched >= kHeaderSearchAllRows)
+            Settle(nullptr);
+        return;
+    }
+    ++rowsSearched;
+    if (firstWidth == 0)
+        firstWidth = std::max<std::size_t>(cells.size(), 1);
+    if (options.header == THeader::No || failed || !ToUtf8(cells)) {
+        // No titles to read: the columns stay the first two.
+        if (options.header != THeader::Detect || failed)
+            Settle(nullptr);
+        else if (rowsSearched >= kHeaderSearchRows || allRowsSearched >= kHeaderSearchAllRows)
+            Settle(nullptr);
+        return;
+    }
+    const TTitledColumns columns = TitledColumns(record.cells);
+    const bool titled = (columns.prenom < cells.size() && columns.nom < cells.size()) ||
+                        columns.fullName < cells.size();
+    // Above a header stand rows of one cell (a title, merged across the columns, a note): a
+    // row of two cells or more that is not the header is the first row of a list without
+    // one, answered at once (a program that writes names into a pipe waits for each answer).
+    const auto filled = std::count_if(cells.begin(), cells.end(),
+                                      [](std::string_view cell) { return !cell.empty(); });
+    if (options.header == THeader::Yes || titled)
+        Settle(&row);
+    else if (filled >= 2 || options.interactive || rowsSearched >= kHeaderSearchRows ||
+             allRowsSearched >= kHeaderSearchAllRows)
+        Settle(nullptr);
 }
 
 const TListRecord& TListRows::Read(const TRow& row) {
     record.kind = TListRecord::TKind::Empty;
     record.ligne = row.ligne;
+    record.sheetRow = row.sheetRow;
     record.prenom = record.nom = {};
     record.cells.clear();
+    record.quoted.clear();
     record.otherCells.clear();
     record.error = record.shortError = {};
     record.adviceOnce = false;
+    if (!settled) {
+        // Read alone, without Search before: this row settles the list.
+        Search(row);
+        const bool failed = row.lost || row.tooLong || row.unclosedQuote || row.tooManyCells;
+        if (!settled && (failed || !AllEmpty(CellsOf(row))))
+            Settle(nullptr);
+    }
     if (row.lost)
         return Fail(kErrorMemory);
     if (row.tooLong)
@@ -840,42 +1119,49 @@ const TListRecord& TListRows::Read(const TRow& row) {
         return Fail(kErrorUnclosedQuote);
     if (row.tooManyCells)
         return Fail(kErrorTooManyCells);
-    const std::vector<std::string_view>* rowCells = &row.cells;
-    if (rowCells->empty() && !row.line.empty()) {
-        split.clear();
-        TRowReader::SplitCells(row.line, reader.Separator(), split);
-        rowCells = &split;
-    }
-    if (rowCells->empty())
+    const std::vector<std::string_view>& rowCells = CellsOf(row);
+    const bool isHeader = headerRow > 0 && row.sheetRow == headerRow;
+    const bool above = headerRow > 0 && row.sheetRow < headerRow;
+    // A blank row (a spreadsheet writes one as ";;;;") is no person; above the header, it is
+    // carried like the others.
+    if (AllEmpty(rowCells) && !above)
         return record;
-    const bool converted = ToUtf8(*rowCells);
-    if (!settled) {
-        if (!converted) { // no titles to read: the columns stay the first two
-            settled = true;
-            titles = {"prenom", "nom"};
-            titleViews.assign(titles.begin(), titles.end());
-            return record;
-        }
-        Settle();
-        companionTsv = headerSeen && reader.Separator() == '\t' && IsCompanionTsvHeader(row.line);
-        if (headerSeen) {
-            record.kind = TListRecord::TKind::Header;
-            return record;
-        }
+    const bool converted = ToUtf8(rowCells);
+    if (isHeader || above) {
+        // Carried as it is (where its bytes could be read), never read for names.
+        record.kind = isHeader ? TListRecord::TKind::Header : TListRecord::TKind::Above;
+        record.error = record.shortError = {};
+        record.adviceOnce = false;
+        if (!converted)
+            record.cells.clear();
+        return record;
     }
     if (!converted)
         return record;
+    if (row.quoted.size() == record.cells.size())
+        record.quoted = row.quoted;
     if (companionTsv)
         UndoTsvEscapes();
     const std::vector<std::string_view>& cells = record.cells;
+    if (fullNames)
+        return Fail(kErrorFullNameHeader, kErrorFullName, true);
     if (cells.size() < 2) {
         const char separator = reader.Separator();
+        const bool wholeName = cells[0].find(' ') != std::string_view::npos;
+        if (wholeName && !reader.SeparatorFound())
+            return Fail(kErrorFullName);
+        if (wholeName)
+            return Fail(separator == ';'   ? kErrorFullNameSemicolon
+                        : separator == ',' ? kErrorFullNameComma
+                                           : kErrorFullNameTab);
         return Fail(separator == ';'   ? kErrorNoSemicolon
                     : separator == ',' ? kErrorNoComma
                                        : kErrorNoTab);
     }
     if (std::max(prenomColumn, nomColumn) >= cells.size())
         return Fail(kErrorShortRow);
+    if (cells[prenomColumn].empty() && cells[nomColumn].empty())
+        return Fail(kErrorNoNames);
     record.kind = TListRecord::TKind::Names;
     record.prenom = cells[prenomColumn];
     record.nom = cells[nomColumn];
@@ -894,7 +1180,9 @@ bool TListRows::PlainTwoColumns() const {
 std::string_view TListRows::TakeNotice() {
     if (noticeDue) {
         noticeDue = false;
-        return kNoticeWindows1252;
+        return text == TEncoding::Iso885915  ? kNoticeIso885915
+               : text == TEncoding::MacRoman ? kNoticeMacRoman
+                                             : kNoticeWindows1252;
     }
     if (headerNoticeDue) {
         headerNoticeDue = false;
@@ -906,6 +1194,21 @@ std::string_view TListRows::TakeNotice() {
 void TListRows::NoteUtf8() {
     if (text == TEncoding::Detect)
         text = TEncoding::Utf8;
+}
+
+std::string_view WorkbookKind(std::string_view firstBytes) {
+    if (firstBytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return "XLS";
+    if (!firstBytes.starts_with("PK\x03\x04"))
+        return {};
+    if (firstBytes.find("application/vnd.oasis.opendocument.spreadsheet") != std::string_view::npos)
+        return "ODS";
+    // Office Open XML: Excel starts with "[Content_Types].xml", LibreOffice with "_rels/.rels".
+    if (firstBytes.find("xl/") != std::string_view::npos ||
+        firstBytes.find("[Content_Types].xml") != std::string_view::npos ||
+        (firstBytes.size() >= 41 && firstBytes.substr(30, 11) == "_rels/.rels"))
+        return "XLSX";
+    return "ZIP";
 }
 
 bool LooksBinary(std::string_view firstBytes) {

@@ -196,11 +196,49 @@ constexpr std::array<bool, 256> kCsvPlain = MakeCsvPlain();
 
 } // namespace
 
-void AppendCsvCell(std::string& out, std::string_view text, char separator, const TSpillFn& spill) {
+bool StartsAsFormula(std::string_view text) {
+    if (text.empty())
+        return false;
+    const char lead = text.front();
+    if (lead == '=' || lead == '@' || lead == '\t' || lead == '\r')
+        return true;
+    if (lead != '+' && lead != '-')
+        return false;
+    // After the sign: nothing, or a number.
+    std::string_view rest = text.substr(1);
+    if (rest.empty())
+        return false;
+    bool digit = false;
+    bool exponent = false;
+    while (!rest.empty()) {
+        const char c = rest.front();
+        if (c >= '0' && c <= '9') {
+            digit = true;
+            rest.remove_prefix(1);
+        } else if (c == ' ' || c == '.' || c == ',') {
+            rest.remove_prefix(1);
+        } else if (rest.starts_with("\xC2\xA0") || rest.starts_with("\xE2\x80\xAF")) {
+            rest.remove_prefix(rest.front() == '\xC2' ? 2 : 3); // thousands, as French writes them
+        } else if ((c == 'e' || c == 'E') && digit && !exponent) {
+            exponent = true;
+            rest.remove_prefix(1);
+            if (!rest.empty() && (rest.front() == '+' || rest.front() == '-'))
+                rest.remove_prefix(1);
+        } else if (c == '%' && digit && rest.size() == 1) {
+            rest.remove_prefix(1);
+        } else {
+            return true;
+        }
+    }
+    return !digit;
+}
+
+void AppendCsvCell(std::string& out, std::string_view text, char separator, const TSpillFn& spill,
+                   bool quote) {
     const bool plain = std::all_of(text.begin(), text.end(),
                                    [](char c) { return kCsvPlain[static_cast<unsigned char>(c)]; });
-    if (plain &&
-        (text.empty() || std::string_view("=+-@").find(text.front()) == std::string_view::npos)) {
+    const bool formula = StartsAsFormula(text);
+    if (plain && !formula && !quote) {
         for (; spill && text.size() > kSpillPiece; text.remove_prefix(kSpillPiece)) {
             out.append(text.substr(0, kSpillPiece));
             spill(out);
@@ -211,13 +249,13 @@ void AppendCsvCell(std::string& out, std::string_view text, char separator, cons
     // The escapes add no separator, quote or line break: the text alone says whether the cell is
     // quoted, so that it is written in one pass.
     const char special[] = {separator, '"', '\n', '\r'};
-    const bool quoted =
-        text.find_first_of(std::string_view(special, sizeof special)) != std::string_view::npos;
+    const bool quoted = quote || text.find_first_of(std::string_view(special, sizeof special)) !=
+                                     std::string_view::npos;
     if (quoted)
         out.push_back('"');
-    // What a spreadsheet would read as a formula (or as the start of one, after the tab or line
-    // break it skips) stays text behind the apostrophe spreadsheets themselves use.
-    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+    // What a spreadsheet would run as a formula stays text behind the apostrophe spreadsheets
+    // themselves use.
+    if (formula)
         out.push_back('\'');
     AppendEscaped(out, text, quoted ? kCsvQuotedEscapes : kCsvEscapes, spill, [&out](char32_t cp) {
         if (cp == '"') {

@@ -37,11 +37,20 @@ void AppendJsonString(std::string& out, std::string_view text, const TSpillFn& s
 void AppendTsvField(std::string& out, std::string_view text, const TSpillFn& spill = {});
 
 // Appends text as one CSV cell for spreadsheets (RFC 4180): quoted, its quotes doubled, where it
-// holds the separator, a quote or a line break; a leading apostrophe where it starts as a
-// formula would (=, +, -, @, a tab or a carriage return), so that a spreadsheet shows it as text;
-// tabs and line breaks kept, every other hidden character written <U+XXXX>. text is valid UTF-8.
+// holds the separator, a quote or a line break, or where quote asks it (a cell that came
+// quoted); a leading apostrophe where a spreadsheet would run it as a formula
+// (StartsAsFormula), so that it shows as text; tabs and line breaks kept, every other hidden
+// character written <U+XXXX>. text is valid UTF-8.
 void AppendCsvCell(std::string& out, std::string_view text, char separator,
-                   const TSpillFn& spill = {});
+                   const TSpillFn& spill = {}, bool quote = false);
+
+// Whether a spreadsheet opening a CSV cell would run it as a formula: it starts with "=" or "@",
+// with a tab or a carriage return (which it skips before looking again), or with "+" or "-" not
+// followed by a number. A number is written as people write one in either notation: digits,
+// with spaces, non-breaking spaces, points or commas between them, an optional exponent or
+// percent sign; "+33 6 12 34 56 78", "-12,50", "-1 234.5" and "-" alone are data, kept as they
+// are, where "+A1", "-2+3" and "=1+2" are guarded.
+bool StartsAsFormula(std::string_view text);
 
 // Appends the decimal text of n.
 void AppendInt(std::string& out, std::int64_t n);

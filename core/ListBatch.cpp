@@ -200,6 +200,25 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
     // The CSV header takes the input's own titles, known once its first row is read.
     TCsvLayout layout;
     bool csvHeaderWritten = false;
+    // The byte order mark, for spreadsheets to read UTF-8, before the first row written: a
+    // workbook refused gets no output at all.
+    bool markWritten = false;
+    const auto writeMark = [&] {
+        if (!markWritten)
+            output.Append(kUtf8ByteOrderMark);
+        markWritten = true;
+    };
+    // Rows above the header are carried before it, in its separator.
+    const auto writeCarried = [&](const TListRecord& entry) {
+        if (!csv)
+            return;
+        const char separator = rows.Separator();
+        layout.separator = separator == ';' || separator == ',' ? separator : ';';
+        writeMark();
+        AppendCsvCarried(output.Text(), layout, entry.cells, entry.quoted, spill);
+        ends.Add(true);
+        output.Step();
+    };
     const auto writeCsvHeader = [&] {
         if (!csv || csvHeaderWritten)
             return;
@@ -207,10 +226,10 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         const char separator = rows.Separator();
         layout.separator = separator == ';' || separator == ',' ? separator : ';';
         layout.detail = options.explain;
-        const std::vector<std::string_view> fallback{"prenom", "nom"};
+        const std::vector<std::string_view> fallback{"Prénom", "Nom"};
         const std::vector<std::string_view>& titles = list.Settled() ? list.Titles() : fallback;
         layout.ownCells = titles.size();
-        output.Append(kUtf8ByteOrderMark);
+        writeMark();
         AppendCsvHeader(output.Text(), layout, titles);
         ends.Add(true);
     };
@@ -254,7 +273,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         if (tsv) {
             AppendTsvError(output.Text(), row.ligne, text, options.explain);
         } else if (csv) {
-            AppendCsvError(output.Text(), layout, row.cells, row.ligne, text, spill);
+            AppendCsvError(output.Text(), layout, row.cells, row.sheetRow, text, spill, row.quoted);
         } else {
             AppendJsonError(output.Text(), row.ligne, text);
             output.Text().push_back('\n');
@@ -264,13 +283,23 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         output.Step();
     };
     bool adviceGiven = false;
-    const auto noteFailure = [&result](std::int64_t ligne) {
-        if (result.firstFailedLine == 0)
+    const auto noteFailure = [&result](std::int64_t ligne, std::int64_t sheetRow) {
+        if (result.firstFailedLine == 0) {
             result.firstFailedLine = ligne;
+            result.firstFailedRow = sheetRow;
+        }
     };
 
-    TRow row;
-    while (!output.Failed() && !errors.Failed() && !stopped() && rows.Next(row) && !stopped()) {
+    // A TSV row carries a reading's other cells after its own columns, escaped as its names are.
+    const auto appendOtherCells = [&spill](std::string& record, const TListRecord& entry) {
+        for (const std::string_view cell : entry.otherCells) {
+            record.push_back('\t');
+            AppendTsvField(record, cell, spill);
+        }
+    };
+
+    // One row of the input, read and written; false where the batch ends with it.
+    const auto process = [&](const TRow& row) -> bool {
         const std::int64_t linesBefore = result.lines;
         result.lines = rows.Lines();
         // Everything that needs memory in proportion to the row (its conversion, the
@@ -280,8 +309,10 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             if (options.beforeRecord && (!row.line.empty() || !row.cells.empty() || row.lost ||
                                          row.unclosedQuote || row.tooManyCells))
                 options.beforeRecord(row.ligne);
+            // A line of tabs alone is a blank row, which the general path knows.
             if (fast && !row.line.empty() && row.line.size() <= kLongestFastLine &&
-                list.PlainTwoColumns()) {
+                list.PlainTwoColumns() && row.sheetRow > list.HeaderRow() &&
+                row.line.find_first_not_of('\t') != std::string_view::npos) {
                 fastRecord.resize(std::max(fastRecord.size(), fast->Bound(row.line.size())));
                 if (const char* const end = fast->Write(row.line, row.ligne, fastRecord.data())) {
                     output.Append(std::string_view(
@@ -291,18 +322,19 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                     output.Step();
                     if (list.TextEncoding() == TEncoding::Detect && !IsAscii(row.line))
                         list.NoteUtf8();
-                    continue;
+                    return true;
                 }
             }
         }
         VELMARIN_CATCH_BAD_ALLOC {
             TRow lost;
             lost.ligne = row.ligne;
+            lost.sheetRow = row.sheetRow;
             lost.lost = true;
             ++result.outOfMemory;
-            noteFailure(row.ligne);
+            noteFailure(row.ligne, row.sheetRow);
             writeError(list.Read(lost), kErrorMemory, kErrorMemory);
-            continue;
+            return true;
         }
         // Cutting a row into cells and converting them needs memory in proportion to the row
         // too: where it runs out, the row gets its error record like any other.
@@ -313,6 +345,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         VELMARIN_CATCH_BAD_ALLOC {
             TRow lost;
             lost.ligne = row.ligne;
+            lost.sheetRow = row.sheetRow;
             lost.lost = true;
             read = &list.Read(lost);
         }
@@ -320,32 +353,44 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         longRow = entry.prenom.size() + entry.nom.size() >= kLongRow;
         if (stoppedInRow()) {
             result.lines = linesBefore;
-            break;
+            return false;
         }
         for (std::string_view notice; !(notice = list.TakeNotice()).empty();)
             message("", notice);
         if (list.CompanionTsv())
             rows.ReadPlainTsv();
+        if (entry.kind == TListRecord::TKind::Above) {
+            // Not a reading: carried where it stands in a spreadsheet's output.
+            ++result.empty;
+            writeCarried(entry);
+            return true;
+        }
         if (list.Settled())
             writeCsvHeader();
         if (entry.kind == TListRecord::TKind::Empty) {
+            // Kept in a spreadsheet's output, so that its rows still line up with the input's.
             ++result.empty;
-            continue;
+            if (csv) {
+                AppendCsvBlank(output.Text(), layout);
+                ends.Add(true);
+                output.Step();
+            }
+            return true;
         }
         if (entry.kind == TListRecord::TKind::Header)
-            continue;
+            return true;
         if (entry.kind == TListRecord::TKind::Error) {
             if (entry.error == kErrorMemory)
                 ++result.outOfMemory;
             else
                 ++result.malformed;
-            noteFailure(entry.ligne);
+            noteFailure(entry.ligne, entry.sheetRow);
             // Advice about the whole file is given once on err, and in every record.
             const bool sayAdvice = entry.adviceOnce && !adviceGiven;
             adviceGiven |= entry.adviceOnce;
             writeError(entry, entry.error,
                        entry.adviceOnce && !sayAdvice ? entry.shortError : entry.error);
-            continue;
+            return true;
         }
         // Where the record starts: until the writer has taken part of it, a record that cannot
         // be finished is taken back whole.
@@ -366,14 +411,19 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             }
             if (stoppedInRow()) {
                 result.lines = linesBefore;
-                break;
+                return false;
             }
             std::string& record = output.Text();
             if (tsv) {
                 AppendTsvReading(record, reading, entry.ligne, options.explain, spill);
+                if (!explainer && !entry.otherCells.empty()) {
+                    record.pop_back(); // the line end, after the other cells
+                    appendOtherCells(record, entry);
+                    record.push_back('\n');
+                }
             } else if (csv) {
-                AppendCsvReading(record, layout, reading, entry.cells, entry.ligne, options.explain,
-                                 spill);
+                AppendCsvReading(record, layout, reading, entry.cells, entry.sheetRow,
+                                 options.explain, spill, entry.quoted);
                 if (explainer)
                     record.push_back('"');
             } else {
@@ -393,10 +443,13 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                     output.Append(csv ? "\"\r\n" : "\n");
                     result.bytesAfterLastRecord = output.Written() - recordStart;
                 }
-                break;
+                return false;
             }
-            if (explainer)
+            if (explainer) {
+                if (tsv)
+                    appendOtherCells(output.Text(), entry);
                 output.Append(tsv ? "\n" : csv ? "\"\r\n" : "}\n");
+            }
             ends.Add();
             ++result.readings;
         }
@@ -412,17 +465,85 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             else
                 output.Append(csv ? "\"\r\n" : "\n");
             ++result.outOfMemory;
-            noteFailure(entry.ligne);
+            noteFailure(entry.ligne, entry.sheetRow);
             writeError(entry, kErrorMemory, kErrorMemory);
-            continue;
+            return true;
         }
         output.Step();
+        return true;
+    };
+
+    // Until the header is found, the rows looked at are kept (copied: the reader's views last one
+    // row), then read in their order once it is: those above it carried, the rest as rows.
+    struct TKeptRow {
+        TRow row;
+        std::string line;
+        std::vector<std::string> cells;
+    };
+    std::deque<TKeptRow> kept;
+    const auto keep = [&kept](const TRow& row) {
+        TKeptRow& copy = kept.emplace_back();
+        copy.row = row;
+        VELMARIN_TRY {
+            copy.line.assign(row.line);
+            copy.cells.assign(row.cells.begin(), row.cells.end());
+        }
+        VELMARIN_CATCH_BAD_ALLOC {
+            copy.line.clear();
+            copy.cells.clear();
+            copy.row.lost = true;
+        }
+        copy.row.line = copy.line;
+        copy.row.cells.assign(copy.cells.begin(), copy.cells.end());
+    };
+    const auto readKept = [&] {
+        bool go = true;
+        for (const TKeptRow& copy : kept)
+            if (go && !output.Failed() && !errors.Failed() && !stopped())
+                go = process(copy.row);
+        kept.clear();
+        return go;
+    };
+    TRow row;
+    while (!output.Failed() && !errors.Failed() && !stopped() && rows.Next(row) && !stopped()) {
+        if (!list.Settled()) {
+            VELMARIN_TRY {
+                list.Search(row);
+            }
+            VELMARIN_CATCH_BAD_ALLOC {
+                list.SettleWithoutHeader();
+            }
+            if (!list.Settled() || !kept.empty()) {
+                keep(row);
+                if (list.Settled() && !readKept())
+                    break;
+                continue;
+            }
+        }
+        if (!process(row))
+            break;
     }
-    writeCsvHeader(); // an input without a row still gives its header
-    if (!rows.Refusal().empty()) {
+    if (!kept.empty()) {
+        list.SettleWithoutHeader();
+        readKept();
+    }
+    if (rows.Workbook().empty())
+        writeCsvHeader(); // an input without a row still gives its header
+    if (!rows.Workbook().empty()) {
+        // « clients.xlsx » est un classeur XLSX, pas un fichier texte : enregistrez-le en CSV
+        errors.Text().append(options.programName + " : « " + options.sourceName + " » est " +
+                             rows.Refusal() + "\n");
+        errors.Step();
+        result.inputRefused = true;
+        result.workbook = rows.Workbook();
+    } else if (!rows.Refusal().empty()) {
         message("", rows.Refusal());
         result.inputRefused = true;
     }
+    result.encoding = IsUtf16Encoding(rows.ByteEncoding())            ? rows.ByteEncoding()
+                      : options.dialect.encoding != TEncoding::Detect ? options.dialect.encoding
+                      : list.TextEncoding() == TEncoding::Detect      ? TEncoding::Utf8
+                                                                      : list.TextEncoding();
     if (stopped())
         result.stoppedBy = *options.stopSignal;
     else

@@ -62,10 +62,14 @@ struct TBatchResult {
     std::int64_t malformed = 0;       // an error record in their place
     std::int64_t outOfMemory = 0;     // likewise, for lack of memory
     std::int64_t firstFailedLine = 0; // the "ligne" of the first error record, 0 without one
+    std::int64_t firstFailedRow = 0;  // the same row as a spreadsheet numbers it
     bool readFailed = false;          // the input broke off: the records before it were written
     bool writeFailed = false;         // output or error stream refused bytes: the run stopped there
     int stoppedBy = 0;                // the stop signal that ended the batch early, if any
     bool inputRefused = false;        // nothing read: the reader's refusal went to err
+    std::string_view workbook;        // the input is a workbook of this kind ("XLSX", ...)
+    // The encoding the input was read in: the one given, or the one found (UTF-8 for ASCII).
+    TEncoding encoding = TEncoding::Utf8;
     // Where out refused bytes (and options.outputArrived is set): the records that reached it
     // whole, the header apart, and the bytes of a record cut short after the last of them. Where
     // a stop signal came while a record was partly handed on, the bytes of that record (ended

@@ -165,25 +165,28 @@ void AppendTsvError(std::string& out, std::int64_t ligne, std::string_view messa
 
 namespace {
 
-// The columns a CSV row has after its own cells: every column of the record but the names, and
-// "detail" only where the batch explains.
+// The columns a CSV row has after its own cells: every column with a CSV title, "Détail" only
+// where the batch explains.
 bool InCsvRow(const TCsvLayout& layout, const TFieldName& name) {
-    if ((name.column.empty() && name.csvOnlyColumn.empty()) || name.value == TValue::Name)
+    if (name.csvTitle.empty())
         return false;
     return name.value != TValue::Explanation || layout.detail;
 }
 
-std::string_view CsvTitle(const TFieldName& name) {
-    return name.csvOnlyColumn.empty() ? name.column : name.csvOnlyColumn;
+void AppendOwnCell(std::string& out, std::span<const std::string_view> cells,
+                   const std::vector<bool>& quoted, std::size_t i, char separator,
+                   const TSpillFn& spill) {
+    const bool wasQuoted = i < quoted.size() && quoted[i];
+    AppendCsvCell(out, cells[i], separator, spill, wasQuoted);
 }
 
 // The row's own cells padded to the layout's width; value() writes each record column, the own
-// cells beyond the width going into "autres"; then the line end unless the row stays open for its
+// cells beyond the width going into "Autres"; then the line end unless the row stays open for its
 // detail.
 template <typename TValueFn>
 void AppendCsvRow(std::string& out, const TCsvLayout& layout,
-                  std::span<const std::string_view> cells, bool detailFollows,
-                  const TSpillFn& spill, TValueFn value) {
+                  std::span<const std::string_view> cells, const std::vector<bool>& quoted,
+                  bool detailFollows, const TSpillFn& spill, TValueFn value) {
     bool first = true;
     const auto separate = [&] {
         if (!first)
@@ -193,7 +196,7 @@ void AppendCsvRow(std::string& out, const TCsvLayout& layout,
     for (std::size_t i = 0; i < layout.ownCells; ++i) {
         separate();
         if (i < cells.size())
-            AppendCsvCell(out, cells[i], layout.separator, spill);
+            AppendOwnCell(out, cells, quoted, i, layout.separator, spill);
     }
     for (const TFieldName& name : kRecordFields) {
         if (!InCsvRow(layout, name))
@@ -220,15 +223,15 @@ void AppendCsvRow(std::string& out, const TCsvLayout& layout,
 
 void AppendCsvHeader(std::string& out, const TCsvLayout& layout,
                      std::span<const std::string_view> titles) {
-    AppendCsvRow(out, layout, titles, false, {}, [&](const TFieldName& name) {
-        AppendCsvCell(out, CsvTitle(name), layout.separator);
+    AppendCsvRow(out, layout, titles, {}, false, {}, [&](const TFieldName& name) {
+        AppendCsvCell(out, name.csvTitle, layout.separator);
     });
 }
 
 void AppendCsvReading(std::string& out, const TCsvLayout& layout, const TReading& reading,
                       std::span<const std::string_view> cells, std::int64_t ligne,
-                      bool detailFollows, const TSpillFn& spill) {
-    AppendCsvRow(out, layout, cells, detailFollows, spill, [&](const TFieldName& name) {
+                      bool detailFollows, const TSpillFn& spill, const std::vector<bool>& quoted) {
+    AppendCsvRow(out, layout, cells, quoted, detailFollows, spill, [&](const TFieldName& name) {
         switch (name.value) {
         case TValue::LineNumber:
             AppendInt(out, ligne);
@@ -239,7 +242,10 @@ void AppendCsvReading(std::string& out, const TCsvLayout& layout, const TReading
         case TValue::FixedText:
             out.append(FixedTextOf(reading.sheet.numbers, name.field).csv);
             break;
-        default: // no message for a reading
+        case TValue::Name:
+        case TValue::Message:
+        case TValue::OtherCells:
+        case TValue::Explanation: // no message for a reading; the others are written apart
             break;
         }
     });
@@ -247,13 +253,29 @@ void AppendCsvReading(std::string& out, const TCsvLayout& layout, const TReading
 
 void AppendCsvError(std::string& out, const TCsvLayout& layout,
                     std::span<const std::string_view> cells, std::int64_t ligne,
-                    std::string_view message, const TSpillFn& spill) {
-    AppendCsvRow(out, layout, cells, false, spill, [&](const TFieldName& name) {
+                    std::string_view message, const TSpillFn& spill,
+                    const std::vector<bool>& quoted) {
+    AppendCsvRow(out, layout, cells, quoted, false, spill, [&](const TFieldName& name) {
         if (name.value == TValue::LineNumber)
             AppendInt(out, ligne);
         else if (name.value == TValue::Message)
             AppendCsvCell(out, message, layout.separator);
     });
+}
+
+void AppendCsvBlank(std::string& out, const TCsvLayout& layout) {
+    AppendCsvRow(out, layout, {}, {}, false, {}, [](const TFieldName&) {});
+}
+
+void AppendCsvCarried(std::string& out, const TCsvLayout& layout,
+                      std::span<const std::string_view> cells, const std::vector<bool>& quoted,
+                      const TSpillFn& spill) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            out.push_back(layout.separator);
+        AppendOwnCell(out, cells, quoted, i, layout.separator, spill);
+    }
+    out.append(kCsvLineEnd);
 }
 
 } // namespace UUtil

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace UUtil {
 
@@ -50,42 +51,50 @@ enum class TField {
 // explanation.
 enum class TValue { LineNumber, Name, Number, FixedText, Message, OtherCells, Explanation };
 
-// One field of the record: what its value is, its TSV and CSV column (empty: none, the CSV row
-// carries the row's own cells in front instead), its JSON key, the JSON object inside the
-// record that holds that key (empty: the record itself), and a column that CSV alone has.
+// One field of the record: what its value is, its TSV column (empty: none), its JSON key, the
+// JSON object inside the record that holds that key (empty: the record itself), and its CSV
+// column's title (empty: none; the CSV row carries the row's own cells in front, names
+// included).
+//
+// CSV is the output people open in a spreadsheet: its titles are the window's, and it leaves
+// out the numbers of the angels and of the essence, which are only their rows in the program's
+// tables: the name and phrase beside them say all they say, and a spreadsheet sorts and filters
+// on those. The Velmarin is a number in the window too, and keeps its column. "Ligne" there is
+// the row as the spreadsheet numbers it; JSON and TSV keep the file's line for programs.
 struct TFieldName {
     TField field;
     TValue value;
     std::string_view column;
     std::string_view key;
     std::string_view object;
-    std::string_view csvOnlyColumn = {};
+    std::string_view csvTitle;
 };
 
 // The record's fields in the order every writer follows. A JSON object holds the fields the record
 // has: a reading all but "erreur" ("ligne" only in a batch, "autres" only where the row has other
 // cells, "detail" only with the explanation), an error only "ligne" and "erreur". A TSV row has
-// every column, empty where the record has no value, "detail" only with the explanation. A CSV
-// row has the row's own cells, then every column but the names.
+// every column, empty where the record has no value, "detail" only with the explanation, then a
+// reading's other cells. A CSV row has the row's own cells, then every column with a title.
 inline constexpr TFieldName kRecordFields[] = {
-    {TField::Ligne, TValue::LineNumber, "ligne", "ligne", ""},
-    {TField::Prenom, TValue::Name, "prenom", "prenom", ""},
-    {TField::Nom, TValue::Name, "nom", "nom", ""},
-    {TField::Dieu, TValue::Number, "dieu", "dieu", ""},
-    {TField::Guide, TValue::Number, "guide", "guide", ""},
-    {TField::Voix, TValue::Number, "voix", "voix", ""},
-    {TField::Velmarin, TValue::Number, "velmarin", "velmarin", ""},
-    {TField::Essence, TValue::Number, "essence", "essence", ""},
-    {TField::TexteDieu, TValue::FixedText, "texte_dieu", "dieu", "textes"},
-    {TField::TexteGuide, TValue::FixedText, "texte_guide", "guide", "textes"},
-    {TField::TexteVoix, TValue::FixedText, "texte_voix", "voix", "textes"},
-    {TField::TexteEssence, TValue::FixedText, "texte_essence", "essence", "textes"},
-    {TField::Erreur, TValue::Message, "erreur", "erreur", ""},
+    {TField::Ligne, TValue::LineNumber, "ligne", "ligne", "", "Ligne"},
+    {TField::Prenom, TValue::Name, "prenom", "prenom", "", ""},
+    {TField::Nom, TValue::Name, "nom", "nom", "", ""},
+    {TField::Dieu, TValue::Number, "dieu", "dieu", "", ""},
+    {TField::Guide, TValue::Number, "guide", "guide", "", ""},
+    {TField::Voix, TValue::Number, "voix", "voix", "", ""},
+    {TField::Velmarin, TValue::Number, "velmarin", "velmarin", "", "Velmarin"},
+    {TField::Essence, TValue::Number, "essence", "essence", "", ""},
+    {TField::TexteDieu, TValue::FixedText, "texte_dieu", "dieu", "textes", "Dieu Intérieur"},
+    {TField::TexteGuide, TValue::FixedText, "texte_guide", "guide", "textes", "Guide Intérieur"},
+    {TField::TexteVoix, TValue::FixedText, "texte_voix", "voix", "textes", "Voix Intérieure"},
+    {TField::TexteEssence, TValue::FixedText, "texte_essence", "essence", "textes",
+     "Essence du Velmarin"},
+    {TField::Erreur, TValue::Message, "erreur", "erreur", "", "Erreur"},
     // In CSV, the cells of a row beyond the header's width, in one cell (separated as the
     // output is): under a title, where a spreadsheet or a CSV reader expects every column.
-    {TField::Autres, TValue::OtherCells, "", "autres", "", "autres"},
+    {TField::Autres, TValue::OtherCells, "", "autres", "", "Autres"},
     // Always last: the explanation is written after the rest of the record, as it is worked out.
-    {TField::Detail, TValue::Explanation, "detail", "detail", ""},
+    {TField::Detail, TValue::Explanation, "detail", "detail", "", "Détail"},
 };
 
 // How many fields of the list have a value of that kind: the sizes that depend on the record's
@@ -183,17 +192,28 @@ struct TCsvLayout {
     std::size_t ownCells = 2;
     bool detail = false; // the "detail" column (the batch explains)
 };
+// quoted: per own cell, whether it came quoted; such a cell is written quoted again, so that a
+// spreadsheet keeps it as text ("0612345678" stays ten digits). Empty: none did.
 // titles: the header's own titles (or those to write in their place).
 void AppendCsvHeader(std::string& out, const TCsvLayout& layout,
                      std::span<const std::string_view> titles);
 // cells: the row's own cells, the names among them. With detailFollows the row is left open after
 // the separator of the "detail" column, for the caller to write one CSV cell and the line end.
+// ligne: the row as the spreadsheet numbers it.
 void AppendCsvReading(std::string& out, const TCsvLayout& layout, const TReading& reading,
                       std::span<const std::string_view> cells, std::int64_t ligne,
-                      bool detailFollows = false, const TSpillFn& spill = {});
+                      bool detailFollows = false, const TSpillFn& spill = {},
+                      const std::vector<bool>& quoted = {});
 void AppendCsvError(std::string& out, const TCsvLayout& layout,
                     std::span<const std::string_view> cells, std::int64_t ligne,
-                    std::string_view message, const TSpillFn& spill = {});
+                    std::string_view message, const TSpillFn& spill = {},
+                    const std::vector<bool>& quoted = {});
+// A blank row of the input, kept in its place as a row of empty cells, as wide as the others.
+void AppendCsvBlank(std::string& out, const TCsvLayout& layout);
+// A row above the header (a title, a note), carried as it is: its own cells alone.
+void AppendCsvCarried(std::string& out, const TCsvLayout& layout,
+                      std::span<const std::string_view> cells, const std::vector<bool>& quoted,
+                      const TSpillFn& spill = {});
 
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 inline constexpr std::string_view kCsvLineEnd = "\r\n";

@@ -51,6 +51,7 @@ struct TExpectedRecord {
     bool ok = false;
     std::string_view prenom;
     std::string_view nom;
+    std::int64_t otherCells = 0; // a TSV reading carries them after its columns
 };
 
 struct TExpected {
@@ -103,7 +104,17 @@ TExpected ExpectedRecords(std::string_view input) {
         if (lineEnd == '\n' && !line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         ++expected.lines;
-        if (line.empty()) {
+        // "sep=;" on the first line names the separator: no row.
+        if (expected.lines == 1 && (line.size() == 5 || line.size() == 7)) {
+            const std::string_view named =
+                line.size() == 7 && line.front() == '"' && line.back() == '"' ? line.substr(1, 5)
+                                                                              : line;
+            if (named.size() == 5 && (named.starts_with("sep=") || named.starts_with("SEP=")) &&
+                std::string_view("\t;,").find(named[4]) != std::string_view::npos)
+                continue;
+        }
+        // A line of tabs alone is a blank row: no person.
+        if (line.find_first_not_of('\t') == std::string_view::npos) {
             ++expected.empty;
             continue;
         }
@@ -114,7 +125,9 @@ TExpected ExpectedRecords(std::string_view input) {
             record.prenom = line.substr(0, tab);
             record.nom =
                 line.substr(tab + 1, next == std::string_view::npos ? next : next - tab - 1);
-            record.ok = ValidUtf8(line);
+            // Other cells but two empty names: an error record.
+            record.ok = ValidUtf8(line) && !(record.prenom.empty() && record.nom.empty());
+            record.otherCells = std::count(line.begin(), line.end(), '\t') - 1;
         }
         expected.records.push_back(record);
     }
@@ -356,16 +369,25 @@ void CheckTsv(const TRun& run, const TExpected& expected) {
         const TExpectedRecord& record = expected.records[i - 1];
         const std::int64_t number = record.ligne;
         const std::string_view line = lines[i];
-        if (std::count(line.begin(), line.end(), '\t') != columns)
+        if (std::count(line.begin(), line.end(), '\t') !=
+            columns + (record.ok ? record.otherCells : 0))
             Fail("TSV row has another number of columns than the header", number);
         if (HasHiddenCharacter(line, true))
             Fail("raw control or format character in a TSV row", number);
         const std::string ligne = std::to_string(number) + '\t';
         if (line.substr(0, ligne.size()) != ligne)
             Fail("TSV line number", number);
-        // The error column (the last but one) is empty exactly for a reading.
-        const std::size_t errorEnd = line.rfind('\t');
-        const std::size_t errorStart = line.rfind('\t', errorEnd - 1) + 1;
+        // The error column (at the header's "erreur"; a reading's other cells come after the
+        // header's columns) is empty exactly for a reading.
+        const auto errorIndex =
+            std::count(lines[0].begin(),
+                       lines[0].begin() + static_cast<std::ptrdiff_t>(lines[0].find("\terreur")),
+                       '\t') +
+            1;
+        std::size_t errorStart = 0;
+        for (std::ptrdiff_t k = 0; k < errorIndex; ++k)
+            errorStart = line.find('\t', errorStart) + 1;
+        const std::size_t errorEnd = std::min(line.find('\t', errorStart), line.size());
         if (record.ok != (errorStart == errorEnd))
             Fail("TSV reading or error", number);
         if (record.ok) {

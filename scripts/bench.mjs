@@ -124,9 +124,17 @@ function instructions(program, args, env) {
 
 const fixed = (n, digits, unit) => `${n.toFixed(digits)} ${unit}`;
 
+// The Release build the native figures are taken from; the web figures compare the page with its
+// companion, or with the one of \`make build\` when only the web edition is measured.
+const benchBuild = join(root, "build-bench");
+function webCli() {
+    const bench = join(benchBuild, "cli", "velmarin-cli");
+    return existsSync(bench) ? bench : join(root, "build", "cli", "velmarin-cli");
+}
+
 async function native() {
     const loadBefore = load();
-    const build = join(root, "build-bench");
+    const build = benchBuild;
     say(`building in ${build} (Release)`);
     run("cmake", [
         "-S", root, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release", "-DVELMARIN_BENCH=ON"
@@ -323,7 +331,7 @@ if (options.only !== "native") {
     execFileSync(process.execPath,
                  [
                      join(root, "web", "tools", "bench.mjs"), "--page",
-                     join(root, "build-web", "page"), "--cli", join(build, "cli", "velmarin-cli"),
+                     join(root, "build-web", "page"), "--cli", webCli(),
                      ...(options.record ? [ "--record", results ] : [])
                  ],
                  {stdio : "inherit"});

@@ -18,7 +18,9 @@
 #include "core/Dialect.h"
 #include "core/Format.h"
 #include "core/ListBatch.h"
+#include "core/ListOptions.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,22 +71,52 @@ std::string_view NomDuCoeur(std::string_view utf8, std::string& scratch) {
 extern "C" {
 
 // Reads the whole list and returns its summary as JSON (its length from velmarin_liste_longueur):
-// {"lignes","lectures","vides","malFormees","sansMemoire","premiereErreur","lectureEchouee",
-// "ecritureEchouee"}. format: 0 CSV, 1 JSON Lines, 2 TSV. encodage: a UUtil::TEncoding,
-// separateur: 0 (found in the file) or the character, entete: a UUtil::THeader.
+// {"lignes","lectures","vides","malFormees","sansMemoire","premiereErreur",
+// "premiereErreurLigneTableur","codage","lectureEchouee","ecritureEchouee"}, with "classeur"
+// where the file is a workbook, or {"optionRefusee": why} alone for an option it does not know.
+// options: the format, the encoding, the separator and the header's row by the companion's names
+// (core/ListOptions.h), each ended by a NUL, empty for the default. entete: a UUtil::THeader.
 __attribute__((export_name("velmarin_liste"))) const char*
-velmarin_liste(const char* source, int sourceSize, int format, int encodage, int separateur,
+velmarin_liste(const char* source, int sourceSize, const char* options, int optionsSize,
                int entete) {
-    UUtil::TBatchOptions options;
-    options.format = format == 1   ? UUtil::TBatchFormat::JsonLines
-                     : format == 2 ? UUtil::TBatchFormat::Tsv
-                                   : UUtil::TBatchFormat::Csv;
-    options.sourceName.assign(source, static_cast<std::size_t>(sourceSize));
-    options.programName = "velmarin";
-    options.dialect.encoding = static_cast<UUtil::TEncoding>(encodage);
-    options.dialect.separator = static_cast<char>(separateur);
-    options.dialect.header = static_cast<UUtil::THeader>(entete);
-    options.progress = [](std::int64_t lines) { velmarin_progres(static_cast<double>(lines)); };
+    UUtil::TBatchOptions batch;
+    gResume.clear();
+    UUtil::TJsonWriter json(gResume);
+    std::string_view names(options, static_cast<std::size_t>(optionsSize));
+    const auto next = [&names] {
+        const std::size_t end = std::min(names.find('\0'), names.size());
+        const std::string_view name = names.substr(0, end);
+        names.remove_prefix(std::min(end + 1, names.size()));
+        return name;
+    };
+    const std::string_view format = next();
+    const std::string_view encoding = next();
+    const std::string_view separator = next();
+    const std::string_view headerRow = next();
+    std::string refused;
+    if (!format.empty() && !UUtil::FormatNamed(format))
+        refused = UUtil::UnknownFormatText(format);
+    else if (!encoding.empty() && !UUtil::EncodingNamed(encoding))
+        refused = UUtil::UnknownEncodingText(encoding);
+    else if (!separator.empty() && !UUtil::SeparatorNamed(separator))
+        refused = UUtil::UnknownSeparatorText(separator);
+    else if (!headerRow.empty() && !UUtil::HeaderRowNamed(headerRow))
+        refused = UUtil::BadHeaderRowText(headerRow);
+    if (!refused.empty()) {
+        json.BeginObject();
+        json.String("optionRefusee", refused);
+        json.EndObject();
+        return gResume.data();
+    }
+    batch.format = format.empty() ? UUtil::TBatchFormat::Csv : *UUtil::FormatNamed(format);
+    batch.sourceName.assign(source, static_cast<std::size_t>(sourceSize));
+    batch.programName = "velmarin";
+    batch.dialect.encoding =
+        encoding.empty() ? UUtil::TEncoding::Detect : *UUtil::EncodingNamed(encoding);
+    batch.dialect.separator = separator.empty() ? '\0' : *UUtil::SeparatorNamed(separator);
+    batch.dialect.headerRow = headerRow.empty() ? 0 : *UUtil::HeaderRowNamed(headerRow);
+    batch.dialect.header = static_cast<UUtil::THeader>(entete);
+    batch.progress = [](std::int64_t lines) { velmarin_progres(static_cast<double>(lines)); };
     UUtil::TBatchHost host;
     host.coreName = NomDuCoeur;
 
@@ -94,10 +126,8 @@ velmarin_liste(const char* source, int sourceSize, int format, int encodage, int
             return velmarin_lire(buffer, room);
         },
         [](std::string_view bytes) { return Ecrire(bytes, 0); },
-        [](std::string_view bytes) { return Ecrire(bytes, 1); }, options, host);
+        [](std::string_view bytes) { return Ecrire(bytes, 1); }, batch, host);
 
-    gResume.clear();
-    UUtil::TJsonWriter json(gResume);
     json.BeginObject();
     const std::pair<std::string_view, std::int64_t> counts[] = {
         {"lignes", result.lines},
@@ -106,11 +136,15 @@ velmarin_liste(const char* source, int sourceSize, int format, int encodage, int
         {"malFormees", result.malformed},
         {"sansMemoire", result.outOfMemory},
         {"premiereErreur", result.firstFailedLine},
+        {"premiereErreurLigneTableur", result.firstFailedRow},
     };
     for (const auto& [key, value] : counts) {
         json.Key(key);
         json.Int(value);
     }
+    json.String("codage", UUtil::EncodingName(result.encoding));
+    if (!result.workbook.empty())
+        json.String("classeur", result.workbook);
     json.Key("lectureEchouee");
     json.Raw(result.readFailed ? "true" : "false");
     json.Key("ecritureEchouee");

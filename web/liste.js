@@ -5,34 +5,11 @@
 // assemble.mjs places this text in velmarin-liste.js (the page's worker) and velmarin.mjs (the
 // npm module), with the module's bytes in Base64.
 
-// The formats, encodings and headers by the names the companion's options give them.
-const kFormats = {
-    csv : 0,
-    json : 1,
-    tsv : 2
-};
-const kEncodages = {
-    "utf-8" : 1,
-    "utf8" : 1,
-    "utf-16le" : 2,
-    "utf-16be" : 3,
-    "windows-1252" : 4,
-    "cp1252" : 4,
-    "iso-8859-15" : 5,
-    "latin-9" : 5
-};
-const kSeparateurs = {
-    "\t" : 9,
-    "tab" : 9,
-    ";" : 59,
-    "semicolon" : 59,
-    "," : 44,
-    "comma" : 44
-};
-
 // How much of a file a worker reads at a time (FileReaderSync): few enough reads, and the memory of
-// one piece.
-const kMorceau = 1 << 20;
+// one piece. Each read is a round trip to the browser's process that costs tens of milliseconds
+// whatever its size: by pieces of 1 MB, a file of 20 MB spent over a second in them, by 8 MB a
+// third of that.
+const kMorceau = 8 << 20;
 
 // A source of bytes that the module reads synchronously: lire(place) gives at most place bytes (a
 // Uint8Array, empty at the end). Bytes in memory are read as they are; a file (a Blob) in a
@@ -194,21 +171,17 @@ function creerListe(octetsDuModule) {
     // standard error), options.progres(lignes, octetsLus, taille) before each read. Without
     // options.sortie or options.erreurs, the summary keeps them (sortie: the bytes, erreurs: the
     // text). options.nom names the source in the messages; options.format ("csv", "json" or
-    // "tsv"), options.encodage, options.separateur and options.entete (true, false) are the
-    // companion's --format, --encoding, --separator and --header / --no-header. options.signal
+    // "tsv"), options.encodage, options.separateur, options.ligneEntete and options.entete (true,
+    // false) are the companion's --format, --encoding, --separator, --header-row and --header /
+    // --no-header, by the same names. options.signal
     // (an AbortSignal) stops the gathering of a stream. Returns the summary; its lignes,
     // lectures, vides, malFormees, sansMemoire and premiereErreur count as the companion does.
     async function lireListe(donnees, options = {}) {
-        const format = kFormats[String(options.format ?? "csv").toLowerCase()];
-        if (format === undefined)
-            throw new RangeError(`velmarin : format inconnu « ${options.format} »`);
-        const encodage =
-            options.encodage == null ? 0 : kEncodages[String(options.encodage).toLowerCase()];
-        if (encodage === undefined)
-            throw new RangeError(`velmarin : codage inconnu « ${options.encodage} »`);
-        const separateur = options.separateur == null ? 0 : kSeparateurs[options.separateur];
-        if (separateur === undefined)
-            throw new RangeError(`velmarin : séparateur inconnu « ${options.separateur} »`);
+        // The names go to the module as they are: the core's tables know them (core/ListOptions.h),
+        // the same as the companion's.
+        const noms = [ options.format, options.encodage, options.separateur, options.ligneEntete ]
+                         .map((nom) => (nom == null ? "" : String(nom)) + "\0")
+                         .join("");
         const entete = options.entete == null ? 0 : options.entete ? 1 : 2;
         const source = await sourceDe(donnees);
         // Without options.sortie, the output is kept in one buffer that doubles as it fills.
@@ -242,10 +215,14 @@ function creerListe(octetsDuModule) {
         const c = instancier(run);
         const nom = encodeur.encode(String(options.nom ?? "-"));
         const pNom = dansLeModule(c, nom);
+        const lesNoms = encodeur.encode(noms);
+        const pNoms = dansLeModule(c, lesNoms);
         try {
-            const resume = c.velmarin_liste(pNom, nom.length, format, encodage, separateur, entete);
+            const resume = c.velmarin_liste(pNom, nom.length, pNoms, lesNoms.length, entete);
             const sommaire = JSON.parse(decodeur.decode(
                 new Uint8Array(c.memory.buffer, resume, c.velmarin_liste_longueur())));
+            if (sommaire.optionRefusee !== undefined)
+                throw new RangeError(`velmarin : ${sommaire.optionRefusee}`);
             if (run.erreurDeLecture !== null)
                 throw run.erreurDeLecture;
             if (run.erreurDEcriture !== null)
@@ -257,6 +234,7 @@ function creerListe(octetsDuModule) {
             return sommaire;
         } finally {
             c.free(pNom);
+            c.free(pNoms);
         }
     }
     return {lireListe, binaire};

@@ -45,7 +45,8 @@ TBatchRun RunInMemory(const std::string& input, TBatchFormat format, std::size_t
                       TBatchOptions options = {}) {
     TBatchRun run;
     options.format = format;
-    options.sourceName = "noms.tsv";
+    if (options.sourceName.empty())
+        options.sourceName = "noms.tsv";
     run.result = RunBatch(
         MemoryReader(input, step),
         [&run](std::string_view bytes) {
@@ -72,7 +73,7 @@ TEST(RunBatch, WritesOneJsonRecordPerLineAndReportsTheMalformedOne) {
 
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], R"({"ligne":2,"erreur":"aucune tabulation : attendu « prénom<TAB>nom »"})");
+    EXPECT_EQ(lines[1], R"({"ligne":2,"erreur":")" + std::string(kErrorFullNameTab) + "\"}");
     for (int i : {0, 2}) {
         const QJsonObject object =
             QJsonDocument::fromJson(QByteArray::fromStdString(lines[i])).object();
@@ -88,9 +89,9 @@ TEST(RunBatch, WritesOneJsonRecordPerLineAndReportsTheMalformedOne) {
                   .toInt(),
               18);
 
-    EXPECT_EQ(run.err,
-              "velmarin-cli : noms.tsv, ligne 2 : aucune tabulation : attendu « prénom<TAB>nom »\n"
-              "velmarin-cli : noms.tsv : 1 ligne mal formée sur 3 lues\n");
+    EXPECT_EQ(run.err, "velmarin-cli : noms.tsv, ligne 2 : " + std::string(kErrorFullNameTab) +
+                           "\n"
+                           "velmarin-cli : noms.tsv : 1 ligne mal formée sur 3 lues\n");
 }
 
 TEST(RunBatch, WritesTsvWithAHeaderAndTheErrorInTheRecordsPlace) {
@@ -365,8 +366,9 @@ TEST(RunBatch, AnswersARecordThatRunsOutOfMemoryWithAnErrorRecordAndGoesOn) {
         EXPECT_EQ(lines[first + 4].rfind(tsv ? "5\te\tf\t" : R"({"ligne":5,"prenom":"e")", 0), 0u);
         EXPECT_EQ(err, "velmarin-cli : noms.tsv, ligne 2 : " + memory +
                            "\n"
-                           "velmarin-cli : noms.tsv, ligne 3 : aucune tabulation : attendu « "
-                           "prénom<TAB>nom »\n"
+                           "velmarin-cli : noms.tsv, ligne 3 : " +
+                           std::string(kErrorFullNameTab) +
+                           "\n"
                            "velmarin-cli : noms.tsv, ligne 4 : " +
                            memory +
                            "\n"
@@ -764,24 +766,138 @@ TEST(RunBatch, ReadsTheListsSpreadsheetsExport) {
     }
 }
 
+namespace {
+
+std::string ListFile(const std::string& name) {
+    std::ifstream file(std::string(VELMARIN_LISTS) + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+} // namespace
+
+// Sheets as people keep them, saved by LibreOffice (tools/make-list-fixtures.py): title rows,
+// blank rows, the header's usual spellings, signed numbers, one column of whole names, the
+// single-byte encodings of old exports.
+TEST(RunBatch, ReadsRealSheetsWithoutInventingPeople) {
+    struct TCase {
+        const char* file;
+        std::vector<std::string> records;
+        std::int64_t empty; // blank rows, and rows above the header
+    };
+    const std::string noNames = "8!" + std::string(kErrorNoNames);
+    const TCase cases[] = {
+        {"tableur/adherents.csv",
+         {"4:Jean-Pierre|Dupont|+33 6 12 34 56 78|-12.5|=1+2", "5:Léa|Martin|0612345678|30|-",
+          "7:Zoé|Petit|06 98 76 54 32|-3|@SUM(A1)", noNames},
+         3},
+        {"tableur/adherents-texte-entre-guillemets.csv",
+         {"4:Jean-Pierre|Dupont|+33 6 12 34 56 78|-12.5|=1+2", "5:Léa|Martin|0612345678|30|-",
+          "7:Zoé|Petit|06 98 76 54 32|-3|@SUM(A1)", noNames},
+         3},
+        {"tableur/ligne-1-vide.csv", {"3:Jean|Dupont", "4:Zoé|Martin"}, 1},
+        {"tableur/nom-d-usage.csv", {"2:Anne Marie|Leroy|Durand"}, 0},
+        {"tableur/prenom-s.csv", {"2:Anne|Durand|Mme"}, 0},
+        {"tableur/first-last.csv", {"2:John|Smith|john@example.org"}, 0},
+        {"tableur/surname.csv", {"2:Jane|Smith"}, 0},
+        {"tableur/sep.csv", {"3:John|Smith|john@example.org"}, 0},
+        {"tableur/noms-complets.csv",
+         {"2!" + std::string(kErrorFullNameHeader), "3!" + std::string(kErrorFullNameHeader)},
+         0},
+        {"tableur/une-colonne.csv",
+         {"1!" + std::string(kErrorFullName), "2!" + std::string(kErrorFullName)},
+         0},
+        {"tableur/accents-iso-8859-15.csv", {"2:Ÿvette|Œuvray|25 €", "3:Hélène|Cœur|12,5 €"}, 0},
+        {"tableur/accents-macintosh.csv", {"2:Ÿvette|Œuvray|25 €", "3:Hélène|Cœur|12,5 €"}, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(ListRecords(c.file), c.records);
+        EXPECT_EQ(RunInMemory(ListFile(c.file), TBatchFormat::JsonLines).result.empty, c.empty);
+    }
+    // The encoding found is said once, with the option that reads otherwise.
+    EXPECT_EQ(RunInMemory(ListFile("tableur/accents-macintosh.csv"), TBatchFormat::Tsv).err,
+              "velmarin-cli : noms.tsv : " + std::string(kNoticeMacRoman) + "\n");
+    EXPECT_EQ(
+        RunInMemory(ListFile("tableur/accents-iso-8859-15.csv"), TBatchFormat::Tsv).result.encoding,
+        TEncoding::Iso885915);
+}
+
+TEST(RunBatch, CarriesTitleRowsAndKeepsBlankRowsInPlaceInCsv) {
+    const TBatchRun run = RunInMemory(ListFile("tableur/adherents.csv"), TBatchFormat::Csv);
+    std::vector<std::string> rows;
+    // The first cells of each row, and its "Ligne": what a spreadsheet shows at the left.
+    for (std::size_t at = 3; at < run.out.size();) {
+        std::size_t end = run.out.find("\r\n", at);
+        while (std::count(run.out.begin() + static_cast<std::ptrdiff_t>(at),
+                          run.out.begin() + static_cast<std::ptrdiff_t>(end), '"') %
+                   2 ==
+               1)
+            end = run.out.find("\r\n", end + 2);
+        rows.push_back(run.out.substr(at, end - at));
+        at = end + 2;
+    }
+    const std::vector<std::string> expected = {
+        "Adhérents de l'association — saison 2024;;;;",
+        ";;;;",
+        "Nom de famille;Prénom usuel;Téléphone;Solde;Remar",
+        "Dupont;Jean-Pierre;+33 6 12 34 56 78;-12.5",
+        "Martin;Léa;0612345678;30;-;5;31;\"HAKAMIAH",
+        ";;;;;;;;;;;",
+        "Petit;Zoé;06 98 76 54 32;-3;'@SUM(A1);7;",
+        ";;;4;report;8;;;;;;ni prénom ni nom : les",
+    };
+    for (std::size_t i = 0; i < std::min(rows.size(), expected.size()); ++i)
+        EXPECT_EQ(rows[i].substr(0, expected[i].size()), expected[i]) << i;
+    EXPECT_EQ(rows.size(), expected.size());
+    // A cell that came quoted stays quoted: "0612345678" is not the number 612345678.
+    const TBatchRun quoted =
+        RunInMemory(ListFile("tableur/adherents-texte-entre-guillemets.csv"), TBatchFormat::Csv);
+    EXPECT_NE(quoted.out.find("\"Martin\";\"Léa\";\"0612345678\";30;\"-\";5;"), std::string::npos);
+}
+
+TEST(RunBatch, RefusesWorkbooksWithOneMessage) {
+    for (const std::string kind : {"xlsx", "ods", "xls"}) {
+        SCOPED_TRACE(kind);
+        TBatchOptions options;
+        options.sourceName = "clients." + kind;
+        const TBatchRun run =
+            RunInMemory(ListFile("tableur/adherents." + kind), TBatchFormat::JsonLines, 7, options);
+        std::string upper = kind;
+        for (char& c : upper)
+            c = static_cast<char>(c - 'a' + 'A');
+        EXPECT_TRUE(run.result.inputRefused);
+        EXPECT_EQ(run.result.workbook, upper);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "velmarin-cli : « clients." + kind + " » est un classeur " + upper +
+                               ", pas un fichier texte : enregistrez-le en CSV\n");
+    }
+}
+
 TEST(RunBatch, WritesCsvThatSpreadsheetsOpenSafely) {
     const TBatchRun run = RunInMemory("Prénom;Nom;Note\r\n=1+2;\"Le \"\"Grand\"\"\";@x\r\n"
-                                      "Jean;Dupont\r\nseul\r\nAnne;Petit;n;x;=y\r\n",
+                                      "Jean;Dupont;-12,50\r\nseul\r\nAnne;Petit;n;x;=y\r\n;;\r\n"
+                                      "Léa;Martin;\"0612345678\"\r\n",
                                       TBatchFormat::Csv);
-    const std::string columns = "ligne;dieu;guide;voix;velmarin;essence;texte_dieu;texte_guide;"
-                                "texte_voix;texte_essence;erreur;autres";
+    // The window's titles; the angels' and the essence's numbers are left to JSON and TSV.
+    const std::string columns = "Ligne;Velmarin;Dieu Intérieur;Guide Intérieur;Voix Intérieure;"
+                                "Essence du Velmarin;Erreur;Autres";
     ASSERT_EQ(run.out.rfind("\xEF\xBB\xBFPrénom;Nom;Note;" + columns + "\r\n", 0), 0u);
-    // Formulas stay text, quotes are doubled, rows are padded to the header's width.
+    // Formulas stay text, quotes are doubled, rows are padded to the header's width; a signed
+    // number is data, left as it is.
     EXPECT_NE(run.out.find("\r\n'=1+2;\"Le \"\"Grand\"\"\";'@x;2;"), std::string::npos);
-    EXPECT_NE(run.out.find("\r\nJean;Dupont;;3;25;6;19;50;70;\"NITH-HAIAH\n\nDieu qui donne"),
+    EXPECT_NE(run.out.find("\r\nJean;Dupont;-12,50;3;50;\"NITH-HAIAH\n\nDieu qui donne"),
               std::string::npos);
     EXPECT_NE(run.out.find("\"Alchimie\";;\r\n"), std::string::npos);
     // Cells beyond the header's width share the last column, under its title.
     EXPECT_NE(run.out.find(";\"x;=y\"\r\n"), std::string::npos);
-    EXPECT_NE(run.out.find("\r\nseul;;;4;;;;;;;;;;\"aucun point-virgule"), std::string::npos);
-    // A tab-separated input gives a semicolon CSV, for spreadsheets set to French.
-    const TBatchRun tsv = RunInMemory("Jean\tDupont\n", TBatchFormat::Csv);
-    EXPECT_EQ(tsv.out.rfind("\xEF\xBB\xBFprenom;nom;ligne;", 0), 0u);
+    EXPECT_NE(run.out.find("\r\nseul;;;4;;;;;;\"aucun point-virgule"), std::string::npos);
+    // A blank row keeps its place, as wide as the others; a cell that came quoted stays quoted.
+    EXPECT_NE(run.out.find("\r\n;;;;;;;;;;\r\nLéa;Martin;\"0612345678\";7;"), std::string::npos);
+    EXPECT_EQ(run.result.empty, 1);
+    // A tab-separated input gives a semicolon CSV, for spreadsheets set to French; its columns
+    // without titles are named as a spreadsheet's user counts them.
+    const TBatchRun tsv = RunInMemory("Jean\tDupont\tx\n", TBatchFormat::Csv);
+    EXPECT_EQ(tsv.out.rfind("\xEF\xBB\xBFPrénom;Nom;Colonne 3;Ligne;", 0), 0u);
 }
 
 TEST(RunBatch, StopsAtAWholeRecordWhenAStopSignalComes) {

@@ -76,7 +76,7 @@ TEST(VelmarinCli, WritesTextWithoutEscapesWhenNotATerminal) {
 }
 
 TEST(VelmarinCli, GoesOnPastAMalformedBatchLineAndExitsWithOne) {
-    const TRun run = RunCli({"--batch"}, "Jean\tDupont\r\nJean Dupont\n\t\n");
+    const TRun run = RunCli({"--batch"}, "Jean\tDupont\r\nJeanDupont\n\tDupont\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "velmarin-cli : entrée standard, ligne 2 : aucune tabulation : attendu « "
                        "prénom<TAB>nom »\n"
@@ -87,7 +87,7 @@ TEST(VelmarinCli, GoesOnPastAMalformedBatchLineAndExitsWithOne) {
     EXPECT_EQ(run.out.rfind(R"({"ligne":1,"prenom":"Jean","nom":"Dupont","dieu":25,)", 0), 0u);
     EXPECT_EQ(run.out.substr(first + 1, second - first),
               "{\"ligne\":2,\"erreur\":\"aucune tabulation : attendu « prénom<TAB>nom »\"}\n");
-    EXPECT_EQ(run.out.substr(second + 1, 31), R"({"ligne":3,"prenom":"","nom":"")");
+    EXPECT_EQ(run.out.substr(second + 1, 37), R"({"ligne":3,"prenom":"","nom":"Dupont")");
     EXPECT_EQ(run.out.back(), '\n');
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);
 }
@@ -411,7 +411,8 @@ TEST(VelmarinCli, ReadsAWindows1252BatchAndSaysSoOnceOnStandardError) {
                                          "a\tFran\xe7ois\r\n");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "velmarin-cli : entrée standard : pas du texte UTF-8 : lu en Windows-1252 "
-                       "(--encoding iso-8859-15 pour un fichier en ISO-8859-15)\n");
+                       "(--encoding iso-8859-15 ou --encoding macintosh pour un fichier dans l'un "
+                       "de ces codages)\n");
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);
     EXPECT_NE(run.out.find(R"({"ligne":3,"prenom":"Léa","nom":"François",)"), std::string::npos);
     // Given, the encoding is not said.
@@ -421,17 +422,18 @@ TEST(VelmarinCli, ReadsAWindows1252BatchAndSaysSoOnceOnStandardError) {
 }
 
 // The spreadsheet's own reading of the companion's CSV: Python's csv module and LibreOffice's
-// headless converter give every row whole and the names back as text, formulas included.
+// headless converter give every row whole and the names back as text, formulas included, and
+// the numbers of a carried column back as numbers.
 TEST(VelmarinCli, WritesCsvThatSpreadsheetsReadBackWhole) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString input = dir.filePath(QStringLiteral("clients.csv"));
     QFile file(input);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Prénom;Nom;Ville\r\n=1+2;\"Le \"\"Grand\"\" Jo\";Paris\r\n"
-               "\"Anne\r\nMarie\";-Dupont;@Lyon\r\nZoé;Martin;\r\n"
+    file.write("Prénom;Nom;Ville;Solde\r\n=1+2;\"Le \"\"Grand\"\" Jo\";Paris;-12.5\r\n"
+               "\"Anne\r\nMarie\";-Dupont;@Lyon;+3\r\nZoé;Martin;;-\r\n"
                // A formula behind a tab, and an address from a CR-only export.
-               "\"\t=1+2\";Petit;\"1 rue Haute\r75000 Paris\"\r\n");
+               "\"\t=1+2\";Petit;\"1 rue Haute\r75000 Paris\";\r\n");
     file.close();
     const QString output = dir.filePath(QStringLiteral("lectures.csv"));
     const TRun batch =
@@ -444,14 +446,15 @@ TEST(VelmarinCli, WritesCsvThatSpreadsheetsReadBackWhole) {
                        "rows = list(csv.reader(open(sys.argv[1], encoding=\"utf-8-sig\", "
                        "newline=\"\"), delimiter=\";\"))\n"
                        "for r in rows: print(len(r), r[0].replace(\"\\r\\n\", \"|\"), r[1], "
-                       "r[3], r[4], sep=\"#\")' \"%1\"")
+                       "r[4], r[5], sep=\"#\")' \"%1\"")
             .arg(output));
     ASSERT_EQ(python.exitCode, 0) << python.err;
-    EXPECT_EQ(python.out, "15#Prénom#Nom#ligne#dieu\n"
-                          "15#'=1+2#Le \"Grand\" Jo#2#3\n"
-                          "15#Anne|Marie#'-Dupont#3#50\n"
-                          "15#Zoé#Martin#5#33\n"
-                          "15#'\t=1+2#Petit#6#3\n");
+    // "Ligne" is the row the spreadsheet shows, a cell's line break aside.
+    EXPECT_EQ(python.out, "12#Prénom#Nom#Ligne#Velmarin\n"
+                          "12#'=1+2#Le \"Grand\" Jo#2#6\n"
+                          "12#Anne|Marie#'-Dupont#3#98\n"
+                          "12#Zoé#Martin#4#62\n"
+                          "12#'\t=1+2#Petit#5#6\n");
 
     // LibreOffice opens it as a French user would (semicolon, UTF-8) and saves it again: the
     // names come back as text, not as formulas or numbers.
@@ -461,15 +464,18 @@ TEST(VelmarinCli, WritesCsvThatSpreadsheetsReadBackWhole) {
     const TRun office = RunShell(
         QStringLiteral("cd \"%1\" && HOME=\"%1\" \"%2\" --headless --infilter="
                        "\"CSV:59,34,76,1,,0,false,true\" --convert-to "
-                       "\"csv:Text - txt - csv (StarCalc):9,34,76,1,,0,false,true,false,false\" "
+                       "\"csv:Text - txt - csv (StarCalc):9,34,76,1,,0,true,true,false,false\" "
                        "--outdir out lectures.csv >/dev/null 2>&1 && cat out/lectures.csv")
             .arg(dir.path(), soffice));
     ASSERT_EQ(office.exitCode, 0) << office.err;
-    // Saved as tab-separated text: a formula would come back as its result, 3.
-    EXPECT_NE(office.out.find("\n'=1+2\t\"Le \"\"Grand\"\" Jo\"\tParis\t2\t3\t"), std::string::npos)
+    // Saved as tab-separated text, every text cell quoted: a formula would come back as its
+    // result, 3, unquoted; the balances come back as the numbers they were, unquoted.
+    EXPECT_NE(office.out.find("\n\"'=1+2\"\t\"Le \"\"Grand\"\" Jo\"\t\"Paris\"\t-12.5\t2\t6\t"),
+              std::string::npos)
         << office.out;
-    EXPECT_NE(office.out.find("\n\"Anne\nMarie\"\t'-Dupont\t'@Lyon\t3\t50\t"), std::string::npos);
-    EXPECT_NE(office.out.find("\nZoé\tMartin\t\t5\t33\t"), std::string::npos);
+    EXPECT_NE(office.out.find("\n\"Anne\nMarie\"\t\"'-Dupont\"\t\"'@Lyon\"\t3\t3\t98\t"),
+              std::string::npos);
+    EXPECT_NE(office.out.find("\n\"Zoé\"\t\"Martin\"\t\t\"-\"\t4\t62\t"), std::string::npos);
 }
 
 namespace {

@@ -98,6 +98,39 @@ TEST(IsHiddenCharacter, EscapesEveryControlFormatAndSeparatorCharacterInBothForm
     }
 }
 
+TEST(AppendCsvCell, GuardsWhatASpreadsheetWouldRunAndLeavesNumbersAlone) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        // Data a spreadsheet opens as numbers or text, kept as it came.
+        {"+33 6 12 34 56 78", "+33 6 12 34 56 78"},
+        {"-12,50", "-12,50"},
+        {"-12.5", "-12.5"},
+        {"-1\u00a0234,5", "-1\u00a0234,5"},
+        {"+3e5", "+3e5"},
+        {"-5%", "-5%"},
+        {"-", "-"},
+        {"Jean-Pierre", "Jean-Pierre"},
+        {"", ""},
+        // Formulas, and what a spreadsheet would take as one.
+        {"=1+2", "'=1+2"},
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"+A1", "'+A1"},
+        {"-2+3", "'-2+3"},
+        {"--1", "'--1"},
+        {"- note", "'- note"},
+        {"\t=1", "'\t=1"},
+    };
+    for (const auto& [text, written] : cases) {
+        std::string out;
+        AppendCsvCell(out, text, ';');
+        EXPECT_EQ(out, written) << text;
+    }
+    // A cell that came quoted is quoted again, so that a spreadsheet keeps it as text.
+    std::string quoted;
+    AppendCsvCell(quoted, "0612345678", ';', {}, true);
+    EXPECT_EQ(quoted, "\"0612345678\"");
+}
+
 TEST(AppendInt, WritesEveryRangeOfNumber) {
     const std::pair<std::int64_t, std::string> cases[] = {
         {0, "0"},

@@ -98,7 +98,7 @@ for prenom, nom in names:
     if any(c in prenom + nom for c in "\t\n\r") or prenom.startswith('"') or nom.startswith('"'):
         continue  # a cell that starts with a quote is a quoted cell, as spreadsheets write it
     lines.append(f"{prenom}\t{nom}".encode())
-    records.append("lecture")
+    records.append("lecture" if prenom or nom else None)  # a blank row is no person
 for bad in [b"sans tabulation", b"Je\xffan\tDupont"]:
     lines.append(bad)
     records.append("erreur")

@@ -171,12 +171,22 @@ export interface OptionsListe {
     nom?: string;
     /** What is written: "csv" (the default), "json" (JSON Lines) or "tsv". */
     format?: "csv"|"json"|"tsv";
-    /** The file's encoding; found from its first bytes without it. */
-    encodage?: "utf-8"|"utf-16le"|"utf-16be"|"windows-1252"|"iso-8859-15";
+    /**
+     * The file's encoding, by the names velmarin-cli --encoding takes (in any case); found from
+     * its first bytes without it.
+     */
+    encodage?: "utf-8"|"utf8"|"utf-16"|"utf-16le"|"utf-16be"|"windows-1252"|"cp1252"|"iso-8859-15"|
+        "latin-9"|"latin9"|"macintosh"|"macroman"|"mac";
     /** The separator of the cells; found on the first row without it. */
     separateur?: "\t"|";"|","|"tab"|"semicolon"|"comma";
     /** Whether the first row holds the titles; found from its cells without it. */
     entete?: boolean;
+    /**
+     * The row of the titles as the spreadsheet numbers it (1 or more), as velmarin-cli
+     * --header-row: the rows above it are carried, not read. Found among the first rows without
+     * it.
+     */
+    ligneEntete?: number;
     /**
      * Takes each block of the output as it is written. The bytes are a view of the module's
      * memory, valid during the call only: copy them to keep them. Without it, the summary holds
@@ -205,6 +215,14 @@ export interface ResumeListe {
     sansMemoire: number;
     /** The line of the first error record; 0 without one. */
     premiereErreur: number;
+    /** The same record's row as the spreadsheet numbers it (a cell's line breaks aside). */
+    premiereErreurLigneTableur: number;
+    /**
+     * The encoding the list was read in ("UTF-8", "Windows-1252", "ISO-8859-15", "MacRoman"...).
+     */
+    codage: string;
+    /** Where the file is a spreadsheet's own file rather than text: "XLSX", "ODS", "XLS", "ZIP". */
+    classeur?: string;
     lectureEchouee: boolean;
     ecritureEchouee: boolean;
     /** The whole output, where options.sortie was not given. */
@@ -215,9 +233,9 @@ export interface ResumeListe {
 
 /**
  * Reads a whole list of names (a spreadsheet's export: CSV with ";" or ",", TSV, with or without
- * a header row, in UTF-8, UTF-16, Windows-1252 or ISO-8859-15) and writes it with the readings,
- * as velmarin-cli --batch does: by default the CSV of --format csv, byte for byte.
- * @throws {RangeError} for an unknown format, encoding or separator
+ * a header row, in UTF-8, UTF-16, Windows-1252, ISO-8859-15 or MacRoman) and writes it with the
+ * readings, as velmarin-cli --batch does: by default the CSV of --format csv, byte for byte.
+ * @throws {RangeError} for an unknown format, encoding or separator, or a header row below 1
  * @throws {TypeError} for donnees of no such kind
  */
 export function lireListe(donnees: Uint8Array|ArrayBuffer|Blob|ReadableStream<Uint8Array>|

@@ -23,8 +23,6 @@ const element = (nom, texte, classe) => {
         e.className = classe;
     return e;
 };
-// "9 999 800", the groups of digits apart by a no-break space, as French writes large counts.
-const nombre = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, "\u00A0");
 const pluriel = (n, mot) => `${nombre(n)} ${mot}${n > 1 ? "s" : ""}`;
 
 // The characters that would hide or act rather than show (controls, format characters, line

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A whole list (web/tools/assemble.mjs puts this after the detail, in the same function as the
-// page's behaviour, velmarin.js, whose champ and annoncer it uses, and the detail's nombre): "Lire
+// page's behaviour, velmarin.js, whose champ, annoncer and nombre it uses): "Lire
 // une liste…" or a file dropped on the page reads a spreadsheet's export on the device, in a
 // worker, and offers the list back with the readings as a CSV file, the one the companion's
 // velmarin-cli --batch --format csv writes. Nothing leaves the device.
@@ -19,6 +19,24 @@ const kScript = "@LISTE@";
 
 // "0 lecture", "1 lecture", "2 lectures": in French the singular goes up to 1.
 const compte = (n, un, plusieurs) => `${nombre(n)} ${n <= 1 ? un : plusieurs}`;
+
+// A file's name in French quotes, held to them by non-breaking spaces so that a line never ends
+// between a quote and its word.
+const guillemets = (texte) => `«\u00A0${texte}\u00A0»`;
+
+// The same for the quotes of a message that comes from the core with plain spaces.
+const avecGuillemetsTenus = (texte) => texte.replace(/« /g, "«\u00A0").replace(/ »/g, "\u00A0»");
+
+// What is read so far, "211 337 lignes lues (14 %)": on the line under the bar, and as the bar's
+// value for screen readers.
+const avancement = (lignes, pourcent) =>
+    `${compte(lignes, "ligne lue", "lignes lues")} (${pourcent}\u00A0%)`;
+
+// Screen readers hear the progress at a calm pace: at most once every kAnnonceToutesLes, and only
+// once it has moved on by kAnnoncePas since they last heard it, each figure once.
+const kAnnonceToutesLes = 5000; // ms
+const kAnnoncePas = 10;         // percent
+let derniereAnnonce = {quand : 0, pourcent : 0};
 
 // clients.csv → clients-lectures.csv; a name without an extension keeps all of it.
 function nomDeSortie(nom) {
@@ -50,7 +68,7 @@ function montrer(etat) {
     listeResultat.hidden = etat !== "fin" && etat !== "erreur";
     listeTelecharger.hidden = etat !== "fin";
     listeResultat.classList.toggle("erreur", etat === "erreur");
-    btListe.disabled = etat === "travail";
+    btListe.disabled = etat === "travail" || VelmarinCore.lecture === null;
     if (deplacer)
         (etat === "fin" ? listeTelecharger : btListe).focus();
 }
@@ -65,28 +83,39 @@ function echec(texte) {
     finir();
     listePhrase.textContent = texte;
     montrer("erreur");
-    annoncer(texte);
+    // Shown once, in the list's place; the live region only says it.
+    annoncer(texte, {lueSeulement : true});
 }
 
 function recevoir(nom, reponse) {
     if (reponse.progres) {
         const {lignes, lus, taille} = reponse.progres;
         const part = taille > 0 ? Math.min(1, lus / taille) : 0;
+        const pourcent = Math.floor(100 * part);
+        const texte = avancement(lignes, pourcent);
         listeProgres.value = part;
-        listeEtat.textContent =
-            `${compte(lignes, "ligne lue", "lignes lues")} (${Math.floor(100 * part)} %)`;
+        listeProgres.setAttribute("aria-valuetext", texte);
+        listeEtat.textContent = texte;
+        const maintenant = performance.now();
+        if (maintenant - derniereAnnonce.quand >= kAnnonceToutesLes &&
+            pourcent >= derniereAnnonce.pourcent + kAnnoncePas) {
+            derniereAnnonce = {quand : maintenant, pourcent};
+            annoncer(texte + ".", {lueSeulement : true});
+        }
         return;
     }
     if (reponse.erreur) {
         echec(reponse.erreur === "vide"
-                  ? `Le fichier « ${nom} » est vide : il n’y a aucune ligne à lire.`
+                  ? `Le fichier ${guillemets(nom)} est vide : il n’y a aucune ligne à lire.`
               : reponse.erreur === "binaire"
-                  ? `Le fichier « ${nom} » n’est pas une liste de noms : choisissez un fichier ` +
+                  ? `Le fichier ${
+                        guillemets(nom)} n’est pas une liste de noms : choisissez un fichier ` +
                         "CSV ou texte, tel qu’un tableur l’exporte."
               : reponse.erreur === "module"
                   ? "La lecture d’une liste a besoin de WebAssembly, que ce navigateur n’a pas " +
                         `pu lancer (${reponse.detail}).`
-                  : `Le navigateur n’a pas pu lire le fichier « ${nom} » (déplacé, supprimé ou ` +
+                  : `Le navigateur n’a pas pu lire le fichier ${
+                        guillemets(nom)} (déplacé, supprimé ou ` +
                         "illisible) : choisissez-le de nouveau.");
         return;
     }
@@ -97,10 +126,14 @@ function recevoir(nom, reponse) {
     if (malFormees > 0) {
         phrase += ", " + compte(malFormees, "ligne mal formée", "lignes mal formées") + " (" +
                   (malFormees === 1 ? "" : "la première, ") +
-                  `ligne ${nombre(sommaire.premiereErreur)}` +
-                  (premiereErreur ? " : " + premiereErreur : "") + ")";
+                  // The row as the spreadsheet numbers it, where the user will look.
+                  `ligne ${nombre(sommaire.premiereErreurLigneTableur)}` +
+                  (premiereErreur ? " : " + avecGuillemetsTenus(premiereErreur) : "") + ")";
     }
     phrase += ".";
+    // An encoding found from the bytes may be wrong: it is named wherever it is not UTF-8.
+    if (sommaire.codage && sommaire.codage !== "UTF-8")
+        phrase += ` Fichier lu en ${sommaire.codage}.`;
     if (adresseSortie !== null)
         URL.revokeObjectURL(adresseSortie);
     adresseSortie = URL.createObjectURL(sortie);
@@ -110,7 +143,7 @@ function recevoir(nom, reponse) {
     listeTelecharger.textContent = `Télécharger ${nomSortie}`;
     listePhrase.textContent = phrase;
     montrer("fin");
-    annoncer(phrase);
+    annoncer(phrase, {lueSeulement : true});
 }
 
 // Starts the worker, or, where none can start (a page opened from a file), loads the same script
@@ -155,6 +188,13 @@ function demarrer(fichier) {
 function lire(fichiers) {
     if (travail !== null)
         return;
+    // A list is read by the same core in WebAssembly: where it cannot run, a dropped file gets the
+    // page's own sentence about it again, as a press of "Calculer" does.
+    if (VelmarinCore.lecture === null) {
+        sansWasm.textContent = "";
+        requestAnimationFrame(direSansWasm);
+        return;
+    }
     if (fichiers.length !== 1) {
         if (fichiers.length > 1)
             echec("Déposez un seul fichier à la fois : une liste est lue fichier par fichier.");
@@ -162,11 +202,20 @@ function lire(fichiers) {
     }
     const fichier = fichiers[0];
     listeProgres.value = 0;
-    listeEtat.textContent = compte(0, "ligne lue", "lignes lues") + " (0 %)";
+    listeEtat.textContent = avancement(0, 0);
+    listeProgres.setAttribute("aria-valuetext", listeEtat.textContent);
+    derniereAnnonce = {quand : performance.now(), pourcent : 0};
     montrer("travail");
-    annoncer(`Lecture de la liste « ${fichier.name} »…`);
+    annoncer(`Lecture de la liste ${guillemets(fichier.name)}…`, {lueSeulement : true});
     demarrer(fichier);
     btAnnuler.focus();
+}
+
+// Without WebAssembly no list can be read: the button is off from the start, and says why
+// through the page's sentence about it.
+if (VelmarinCore.lecture === null) {
+    btListe.disabled = true;
+    btListe.setAttribute("aria-describedby", "sansWasm");
 }
 
 btListe.addEventListener("click", () => {
@@ -215,7 +264,7 @@ addEventListener("drop", (event) => {
                        ? elements[0].webkitGetAsEntry()
                        : null;
     if (entree && entree.isDirectory) {
-        echec(`« ${entree.name} » est un dossier : déposez un fichier CSV ou texte.`);
+        echec(`${guillemets(entree.name)} est un dossier : déposez un fichier CSV ou texte.`);
         return;
     }
     lire([...event.dataTransfer.files ]);

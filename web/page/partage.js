@@ -29,7 +29,7 @@ function lignesDuVolet(volet) {
 // bring the old reading back on a reload, and clicking that same link again would change nothing
 // (the address would not change). Its names go; the page never writes names into the address.
 function oublierUnAutreLien(prenom, nom) {
-    const noms = VelmarinCore.lireLien(location.hash);
+    const noms = lienTropLong() ? {} : VelmarinCore.lireLien(location.hash);
     if (noms === null || (noms.prenom === prenom && noms.nom === nom))
         return;
     try {
@@ -37,6 +37,14 @@ function oublierUnAutreLien(prenom, nom) {
     } catch {
         // An address that cannot be rewritten (some file:// pages) keeps its link.
     }
+}
+
+// The page's title, and after a press the names of the reading shown before it, as a tab, a
+// bookmark or the browser's history shows it.
+const kTitre = document.title;
+function titreDeLecture(prenom, nom) {
+    const noms = [ prenom, nom ].join(" ").replace(/\s+/g, " ").trim();
+    return noms === "" ? kTitre : `${noms} — ${kTitre}`;
 }
 
 // Runs after the press's own handler, which was registered first, so the fields are filled.
@@ -56,16 +64,33 @@ btChercher.addEventListener("click", () => {
         velmarin : champ("edtVelmarin").value,
         essence : champ("edtEssence").value,
     };
+    document.title = titreDeLecture(derniere.prenom, derniere.nom);
     btPartager.disabled = false;
     if (annonce.textContent === dernierMessage)
         annonce.textContent = "";
     partageManuel.hidden = true;
 });
 
+// The longest fragment a link may have, in characters after "#": 64 Ki, room for two names of
+// 5,000 characters in any script, percent-encoded (32,000 in plain Latin letters), far beyond
+// any real name. A longer one is not read at all, the same way in every engine: reading it cost
+// tens of seconds in some, and a box keeps only 524,288 characters in others, which would have
+// given another reading than the link's.
+const kLienLePlusLong = 65536;
+const lienTropLong = () => location.hash.length - 1 > kLienLePlusLong;
+
 // The link's names in the boxes, then its reading, exactly as a press of "Calculer" gives it. The
 // names are only ever values of the boxes, never markup. Anything that is not a link changes
 // nothing.
 function ouvrirLien() {
+    if (lienTropLong()) {
+        annoncerPartage(
+            `Ce lien n’a pas été ouvert : il compte ${nombre(location.hash.length - 1)} ` +
+            `caractères après «\u00A0#\u00A0», plus que les ${nombre(kLienLePlusLong)} ` +
+            "qu’un lien de lecture peut avoir. Il a sans doute été abîmé en route : demandez-le " +
+            "de nouveau, ou saisissez les noms.");
+        return false;
+    }
     const noms = VelmarinCore.lireLien(location.hash);
     if (noms === null)
         return false;
@@ -84,14 +109,17 @@ function annoncerPartage(message) {
     dernierMessage = message;
 }
 
-// The plain text of a reading, for the clipboard: the names, the three panes under their
-// headings, the sum, the essence, then the link.
+// The plain text of a reading, for the clipboard and the share sheet: the names, the three panes
+// under their// headings, the sum, the essence, then the link (the share sheet carries the link
+// apart: none).
 function texteDeLecture(lecture, adresse) {
-    const lignes = [ document.title, "", "Prénom : " + lecture.prenom, "Nom : " + lecture.nom ];
+    const lignes = [ kTitre, "", "Prénom : " + lecture.prenom, "Nom : " + lecture.nom ];
     for (const volet of lecture.volets)
         lignes.push("", volet.titre, ...volet.lignes);
     lignes.push("", champ("Label5").textContent + " : " + lecture.velmarin,
-                champ("Label7").textContent + " : " + lecture.essence, "", adresse);
+                champ("Label7").textContent + " : " + lecture.essence);
+    if (adresse)
+        lignes.push("", adresse);
     return lignes.join("\n") + "\n";
 }
 
@@ -101,7 +129,8 @@ function texteDeLecture(lecture, adresse) {
 function montrerACopier(texte, raison) {
     champ("partageConsigne").textContent =
         raison + " Copiez la lecture et son lien dans le champ ci-dessous (Ctrl+C ou ⌘+C, ou " +
-        "appui long puis « Copier » sur un téléphone), puis collez-les où vous voulez les partager.";
+        "appui long puis «\u00A0Copier\u00A0» sur un téléphone), puis collez-les où vous voulez " +
+        "les partager.";
     partageTexte.value = texte;
     partageManuel.hidden = false;
     partageTexte.focus();
@@ -129,11 +158,11 @@ async function partager() {
     enCours = true;
     try {
         const adresse = VelmarinCore.lien(derniere.prenom, derniere.nom, location.href);
-        const noms = [ derniere.prenom, derniere.nom ].join(" ").trim();
+        // The whole reading, as the clipboard gets it; the link goes as the share's address,
+        // which the receiving app shows as a link.
         const donnees = {
-            title : document.title,
-            text : noms === "" ? "Ma lecture du Velmarin des Lettres."
-                               : "Ma lecture du Velmarin des Lettres pour " + noms + ".",
+            title : titreDeLecture(derniere.prenom, derniere.nom),
+            text : texteDeLecture(derniere, null),
             url : adresse,
         };
         // The system's share sheet where there is one and it takes this address (not a file://
@@ -170,7 +199,48 @@ async function partager() {
 btPartager.addEventListener("click", partager);
 addEventListener("hashchange", ouvrirLien);
 
+// "Recharger", offered once a new version has taken over: the page reloads into it with the names
+// typed and the reading shown, which it keeps for the reload in the tab's own session storage
+// (never in the address: a reload is not a link).
+const kReprise = "velmarin-reprise";
+champ("btRecharger").addEventListener("click", () => {
+    try {
+        sessionStorage.setItem(kReprise, JSON.stringify({
+            prenom : edtPrenom.value,
+            nom : edtNom.value,
+            lue : derniere && { prenom: derniere.prenom, nom: derniere.nom }
+        }));
+    } catch {
+        // No storage for this page (a browser's setting): the reload still brings the new version.
+    }
+    location.reload();
+});
+
+// After such a reload: the reading that was shown, then the names as they were typed. True when
+// there was one.
+function reprendre() {
+    let reprise = null;
+    try {
+        reprise = JSON.parse(sessionStorage.getItem(kReprise));
+        sessionStorage.removeItem(kReprise);
+    } catch {
+        return false;
+    }
+    if (reprise === null || typeof reprise !== "object")
+        return false;
+    const texte = (valeur) => (typeof valeur === "string" ? valeur : "");
+    if (reprise.lue) {
+        edtPrenom.value = texte(reprise.lue.prenom);
+        edtNom.value = texte(reprise.lue.nom);
+        btChercher.click();
+    }
+    edtPrenom.value = texte(reprise.prenom);
+    edtNom.value = texte(reprise.nom);
+    return true;
+}
+
 // At start, after the page's own focus in the first name: that name selected again, as it is when
 // the page opens without a link.
-if (ouvrirLien() && document.activeElement === edtPrenom)
+const ouvert = ouvrirLien();
+if ((reprendre() || ouvert) && document.activeElement === edtPrenom)
     edtPrenom.select();

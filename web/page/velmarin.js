@@ -22,19 +22,24 @@ function remplirVolet(volet, contenu) {
     for (const paragraphe of contenu.paragraphes) {
         const p = document.createElement("div");
         // An empty paragraph is an empty line of the size the fragment had there (velmarin.css
-        // gives it its height, without a character).
-        p.style.fontSize = paragraphe.demiPoints / 2 + "pt";
+        // gives it its height, without a character). Sizes in rem, as every text of the page, so
+        // that they follow the reader's font size: 12 points (24 half-points) are the default 16
+        // pixels.
+        p.style.fontSize = paragraphe.demiPoints / 24 + "rem";
         p.style.fontWeight = paragraphe.gras ? "bold" : "normal";
         for (const segment of paragraphe.segments) {
             const span = document.createElement("span");
             span.style.fontWeight = segment.gras ? "bold" : "normal";
-            span.style.fontSize = segment.demiPoints / 2 + "pt";
+            span.style.fontSize = segment.demiPoints / 24 + "rem";
             span.textContent = segment.texte;
             p.append(span);
         }
         volet.append(p);
     }
 }
+
+// "9 999 800", the groups of digits apart by a no-break space, as French writes large counts.
+const nombre = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, "\u00A0");
 
 const annonce = champ("annonce");
 const telephone = matchMedia("(pointer: coarse)");
@@ -76,7 +81,11 @@ const fenetre = champ("Form1");
 const essenceEntiere = document.createElement("div");
 essenceEntiere.setAttribute("part", "entier");
 essenceEntiere.setAttribute("aria-hidden", "true");
-fenetre.attachShadow({mode : "open"}).append(document.createElement("slot"), essenceEntiere);
+// The essence on one line as the box would draw it, unseen: its width says whether it fits.
+const sonde = document.createElement("span");
+sonde.setAttribute("part", "sonde");
+sonde.setAttribute("aria-hidden", "true");
+fenetre.attachShadow({mode : "open"}).append(document.createElement("slot"), essenceEntiere, sonde);
 const recopierEssence = () => { essenceEntiere.textContent = edtEssence.value; };
 edtEssence.addEventListener("input", recopierEssence);
 // While the box is edited, its own line shows (with the caret), and the copy gives way.
@@ -84,12 +93,35 @@ edtEssence.addEventListener("focus", () => essenceEntiere.part.add("edition"));
 edtEssence.addEventListener("blur", () => essenceEntiere.part.remove("edition"));
 
 // The copy shows wherever the text is larger than the window's 11 pixels: the phone layout, a
-// minimum font size, a zoom of the text alone. At the window's own size every phrase fits.
+// larger default font size, a zoom of the text alone. At the window's own size every phrase fits.
+// A minimum font size enlarges the text as it is drawn while the computed size stays 11 pixels
+// (Firefox): there, the phrase drawn on one line is measured against the box, just before the
+// next frame, when the browser lays the page out anyway.
+let mesurePrevue = false;
 function replier() {
-    fenetre.classList.toggle("replie", parseFloat(getComputedStyle(edtEssence).fontSize) > 11);
+    if (parseFloat(getComputedStyle(edtEssence).fontSize) > 11) {
+        fenetre.classList.add("replie");
+        return;
+    }
+    if (edtEssence.value === "") {
+        fenetre.classList.remove("replie");
+        return;
+    }
+    if (mesurePrevue)
+        return;
+    mesurePrevue = true;
+    requestAnimationFrame(() => {
+        mesurePrevue = false;
+        sonde.textContent = edtEssence.value;
+        const style = getComputedStyle(edtEssence);
+        const place =
+            edtEssence.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        fenetre.classList.toggle("replie", sonde.getBoundingClientRect().width > place);
+    });
 }
 replier();
 addEventListener("resize", replier);
+edtEssence.addEventListener("input", replier);
 
 // Results below the fold (a phone held sideways, a page zoomed to 400 %) come up after a press:
 // the first one to the top of the screen, unless that would push the focused button off it, in
@@ -182,8 +214,8 @@ if (VelmarinCore.lecture === null)
 
 // Served over HTTPS (or from this machine), a service worker keeps the files for use offline;
 // it registers once the page has loaded, so that it never delays the page's start. A new
-// version takes over as soon as it is whole (sw.js), and the page then says so: it shows from
-// the next visit on.
+// version takes over as soon as it is whole (sw.js), and the page then says so: what is on screen
+// is still the old one, which a reload replaces ("Recharger", partage.js, keeps the names typed).
 //
 // The browser looks for a new version by asking the host for the worker's script again, with the
 // date of the copy it has: a host that dates files by their modification answers "not modified"
@@ -194,8 +226,10 @@ if (VelmarinCore.lecture === null)
 if ("serviceWorker" in navigator && window.isSecureContext && location.protocol !== "file:") {
     const avant = navigator.serviceWorker.controller;
     navigator.serviceWorker.addEventListener("controllerchange", () => {
-        if (avant)
-            annoncer("Nouvelle version installée");
+        if (!avant)
+            return;
+        champ("miseAJour").hidden = false;
+        annoncer(champ("miseAJourTexte").textContent, {lueSeulement : true});
     });
     addEventListener("load", async () => {
         try {

@@ -59,6 +59,9 @@ function deploy(folder, build, {without, dated = build} = {}) {
     }
 }
 
+// What the page says once a new version has taken over, beside its button.
+const kNews = "Nouvelle version installée : rechargez la page pour l’afficher. Recharger";
+
 // Opens the page as a visit does and says which build it shows.
 async function visit(origin) {
     await browser.navigate(`${origin}/index.html`);
@@ -78,7 +81,17 @@ const serviceWorkerReady = () => browser.executeAsync(`
 const news = () => waitFor(
     "a line at the page's foot",
     () => browser.execute(
-        'const a = document.getElementById("annonce"); return a.getBoundingClientRect().height > 0 ? a.textContent : ""'));
+        'const a = document.getElementById("miseAJour"); return a.getBoundingClientRect().height > 0 ? a.textContent.replace(/\\s+/g, " ").trim() : ""'));
+
+// Waits for the page to come back from a reload, ready.
+const reloaded = () => waitFor("the page back from its reload", async () => {
+    try {
+        return await browser.execute(
+            'return performance.getEntriesByType("navigation")[0].type === "reload" && document.documentElement.dataset.pret === "oui"');
+    } catch {
+        return false; // the old document went while the question was asked
+    }
+});
 
 const cacheNames = () => browser.executeAsync(`
   const done = arguments[arguments.length - 1];
@@ -169,9 +182,26 @@ describe("the installed app", () => {
 
                 // A new build on the host. The visit that finds it still shows the build it
                 // opened with, and says in one line that the new one is installed.
+                // "Recharger" brings it at once, with the reading shown and the names typed
+                // since.
                 deploy(site, 2);
                 assert.equal(await visit(server.origin), "1");
-                assert.equal(await news(), "Nouvelle version installée");
+                await browser.execute(`
+          document.getElementById("edtPrenom").value = "Jean";
+          document.getElementById("edtNom").value = "Dupont";
+          document.getElementById("btChercher").click();
+          document.getElementById("edtNom").value = "Martin";`);
+                assert.equal(await news(), kNews);
+                assert.equal(
+                    await browser.execute('return document.getElementById("annonce").textContent'),
+                    "Nouvelle version installée : rechargez la page pour l’afficher.",
+                    "said once to screen readers");
+                await browser.click("#btRecharger");
+                await reloaded();
+                assert.deepEqual(await browser.execute(`return [
+          getComputedStyle(document.documentElement).getPropertyValue("--build").replaceAll('"', "").trim(),
+          edtPrenom.value, edtNom.value, edtEssence.value, document.getElementById("miseAJour").hidden]`),
+                                 [ "2", "Jean", "Martin", "Alchimie", true ]);
                 assert.equal(await visit(server.origin), "2", "the next visit shows the new build");
                 assert.equal((await cacheNames()).length, 1, "the old version's files are gone");
 
@@ -180,13 +210,13 @@ describe("the installed app", () => {
                 // reaches the installed copy.
                 deploy(site, 1);
                 assert.equal(await visit(server.origin), "2");
-                assert.equal(await news(), "Nouvelle version installée");
+                assert.equal(await news(), kNews);
                 assert.equal(await visit(server.origin), "1", "the rollback is shown");
 
                 // A new build copied with the old dates of build 1's files comes as well.
                 deploy(site, 4, {dated : 1});
                 assert.equal(await visit(server.origin), "1");
-                assert.equal(await news(), "Nouvelle version installée");
+                assert.equal(await news(), kNews);
                 assert.equal(await visit(server.origin), "4");
                 assert.equal((await cacheNames()).length, 1);
 

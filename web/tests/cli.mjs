@@ -16,8 +16,18 @@ export function cliReadings(pairs, options = []) {
                           {input, maxBuffer : 1 << 30, encoding : "utf8"});
     if (run.status !== 0)
         throw new Error(`velmarin-cli --batch: exit ${run.status}: ${run.stderr}`);
-    const records = run.stdout.trim().split("\n").map((line) => JSON.parse(line));
-    if (records.length !== pairs.length)
+    const batch =
+        run.stdout.trim().split("\n").filter((line) => line !== "").map((line) => JSON.parse(line));
+    // A row of two empty names is blank, no person, in a batch: its reading comes from the
+    // companion's single reading instead.
+    const records = pairs.map(([ prenom, nom ], i) => {
+        if (prenom !== "" || nom !== "")
+            return batch.shift();
+        const single =
+            spawnSync(cliPath, [ "--json", ...options, "--", "", "" ], {encoding : "utf8"});
+        return {ligne : i + 1, ...JSON.parse(single.stdout)};
+    });
+    if (batch.length !== 0 || records.some((record) => record === undefined))
         throw new Error("velmarin-cli --batch: wrong record count");
     return records;
 }

@@ -14,7 +14,7 @@ import {pathToFileURL} from "node:url";
 import {audit, colourSchemes} from "./audit.mjs";
 import {hardNames, readings} from "./cases.mjs";
 import {cliAvailable, cliPath} from "./cli.mjs";
-import {Browser, waitFor} from "./webdriver.mjs";
+import {Browser, Keys, waitFor} from "./webdriver.mjs";
 
 const pageDir = process.env.VELMARIN_PAGE;
 const pageUrl = pathToFileURL(join(pageDir || "", "index.html")).href;
@@ -220,6 +220,42 @@ describe("readable and accessible", () => {
             "\u200B",
         "Ωμέγα-0123456789"
     ];
+
+    // The ring drawn around the focused summary (its outline, outside its border box) must clear
+    // the triangle and the caption's last letter: the caption drawn within the box, apart from its
+    // edges, and the ring apart from the box.
+    test("reached from the keyboard, its focus ring goes around the triangle and the whole caption",
+         async (t) => {
+             await open();
+             await read("Jean", "Dupont");
+             await browser.execute('document.getElementById("btListe").focus();');
+             await browser.press(Keys.TAB);
+             // WebKit's Tab passes over it (as over buttons, a setting of its own): the focus
+             // given just after a key is the keyboard's there too.
+             await browser.execute(
+                 'document.querySelector("#detail > summary").focus({focusVisible: true});');
+             const m = await browser.execute(`
+               const summary = document.querySelector("#detail > summary");
+               const s = getComputedStyle(summary);
+               const box = summary.getBoundingClientRect();
+               const caption = document.createRange();
+               caption.selectNodeContents(summary);
+               const text = caption.getBoundingClientRect();
+               return { focus: document.activeElement === summary && summary.matches(":focus-visible"),
+                        ring: s.outlineStyle !== "none" && parseFloat(s.outlineWidth) >= 2,
+                        offset: parseFloat(s.outlineOffset),
+                        before: text.left - box.left, after: box.right - text.right };`);
+             assert.ok(m.before >= 2 && m.after >= 2,
+                       `the caption within the box (${m.before} and ${m.after} px)`);
+             // WebKit's window under the tests' own X server is never the active one, and an
+             // inactive window shows no focus.
+             if (browser.engine === "webkit" && !m.focus)
+                 return t.diagnostic(
+                     "webkit: no focus shown in an inactive window; the ring unchecked");
+             assert.ok(m.focus, "the summary has the keyboard's focus");
+             assert.ok(m.ring, "a ring of 2 pixels at least");
+             assert.ok(m.offset >= 1, `the ring apart from the box (${m.offset} px)`);
+         });
 
     test("320 pixels wide: no sideways scrolling, the tables wrap", async () => {
         await browser.openAtSize(pageUrl, 320, 640);

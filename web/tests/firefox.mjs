@@ -18,7 +18,7 @@ const keyNames = new Map([
 const keyName = (key) => keyNames.get(key) ?? key;
 
 export class FirefoxBrowser {
-    static async start({width, height, dark}) {
+    static async start({width, height, dark, prefs = {}}) {
         const browser = new FirefoxBrowser();
         browser.engine = "firefox";
         browser.profile = mkdtempSync(join(tmpdir(), "velmarin-firefox-"));
@@ -30,7 +30,8 @@ export class FirefoxBrowser {
             // Puppeteer's 30 s for a start is no bound for a machine busy with other work.
             timeout : kWaitBound,
             // The colour preference pages see, whatever the system's (0 dark, 1 light).
-            extraPrefsFirefox : {"layout.css.prefers-color-scheme.content-override" : dark ? 0 : 1},
+            extraPrefsFirefox :
+                {"layout.css.prefers-color-scheme.content-override" : dark ? 0 : 1, ...prefs},
         });
         // The tab Firefox opens with stays hidden and without the focus (no focus events, no
         // selection on Tab): the tests get a new one, brought to the front.

@@ -81,17 +81,27 @@ describe("every essence shows whole", () => {
         assert.equal(phrases.length, 73, "every row and the apology");
     });
 
-    // Each phrase in the box as the user would see it: the box's wrapped copy on top of it, the
-    // same size, holding the whole phrase within the screen; or, where there is no copy, the
-    // phrase within the box's own line.
+    // Each phrase in the box as the user would see it, once the page has laid it out (the
+    // next frame): the box's wrapped copy on top of it, the same size, holding the whole phrase
+    // within the screen; or, where there is no copy, the phrase drawn within the box's own line
+    // (measured as drawn, which a minimum font size enlarges).
     const measure = `
+      const done = arguments[arguments.length - 1];
       const box = document.getElementById("edtEssence");
       const copy = document.getElementById("Form1").shadowRoot.querySelector("[part~=entier]");
+      const line = document.createElement("span");
+      line.style.cssText = "position: absolute; visibility: hidden; white-space: pre";
+      document.getElementById("Form1").append(line);
+      const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
       const cut = [];
       let tallest = 0;
+      let copied = 0;
+      (async () => {
       for (const phrase of arguments[0]) {
         box.value = phrase;
         box.dispatchEvent(new Event("input"));
+        await frame();
+        line.textContent = phrase;
         const b = box.getBoundingClientRect();
         const c = copy.getBoundingClientRect();
         const s = getComputedStyle(copy);
@@ -100,12 +110,16 @@ describe("every essence shows whole", () => {
           ? copy.textContent === phrase && copy.scrollWidth <= copy.clientWidth &&
             copy.scrollHeight <= copy.clientHeight && c.right <= document.documentElement.clientWidth &&
             ["top", "bottom", "left", "right"].every((side) => Math.abs(b[side] - c[side]) < 0.5)
-          : box.scrollWidth <= box.clientWidth;
+          : box.scrollWidth <= box.clientWidth && line.getBoundingClientRect().width <= box.clientWidth - 4;
         if (!whole) cut.push(phrase);
+        if (shown) ++copied;
         tallest = Math.max(tallest, b.height);
       }
-      return { cut, copy: getComputedStyle(copy).display !== "none", tallest,
-               single: parseFloat(getComputedStyle(box).fontSize) * 1.3 + 2 * 4 + 2 };`;
+      line.remove();
+      done({ cut, copied, copy: getComputedStyle(copy).display !== "none", tallest,
+             single: parseFloat(getComputedStyle(box).fontSize) * 1.3 + 2 * 4 + 2 });
+      })();`;
+    const measured = (b) => b.executeAsync(measure, phrases);
 
     const sizes = [
         {tag : "320 × 568", width : 320, height : 568},
@@ -121,7 +135,7 @@ describe("every essence shows whole", () => {
                     "touch emulation");
             await openAs(browser, size);
             try {
-                const m = await browser.execute(measure, phrases);
+                const m = await measured(browser);
                 assert.deepEqual(m.cut, []);
                 assert.ok(m.copy, "the wrapped copy is what shows");
                 assert.ok(m.tallest > m.single,
@@ -156,7 +170,7 @@ describe("every essence shows whole", () => {
     test("on the desktop at its own size: the window's box, every phrase on its line", async () => {
         await browser.navigate(pageUrl);
         await ready();
-        const m = await browser.execute(measure, phrases);
+        const m = await measured(browser);
         assert.deepEqual(m.cut, []);
         assert.equal(m.copy, false, "no copy: the window's own box");
         assert.equal(m.tallest, 21);
@@ -171,9 +185,56 @@ describe("every essence shows whole", () => {
         try {
             await large.navigate(pageUrl);
             await ready(large);
-            const m = await large.execute(measure, phrases);
+            const m = await measured(large);
             assert.deepEqual(m.cut, []);
             assert.ok(m.copy && m.tallest > m.single);
+        } finally {
+            await large.quit();
+        }
+    });
+
+    // The sizes of every text on the desktop, each beside its size at the browser's defaults.
+    const textSizes = `
+      const sizes = {};
+      for (const e of document.querySelectorAll("h1, #Form1 > *, #partage button, #detail > summary, #annonce"))
+        sizes[e.id || e.localName] = parseFloat(getComputedStyle(e).fontSize);
+      return sizes;`;
+
+    test("on the desktop with a default font size of 32 px: every text twice as large, wrapped",
+         async (t) => {
+             if (!chromium())
+                 return t.skip(`${browser.engine}: the default font size is set here through ` +
+                               "Chromium's own settings");
+             await browser.navigate(pageUrl);
+             await ready();
+             const usual = await browser.execute(textSizes);
+             const large =
+                 await Browser.start({prefs : {webkit : {webprefs : {default_font_size : 32}}}});
+             try {
+                 await large.navigate(pageUrl + "#prenom=Fran%C3%A7ois&nom=%C5%92uvray");
+                 await ready(large);
+                 const sizes = await large.execute(textSizes);
+                 for (const [id, size] of Object.entries(usual))
+                     assert.equal(sizes[id], 2 * size, `${id}: ${sizes[id]} px`);
+                 const m = await measured(large);
+                 assert.deepEqual(m.cut, []);
+                 assert.ok(m.copy && m.tallest > m.single);
+             } finally {
+                 await large.quit();
+             }
+         });
+
+    test("on the desktop with a minimum font size of 24 px in Firefox: wrapped too", async (t) => {
+        if (browser.engine !== "firefox")
+            return t.skip(`${browser.engine}: this is Firefox's own setting, whose computed ` +
+                          "sizes stay those of the page");
+        const large = await Browser.start({firefoxPrefs : {"font.minimum-size.x-western" : 24}});
+        try {
+            await large.navigate(pageUrl);
+            await ready(large);
+            const m = await measured(large);
+            assert.deepEqual(m.cut, []);
+            assert.ok(m.copied > 0, "the long phrases show through the wrapped copy");
         } finally {
             await large.quit();
         }
@@ -319,6 +380,9 @@ describe("no WebAssembly, no JavaScript", () => {
         await sleep(100);
         assert.equal(await b.execute("return document.getElementById('sansWasm').hidden"), false);
         assert.equal(await b.execute("return btPartager.disabled"), true, "nothing to share");
+        assert.deepEqual(
+            await b.execute('return [btListe.disabled, btListe.getAttribute("aria-describedby")]'),
+            [ true, "sansWasm" ], "no list to read, and the button says why");
     }
 
     test("WebAssembly taken away: the link fills the boxes and the page says why and what to do",

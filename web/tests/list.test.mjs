@@ -61,6 +61,9 @@ const state = (b = browser) => b.execute(`
            phrase: f("listePhrase").textContent, lien: f("listeTelecharger").hidden ? null :
              [f("listeTelecharger").textContent, f("listeTelecharger").download],
            annonce: f("annonce").textContent, focus: document.activeElement.id,
+           // The live region's line as it shows on screen: what it only says is not there.
+           vu: [...f("annonce").childNodes].filter((n) => !n.classList?.contains("lecteur-seul"))
+             .map((n) => n.textContent).join(""),
            liste: f("btListe").disabled };`);
 
 // Waits until the list shows as being read.
@@ -99,17 +102,28 @@ describe("a list read on the device", () => {
     test("every real export gives the companion's CSV, byte for byte, and its summary",
          {skip : !cliAvailable() && "no velmarin-cli to compare with"}, async () => {
              await open();
-             for (const name of readdirSync(lists).sort()) {
+             // The real exports and the sheets LibreOffice saved as CSV (the page refuses
+             // workbooks itself).
+             const names = [
+                 ...readdirSync(lists).filter((name) => name.includes(".")),
+                 ...readdirSync(join(lists, "tableur"))
+                     .filter((name) => name.endsWith(".csv"))
+                     .map((name) => `tableur/${name}`)
+             ].sort();
+             for (const name of names) {
                  await browser.upload("#fichierListe", join(lists, name));
                  const done = await settled();
                  assert.ok(done.resultat && done.lien, `${name}: a result`);
                  const expected = companion(join(lists, name));
                  assert.ok((await resultBytes()).equals(expected),
                            `${name}: the companion's bytes`);
-                 const base = name.replace(/\.[a-z]+$/, "");
+                 const base = name.replace(/^.*\//, "").replace(/\.[a-z]+$/, "");
                  assert.deepEqual(done.lien,
                                   [ `Télécharger ${base}-lectures.csv`, `${base}-lectures.csv` ]);
                  assert.equal(done.annonce, done.phrase, "the sentence is announced");
+                 // An encoding found from the bytes is named, so that a wrong guess shows.
+                 if (name.includes("macintosh"))
+                     assert.match(done.phrase, / Fichier lu en MacRoman\.$/, name);
                  assert.equal(done.focus, "listeTelecharger", `${name}: the focus on the link`);
              }
          });
@@ -120,7 +134,7 @@ describe("a list read on the device", () => {
         const done = await settled();
         assert.match(
             done.phrase,
-            /^2 lectures, 1 ligne mal formée \(ligne 4 : guillemet jamais fermé .*\)\.$/);
+            /^2 lectures, 1 ligne mal formée \(ligne 3 : guillemet jamais fermé .*\)\.$/);
         const rows = join(work, "mal.csv");
         writeFileSync(rows, "Prénom;Nom\nJean;Dupont\nJean Dupont\nAnne\nLuc;Martin\n");
         await browser.upload("#fichierListe", rows);
@@ -129,10 +143,10 @@ describe("a list read on the device", () => {
     });
 
     const bad = [
-        [ "an empty file", "vide.csv", "", /^Le fichier « vide\.csv » est vide/],
+        [ "an empty file", "vide.csv", "", /^Le fichier «\u00A0vide\.csv\u00A0» est vide/],
         [
             "a binary file", "image.csv", readFileSync(join(pageDir, "velmarin-48.png")),
-            /^Le fichier « image\.csv » n’est pas une liste de noms/
+            /^Le fichier «\u00A0image\.csv\u00A0» n’est pas une liste de noms/
         ],
     ];
     for (const [what, name, bytes, sentence] of bad) {
@@ -143,7 +157,8 @@ describe("a list read on the device", () => {
             const done = await settled();
             assert.match(done.phrase, sentence);
             assert.equal(done.lien, null);
-            assert.equal(done.annonce, done.phrase);
+            assert.equal(done.annonce, done.phrase, "said");
+            assert.equal(done.vu, "", "and shown once, in the list's place");
         });
     }
 
@@ -192,7 +207,7 @@ describe("a list read on the device", () => {
             return progress[0] > 0;
         });
         assert.ok(progress[0] < 1, `the bar shows a part (${progress[0]})`);
-        assert.match(progress[1], /^[\d\s]+ lignes lues \(\d+ %\)$/u);
+        assert.match(progress[1], /^[\d\u00A0]+ lignes lues \(\d+\u00A0%\)$/u);
         await browser.click("#btAnnuler");
         const stopped = await state();
         assert.deepEqual([ stopped.travail, stopped.resultat, stopped.liste, stopped.focus ],
@@ -201,6 +216,43 @@ describe("a list read on the device", () => {
         await sleep(500);
         assert.equal((await state()).resultat, false, "nothing comes after Annuler");
     });
+});
+
+describe("heard through a screen reader", () => {
+    test("the bar's value is the line under it; progress is said calmly, each sentence once",
+         async () => {
+             await open();
+             // Everything the live region says, with when, and the bar's value as it changes.
+             await browser.execute(`
+               window.dits = [];
+               const annonce = document.getElementById("annonce");
+               new MutationObserver(() => dits.push([performance.now(), annonce.textContent]))
+                 .observe(annonce, {childList: true, characterData: true, subtree: true});
+               window.valeurs = [];
+               const barre = document.getElementById("listeProgres");
+               new MutationObserver(() => valeurs.push([barre.getAttribute("aria-valuetext"),
+                                                        document.getElementById("listeEtat").textContent]))
+                 .observe(barre, {attributes: true, attributeFilter: ["aria-valuetext"]});`);
+             await browser.upload("#fichierListe", longList(1000000));
+             const done = await settled();
+             assert.equal(done.phrase, "1\u00A0000\u00A0000 lectures.");
+             assert.equal(done.vu, "", "the summary shows once, in the list's place");
+             const [dits, valeurs] = await browser.execute("return [dits, valeurs]");
+             assert.ok(valeurs.length > 0);
+             for (const [valeur, ligne] of valeurs)
+                 assert.equal(valeur, ligne, "the bar's value text is the line shown");
+             const said = dits.map(([, texte ]) => texte).filter(Boolean);
+             assert.equal(said[0], "Lecture de la liste «\u00A0longue-1000000.csv\u00A0»…");
+             assert.equal(said.at(-1), done.phrase);
+             const progress = dits.filter(([, texte ]) => /lignes lues/.test(texte));
+             for (let i = 1; i < progress.length; ++i) {
+                 assert.ok(progress[i][0] - progress[i - 1][0] >= 5000, "5 s apart at least");
+                 const part = (texte) => Number(/\((\d+)\u00A0%\)/.exec(texte)[1]);
+                 assert.ok(part(progress[i][1]) >= part(progress[i - 1][1]) + 10,
+                           "10 points further at least");
+             }
+             assert.equal(new Set(said).size, said.length, "nothing said twice");
+         });
 });
 
 describe("readable, accessible, offline", () => {

@@ -393,7 +393,11 @@ describe("the link to a reading", () => {
 
 describe("a whole list: lireListe", () => {
     const lists = new URL("../../tests/cli/lists/", import.meta.url);
-    const files = readdirSync(lists).sort();
+    // The real exports, and the sheets LibreOffice saved (workbooks included: refused alike).
+    const files = [
+        ...readdirSync(lists).filter((name) => name.includes(".")),
+        ...readdirSync(new URL("tableur/", lists)).map((name) => `tableur/${name}`)
+    ].sort();
     const companion = (file, format) =>
         spawnSync(cliPath, [ "--batch", file, "--format", format ], {maxBuffer : 1 << 30});
 
@@ -424,19 +428,27 @@ describe("a whole list: lireListe", () => {
 
     test("the counts are the companion's summary", async () => {
         const resume = await velmarin.lireListe(
-            new TextEncoder().encode("Prénom;Nom\nJean;Dupont\n\nJean Dupont\nAnne;Martin\n"));
+            new TextEncoder().encode("Prénom;Nom\nJean;Dupont\n\n\"Jean\nDupont\"\nAnne;Martin\n"));
         const {sortie, erreurs, ...counts} = resume;
         assert.deepEqual(counts, {
-            lignes : 5,
+            lignes : 6,
             lectures : 2,
             vides : 1,
             malFormees : 1,
             sansMemoire : 0,
             premiereErreur : 4,
+            premiereErreurLigneTableur : 4,
+            codage : "UTF-8",
             lectureEchouee : false,
             ecritureEchouee : false
         });
         assert.match(erreurs, /^velmarin : -, ligne 4 : aucun point-virgule/);
+        // The row a spreadsheet shows, after a cell's line break, and the encoding found.
+        const iso = await velmarin.lireListe(new Uint8Array(
+            [...new TextEncoder().encode("a;\"b\nc\"\nJean\nZo"), 0xE9, 0x3B, 0xA4 ]));
+        assert.equal(iso.premiereErreur, 3);
+        assert.equal(iso.premiereErreurLigneTableur, 2);
+        assert.equal(iso.codage, "ISO-8859-15");
         assert.ok(sortie.length > 0);
     });
 
@@ -445,6 +457,18 @@ describe("a whole list: lireListe", () => {
         await assert.rejects(velmarin.lireListe(bytes, {format : "xlsx"}), RangeError);
         await assert.rejects(velmarin.lireListe(bytes, {encodage : "ebcdic"}), RangeError);
         await assert.rejects(velmarin.lireListe(bytes, {separateur : "|"}), RangeError);
+        await assert.rejects(velmarin.lireListe(bytes, {ligneEntete : 0}), RangeError);
+        // The companion's words, from the same table.
+        await assert.rejects(velmarin.lireListe(bytes, {encodage : "ebcdic"}), {
+            message : "velmarin : codage inconnu « ebcdic » : utf-8, utf-16, utf-16le, utf-16be, " +
+                          "windows-1252, iso-8859-15 ou macintosh"
+        });
+        // Every name the companion takes, in any case.
+        for (const encodage of ["utf-16", "UTF-16LE", "macintosh", "latin9", "cp1252"])
+            assert.equal((await velmarin.lireListe(bytes, {encodage})).lignes, 0, encodage);
+        const titre = new TextEncoder().encode("Liste\nx;y\nJean;Dupont\n");
+        assert.equal((await velmarin.lireListe(titre, {ligneEntete : 2, format : "json"})).lectures,
+                     1);
         await assert.rejects(velmarin.lireListe(42), TypeError);
         const arret = new AbortController();
         arret.abort();

@@ -197,6 +197,43 @@ describe("after a press the address matches the names shown or holds none", () =
     });
 });
 
+describe("a link longer than 65,536 characters after the # is not read, and the page says so", () => {
+    // tag, fragment: names beyond the bound, and a megabyte of them, which once took tens
+    // of seconds to read and gave another reading where a box keeps fewer characters.
+    const long = [
+        [
+            "one character too many",
+            `#prenom=${"J".repeat(65537 - "prenom=&nom=Dupont".length)}&nom=Dupont`
+        ],
+        [ "1 MB of names", `#prenom=${"Jean".repeat(250000)}&nom=Dupont` ],
+        [
+            "200,000 characters of no link", "#" +
+                                                 "%&=".repeat(66667)
+        ],
+    ];
+    for (const [tag, hash] of long) {
+        test(tag, async (t) => {
+            await open(hash);
+            assert.deepEqual(await browser.execute(readNames), [ "", "" ]);
+            assert.deepEqual(await browser.execute(readFields), noFields);
+            assert.equal(
+                await browser.execute(shownMessage),
+                `Ce lien n’a pas été ouvert : il compte ${
+                    (hash.length - 1)
+                        .toLocaleString("fr-FR")
+                        .replace(
+                            /\s/g,
+                            "\u00A0")} caractères après «\u00A0#\u00A0», plus que les 65\u00A0536 qu’un lien de lecture peut avoir. Il a sans doute été abîmé en route : demandez-le de nouveau, ou saisissez les noms.`);
+            // A press goes on as usual, and takes the link out of the address.
+            await browser.execute(press, "Jean", "Dupont");
+            assert.equal((await browser.execute(readFields)).essence, "Alchimie");
+            assert.equal(await browser.execute(shownMessage), "");
+            assert.ok(!(await browser.url()).includes("#"));
+            await noErrors(t);
+        });
+    }
+});
+
 describe("a hostile fragment leaves the page working, with no error and nothing injected", () => {
     const markup = '<img src="x" onerror="document.title=1">';
     const script = "<script>document.title=2</script>";
@@ -214,13 +251,14 @@ describe("a hostile fragment leaves the page working, with no error and nothing 
             [ markup, script ]
         ],
         [
-            "200,000 characters of names", `#prenom=${"Jean".repeat(50000)}&nom=Dupont`,
-            [ "Jean".repeat(50000), "Dupont" ]
+            "65,536 characters after the #, the most a link may have",
+            `#prenom=${"J".repeat(65536 - "prenom=&nom=Dupont".length)}&nom=Dupont`,
+            [ "J".repeat(65536 - "prenom=&nom=Dupont".length), "Dupont" ]
         ],
         [
-            "200,000 characters of no link",
+            "20,000 characters of no link",
             "#" +
-                "%&=".repeat(66667),
+                "%&=".repeat(6667),
             null
         ],
         [ "an empty fragment", "#", null ],
@@ -231,7 +269,12 @@ describe("a hostile fragment leaves the page working, with no error and nothing 
             const page = await browser.execute(`return [document.title,
               document.querySelectorAll("img, script, iframe, object, embed").length,
               document.getElementById("Form1").children.length]`);
-            assert.deepEqual(page, [ "Le Velmarin des Lettres", 1, 15 ]);
+            // The title names the reading shown, as text.
+            const title = (names ?? [ "", "" ]).join(" ").replace(/\s+/g, " ").trim();
+            assert.deepEqual(page, [
+                title === "" ? "Le Velmarin des Lettres" : `${title} — Le Velmarin des Lettres`, 1,
+                15
+            ]);
             assert.deepEqual(await browser.execute(readNames), names ?? [ "", "" ]);
             const fields = await browser.execute(readFields);
             if (names === null) {
@@ -349,6 +392,7 @@ describe("Partager", () => {
                      gael + "\n" + url.replace(/#.*/, "") + "#prenom=Ga%C3%ABl&nom=Dupont\n");
         assert.match(m.said, cause);
         assert.match(m.said, whatToDo);
+        assert.match(m.said, / «\u00A0Copier\u00A0» /, "the quotes held to their word");
         await b.execute(press, "Jean", "Dupont");
         assert.equal((await b.execute(manual)).shown, false, "gone at the next reading");
     }
@@ -409,10 +453,11 @@ describe("Partager", () => {
         }
     });
 
-    test("the share sheet gets a title, a short text and the link; cancelled, nothing is copied",
-         async () => {
-             const url = await open();
-             await browser.execute(stubs + `
+    test(
+        "the share sheet gets the names in its title, the reading and the link; cancelled, nothing is copied",
+        async () => {
+            const url = await open();
+            await browser.execute(stubs + `
                window.partages = [];
                window.reponse = () => Promise.resolve();
                Object.defineProperty(navigator, "share", { configurable: true, value: (data) => {
@@ -420,33 +465,53 @@ describe("Partager", () => {
                  return reponse();
                } });
                Object.defineProperty(navigator, "canShare", { configurable: true, value: () => true });`,
-                                   false);
-             await browser.execute(press, "Jean", "Dupont");
-             await browser.click("#btPartager");
-             await waitFor("the share sheet",
-                           () => browser.execute("return partages.length === 1"));
-             const shared = {
-                 title : "Le Velmarin des Lettres",
-                 text : "Ma lecture du Velmarin des Lettres pour Jean Dupont.",
-                 url : url + "#prenom=Jean&nom=Dupont"
-             };
-             assert.deepEqual(await browser.execute("return [partages, copies]"),
-                              [ [ shared ], [] ]);
-             assert.equal(await browser.execute(shownMessage), "");
-             // The user closes the sheet: nothing more.
-             await browser.execute(
-                 'reponse = () => Promise.reject(new DOMException("", "AbortError"));');
-             await browser.click("#btPartager");
-             await waitFor("the share sheet again",
-                           () => browser.execute("return partages.length === 2"));
-             assert.deepEqual(await browser.execute("return [partages.length, copies]"), [ 2, [] ]);
-             assert.equal(await browser.execute(shownMessage), "");
-             // The sheet fails: the clipboard instead.
-             await browser.execute(
-                 'reponse = () => Promise.reject(new DOMException("", "NotAllowedError"));');
-             await browser.click("#btPartager");
-             assert.equal(await message(), "Lecture copiée dans le presse-papiers.");
-             assert.equal((await browser.execute("return copies")).length, 1);
+                                  false);
+            await browser.execute(press, "Gaël", "Dupont");
+            await browser.click("#btPartager");
+            await waitFor("the share sheet", () => browser.execute("return partages.length === 1"));
+            // The reading's whole text, as the clipboard gets it, the link apart.
+            const shared = {
+                title : "Gaël Dupont — Le Velmarin des Lettres",
+                text : gael,
+                url : url + "#prenom=Ga%C3%ABl&nom=Dupont"
+            };
+            assert.deepEqual(await browser.execute("return [partages, copies]"),
+                             [ [ shared ], [] ]);
+            assert.equal(await browser.execute(shownMessage), "");
+            // The user closes the sheet: nothing more.
+            await browser.execute(
+                'reponse = () => Promise.reject(new DOMException("", "AbortError"));');
+            await browser.click("#btPartager");
+            await waitFor("the share sheet again",
+                          () => browser.execute("return partages.length === 2"));
+            assert.deepEqual(await browser.execute("return [partages.length, copies]"), [ 2, [] ]);
+            assert.equal(await browser.execute(shownMessage), "");
+            // The sheet fails: the clipboard instead.
+            await browser.execute(
+                'reponse = () => Promise.reject(new DOMException("", "NotAllowedError"));');
+            await browser.click("#btPartager");
+            assert.equal(await message(), "Lecture copiée dans le presse-papiers.");
+            assert.equal((await browser.execute("return copies")).length, 1);
+        });
+});
+
+describe("a shared link's preview", () => {
+    test("Open Graph and a card: the title, a description and the icon, the same for every reading",
+         async () => {
+             await open("#prenom=Jean&nom=Dupont");
+             const meta = await browser.execute(`
+               const m = {};
+               for (const e of document.querySelectorAll('meta[property^="og:"], meta[name^="twitter:"]'))
+                 m[e.getAttribute("property") || e.getAttribute("name")] = e.content;
+               return m;`);
+             assert.equal(meta["og:title"], "Le Velmarin des Lettres");
+             assert.match(meta["og:description"],
+                          /^La lecture des lettres d’un prénom et d’un nom/);
+             assert.equal(meta["og:type"], "website");
+             assert.equal(meta["twitter:card"], "summary");
+             const image = await fetch(new URL(meta["og:image"], server.origin + "/"));
+             assert.equal(image.headers.get("content-type"), "image/png");
+             assert.ok(!JSON.stringify(meta).includes("Dupont"), "no names");
          });
 });
 
@@ -493,6 +558,29 @@ describe("printing", () => {
                 await browser.cdp("Emulation.setEmulatedMedia", {media : ""});
             }
         });
+
+    // Where the screen shows the essence's wrapped copy (a phone, enlarged text), the sheet
+    // still prints the essence once, in its place.
+    test("from a phone of 360 × 800, the essence prints once, in its place", async (t) => {
+        if (!browser.print)
+            return t.skip(`${browser.engine}: its driver cannot print to PDF`);
+        const url = `${server.origin}/index.html?ouverture=${++opened}` +
+                    "#prenom=Fran%C3%A7ois&nom=%C5%92uvray";
+        if (await browser.openAtSize(url, 360, 800) !== "viewport")
+            return t.skip(`${browser.engine}: its window cannot be 360 pixels wide`);
+        try {
+            const essence = await browser.execute(`
+              return document.getElementById("Form1").classList.contains("replie") &&
+                document.getElementById("edtEssence").value`);
+            assert.ok(essence, "the screen shows the wrapped copy");
+            const lines = await printedLines(browser, 8.27, 11.69);
+            const flat = lines.join(" ");
+            assert.equal(flat.split(essence).length - 1, 1, `once: ${flat}`);
+            assert.deepEqual(lines.slice(-2), [ "Essence du Velmarin", essence ]);
+        } finally {
+            await browser.viewport(500, 720);
+        }
+    });
 
     test("a name wider than the page prints whole, wrapped, on one page", async (t) => {
         if (!browser.print)

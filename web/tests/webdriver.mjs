@@ -131,12 +131,14 @@ export class Browser {
     // CSS pixels (500 wide by default, a width every engine's window takes). dark: pages see a
     // dark colour preference for the whole session. prefs are Chromium's own settings (such as
     // webkit.webprefs.minimum_font_size) and args more of its command-line switches (such as
-    // --js-flags=--jitless); the other engines have neither.
+    // --js-flags=--jitless); firefoxPrefs are Firefox's (such as font.minimum-size.x-western);
+    // WebKit has none.
     static async start({
         width = 500,
         height = 720,
         dark = false,
         prefs,
+        firefoxPrefs = {},
         args = [],
         engine = process.env.VELMARIN_ENGINE || "chromium"
     } = {}) {
@@ -148,7 +150,7 @@ export class Browser {
         case "firefox": {
             // Imported only here, so that the other engines need nothing from npm.
             const {FirefoxBrowser} = await import("./firefox.mjs");
-            return FirefoxBrowser.start({width, height, dark});
+            return FirefoxBrowser.start({width, height, dark, prefs : firefoxPrefs});
         }
         default:
             throw new Error(`VELMARIN_ENGINE: unknown engine "${engine}" (${engines.join(", ")})`);

@@ -16,6 +16,7 @@ import {
 } from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
+import {pathToFileURL} from "node:url";
 
 import * as results from "../../bench/results.mjs";
 import {serve} from "../tests/serve.mjs";
@@ -74,9 +75,11 @@ async function writeList(folder, name, n) {
 }
 
 // Chooses the file in the page's list input and resolves with the milliseconds from the change
-// to the sentence shown, and the size of the result.
-async function readList(file) {
-    await browser.navigate(`${origin}/index.html`);
+// to the sentence shown, and the size of the result. warm: as a user does who rests the focus on
+// the button first (the page starts its worker then); otherwise the file is chosen at once, as a
+// file dropped without a drag over the page or a picker opened from the keyboard at once.
+async function readList(file, {warm = true, url = `${origin}/index.html`} = {}) {
+    await browser.navigate(url);
     await browser.execute(`
     window.listeMesure = new Promise((resolve) => {
       const input = document.getElementById("fichierListe");
@@ -92,8 +95,10 @@ async function readList(file) {
     return true;`);
     // As a user does: the focus reaches "Lire une liste…", whose click opens the picker, and the
     // file is chosen a moment later.
-    await browser.execute('document.getElementById("btListe").focus();');
-    await sleep(1000);
+    if (warm) {
+        await browser.execute('document.getElementById("btListe").focus();');
+        await sleep(1000);
+    }
     await browser.upload("#fichierListe", file);
     return browser.executeAsync(`
     const done = arguments[arguments.length - 1];
@@ -116,17 +121,46 @@ function companionTime(file) {
     return median(times);
 }
 
-async function benchList(folder) {
-    const file = await writeList(folder, "liste-100000.csv", 100000);
+// The page's time on a list of n rows (median of 3), beside the companion's, or null without it.
+async function benchList(folder, n = 100000, how = {}) {
+    const file = await writeList(folder, `liste-${n}.csv`, n);
     const page = [];
     for (let i = 0; i < 3; ++i) {
-        const [ms, , sentence] = await readList(file);
-        if (!/^100\s000 lectures/u.test(sentence))
+        const [ms, , sentence] = await readList(file, how);
+        if (!new RegExp(`^${String(n).replace(/\B(?=(\d{3})+$)/g, "\\s")} lectures`, "u")
+                 .test(sentence))
             throw new Error(`the list's result: ${sentence}`);
         page.push(ms);
     }
     const companion = companionTime(file);
     return companion === null ? null : [ median(page), companion ];
+}
+
+// The npm module reading a list from a Node stream: the rise of the process's resident memory at
+// its peak, beside the file's size.
+function moduleStreamMemory(folder) {
+    const file = join(folder, "liste-1000000.csv");
+    const module = join(pageDir, "..", "npm-package", "velmarin.mjs");
+    if (!existsSync(file) || !existsSync(module))
+        return null;
+    const script = `
+      import {createReadStream} from "node:fs";
+      import {lireListe} from ${JSON.stringify(module)};
+      await lireListe(new TextEncoder().encode("a;b\\n"), {sortie() {}});
+      globalThis.gc?.();
+      const before = process.memoryUsage().rss;
+      let peak = before;
+      const watch = setInterval(() => { peak = Math.max(peak, process.memoryUsage().rss); }, 5);
+      const summary = await lireListe(createReadStream(${JSON.stringify(file)}), {
+        sortie() { peak = Math.max(peak, process.memoryUsage().rss); }
+      });
+      clearInterval(watch);
+      console.log(JSON.stringify({rise : peak - before, readings : summary.lectures}));`;
+    const run = spawnSync(process.execPath, [ "--input-type=module", "-e", script ],
+                          {encoding : "utf8", maxBuffer : 1 << 20});
+    if (run.status !== 0)
+        throw new Error(`the npm module on a stream: ${run.stderr}`);
+    return {...JSON.parse(run.stdout), size : statSync(file).size};
 }
 
 // The resident memory of the browser's processes, summed (Linux): every process under the
@@ -301,9 +335,18 @@ try {
     // memory over the run.
     const lists = mkdtempSync(join(tmpdir(), "velmarin-bench-liste-"));
     let list = null;
+    let cold = null;
+    let coldMillion = null;
+    let fromFile = null;
+    let stream = null;
     let big = null;
     try {
         list = await benchList(lists);
+        cold = await benchList(lists, 100000, {warm : false});
+        coldMillion = await benchList(lists, 1000000, {warm : false});
+        fromFile = await benchList(
+            lists, 1000000, {warm : false, url : pathToFileURL(join(pageDir, "index.html")).href});
+        stream = moduleStreamMemory(lists);
         big = await benchBigList(lists);
     } finally {
         rmSync(lists, {recursive : true, force : true});
@@ -347,7 +390,33 @@ try {
             ms(list[0]), ms(list[1]), results.times(list[0], list[1]), results.ratioAtMost(3),
             list[0] / list[1]));
     }
+    // With no warm-up, and from a page opened from a file, where the page reads the list itself.
+    for (const [figures, what] of [
+             [ cold, "a list of 100,000 rows chosen at once, no worker started ahead" ],
+             [
+                 coldMillion,
+                 "a list of 1,000,000 rows (CSV, 20 MB) chosen at once, no worker started ahead"
+             ],
+             [
+                 fromFile,
+                 "the same from the page opened from file:// (read in the page, no worker)"
+             ],
+    ]) {
+        if (figures === null) {
+            rows.push(results.notTaken(what, "no velmarin-cli (--cli) to compare"));
+            continue;
+        }
+        rows.push(results.row(
+            `${what}: file chosen to result shown, beside velmarin-cli --batch --format csv (medians of 3 and 5)`,
+            ms(figures[0]), ms(figures[1]), results.times(figures[0], figures[1]),
+            results.ratioAtMost(3), figures[0] / figures[1]));
+    }
     const mb = (n) => `${(n / 2 ** 20).toFixed(0)} MB`;
+    if (stream !== null)
+        rows.push(results.row(
+            "the npm module's lireListe on a Node stream of that file: the process's memory at most (its rise)",
+            mb(stream.rise), `${mb(stream.size)} file`, results.times(stream.rise, stream.size),
+            results.shownOnly));
     rows.push(results.row(
         `a list of ${
             mb(big.size)} read in pieces: the browser's memory at most (its rise over the run), beside the file and the CSV written`,
