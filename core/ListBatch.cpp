@@ -485,7 +485,10 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         TKeptRow& copy = kept.emplace_back();
         copy.row = row;
         VELMARIN_TRY {
+            // The padding the reader leaves after a line, which the fast path reads past its end.
+            copy.line.reserve(row.line.size() + TRowReader::kPadding);
             copy.line.assign(row.line);
+            copy.line.append(TRowReader::kPadding, '\0');
             copy.cells.assign(row.cells.begin(), row.cells.end());
         }
         VELMARIN_CATCH_BAD_ALLOC {
@@ -493,7 +496,8 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
             copy.cells.clear();
             copy.row.lost = true;
         }
-        copy.row.line = copy.line;
+        copy.row.line =
+            std::string_view(copy.line).substr(0, copy.line.empty() ? 0 : row.line.size());
         copy.row.cells.assign(copy.cells.begin(), copy.cells.end());
     };
     const auto readKept = [&] {

@@ -202,7 +202,11 @@ TForm1::TForm1(QWidget* parent)
     });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The frame follows the focus through ui's panes: it goes before ui does, since deleting the
+    // window's children below moves the focus and would run its handler on a form already gone.
+    delete focusFrame;
+}
 
 void TForm1::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
