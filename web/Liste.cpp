@@ -157,6 +157,24 @@ __attribute__((export_name("velmarin_liste_longueur"))) int velmarin_liste_longu
     return static_cast<int>(gResume.size());
 }
 
+// The encodings a list may be read in, as a JSON array of the names the summary's "codage" gives
+// (its length from velmarin_liste_longueur), each accepted as the encoding's option: the page
+// offers them to read a file again when the one found from its bytes was wrong. The plain UTF-16,
+// whose order the bytes decide, is left out: the user who picks one picks an order.
+__attribute__((export_name("velmarin_codages"))) const char* velmarin_codages() {
+    gResume.clear();
+    UUtil::TJsonWriter json(gResume);
+    json.BeginArray();
+    for (std::size_t i = 0; i < std::size(UUtil::kEncodingNames); ++i) {
+        const UUtil::TEncoding encoding = UUtil::kEncodingNames[i].encoding;
+        if (encoding != UUtil::TEncoding::Utf16 &&
+            (i == 0 || encoding != UUtil::kEncodingNames[i - 1].encoding))
+            json.String(UUtil::EncodingName(encoding));
+    }
+    json.EndArray();
+    return gResume.data();
+}
+
 // 1 when the first bytes of a file show a binary file rather than a list (UUtil::LooksBinary).
 __attribute__((export_name("velmarin_binaire"))) int velmarin_binaire(const char* at, int size) {
     return UUtil::LooksBinary(std::string_view(at, static_cast<std::size_t>(size))) ? 1 : 0;

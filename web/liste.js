@@ -80,8 +80,9 @@ async function sourceDe(donnees) {
     return sourceDe(tout);
 }
 
-// Returns {lireListe, binaire} over the WebAssembly module whose bytes are given. The module is
-// compiled once; each list gets an instance of its own, so that lists may be read side by side.
+// Returns {lireListe, binaire, codages} over the WebAssembly module whose bytes are given. The
+// module is compiled once; each list gets an instance of its own, so that lists may be read side by
+// side.
 function creerListe(octetsDuModule) {
     const module = new WebAssembly.Module(octetsDuModule);
     const decodeur = new TextDecoder();
@@ -237,5 +238,17 @@ function creerListe(octetsDuModule) {
             c.free(pNoms);
         }
     }
-    return {lireListe, binaire};
+    // The encodings a list may be read in, by the names the summary's codage gives and
+    // options.encodage takes: ["UTF-8", "UTF-16LE", ...], in the core's order.
+    let lesCodages = null;
+    function codages() {
+        if (lesCodages === null) {
+            const c = instancier({});
+            const texte = c.velmarin_codages();
+            lesCodages = JSON.parse(decodeur.decode(
+                new Uint8Array(c.memory.buffer, texte, c.velmarin_liste_longueur())));
+        }
+        return [...lesCodages ];
+    }
+    return {lireListe, binaire, codages};
 }

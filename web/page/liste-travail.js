@@ -3,9 +3,11 @@
 // loader before it in velmarin-liste.js). Where no worker can start (a page opened from a file),
 // the page loads the same script and calls VelmarinListe.traiter itself.
 //
-// traiter(fichier, poster) reads the file on the device and posts, in order:
+// traiter(fichier, poster, encodage) reads the file on the device, in the encoding named (one of
+// codages), or in the one its bytes show where none is, and posts, in order:
 //   {progres : {lignes, lus, taille}} now and then while it reads,
-//   then {fin : {sommaire, sortie, premiereErreur}}, sortie the CSV as a Blob,
+//   then {fin : {sommaire, sortie, premiereErreur, codages}}, sortie the CSV as a Blob, codages
+//   the names of the encodings it may be read in again,
 //   or {erreur : "vide" | "binaire" | "illisible" | "module", detail}.
 
 // How often the progress is posted: often enough for a bar that moves, rarely enough to cost
@@ -17,7 +19,7 @@ const kProgresToutesLes = 100; // ms
 // browser's process.
 const kTampon = 8 << 20;
 
-async function traiter(fichier, poster) {
+async function traiter(fichier, poster, encodage) {
     if (fichier.size === 0) {
         poster({erreur : "vide"});
         return;
@@ -53,6 +55,7 @@ async function traiter(fichier, poster) {
     try {
         const sommaire = await liste.lireListe(fichier, {
             nom : fichier.name,
+            encodage,
             sortie(octets) {
                 // A copy: the view is the module's memory.
                 for (let pris = 0; pris < octets.length;) {
@@ -83,7 +86,7 @@ async function traiter(fichier, poster) {
         });
         vider();
         const sortie = new Blob(morceaux, {type : "text/csv;charset=utf-8"});
-        poster({fin : {sommaire, sortie, premiereErreur}});
+        poster({fin : {sommaire, sortie, premiereErreur, codages : liste.codages()}});
     } catch (e) {
         poster({erreur : "illisible", detail : String(e)});
     }
@@ -119,7 +122,7 @@ if (typeof WorkerGlobalScope !== "undefined" && self instanceof WorkerGlobalScop
         if (message.data.preparer)
             preparer().catch(() => {}); // a module that cannot start says so with the file
         else
-            traiter(message.data.fichier, (reponse) => postMessage(reponse));
+            traiter(message.data.fichier, (reponse) => postMessage(reponse), message.data.encodage);
     };
 } else
     self.VelmarinListe = {traiter};

@@ -13,6 +13,11 @@ const btAnnuler = champ("btAnnuler");
 const listeResultat = champ("listeResultat");
 const listePhrase = champ("listePhrase");
 const listeTelecharger = champ("listeTelecharger");
+// After a list read in an encoding that is not UTF-8 (found from bytes that may mislead), or in
+// one the user chose: the same file read again in another.
+const listeRelire = champ("listeRelire");
+const listeCodage = champ("listeCodage");
+const btRelire = champ("btRelire");
 
 // The worker's script, named by a version of its contents (assemble.mjs writes it).
 const kScript = "@LISTE@";
@@ -44,9 +49,11 @@ function nomDeSortie(nom) {
     return (base === "" ? "liste" : base) + "-lectures.csv";
 }
 
-let travail = null;       // the worker of the list being read, or the page itself ({page : true})
-let adresseSortie = null; // the object URL of the last result, let go when another one comes
-let enAvance = null;      // a worker started before the file was chosen (liste-travail.js)
+let travail = null;        // the worker of the list being read, or the page itself ({page : true})
+let adresseSortie = null;  // the object URL of the last result, let go when another one comes
+let enAvance = null;       // a worker started before the file was chosen (liste-travail.js)
+let dernierFichier = null; // the file of the last list, which "Relire" reads again
+let relireOffert = false;  // whether the last result offers to read it in another encoding
 
 // Starts the worker ahead, while the user picks the file.
 function preparer() {
@@ -67,6 +74,7 @@ function montrer(etat) {
     listeTravail.hidden = etat !== "travail";
     listeResultat.hidden = etat !== "fin" && etat !== "erreur";
     listeTelecharger.hidden = etat !== "fin";
+    listeRelire.hidden = etat !== "fin" || !relireOffert;
     listeResultat.classList.toggle("erreur", etat === "erreur");
     btListe.disabled = etat === "travail" || VelmarinCore.lecture === null;
     if (deplacer)
@@ -119,7 +127,8 @@ function recevoir(nom, reponse) {
                         "illisible) : choisissez-le de nouveau.");
         return;
     }
-    const {sommaire, sortie, premiereErreur} = reponse.fin;
+    const {sommaire, sortie, premiereErreur, codages} = reponse.fin;
+    const choisi = travail.encodage !== undefined;
     finir();
     const malFormees = sommaire.malFormees + sommaire.sansMemoire;
     let phrase = compte(sommaire.lectures, "lecture", "lectures");
@@ -131,9 +140,15 @@ function recevoir(nom, reponse) {
                   (premiereErreur ? " : " + avecGuillemetsTenus(premiereErreur) : "") + ")";
     }
     phrase += ".";
-    // An encoding found from the bytes may be wrong: it is named wherever it is not UTF-8.
-    if (sommaire.codage && sommaire.codage !== "UTF-8")
+    // An encoding found from the bytes may be wrong: it is named wherever it is not UTF-8, or
+    // where the user chose it, and another may be chosen.
+    relireOffert = Boolean(sommaire.codage) && (sommaire.codage !== "UTF-8" || choisi);
+    if (relireOffert) {
         phrase += ` Fichier lu en ${sommaire.codage}.`;
+        if (listeCodage.options.length === 0)
+            listeCodage.append(...codages.map((codage) => new Option(codage)));
+        listeCodage.value = sommaire.codage;
+    }
     if (adresseSortie !== null)
         URL.revokeObjectURL(adresseSortie);
     adresseSortie = URL.createObjectURL(sortie);
@@ -149,7 +164,7 @@ function recevoir(nom, reponse) {
 // Starts the worker, or, where none can start (a page opened from a file), loads the same script
 // into the page and does the work there: the reads still wait for the file between chunks, so the
 // page stays usable.
-function demarrer(fichier) {
+function demarrer(fichier, encodage) {
     const nom = fichier.name;
     const repondre = (reponse) => {
         if (travail !== null && travail.nom === nom)
@@ -160,20 +175,21 @@ function demarrer(fichier) {
             const worker = enAvance ?? new Worker(kScript);
             enAvance = null;
             worker.nom = nom;
+            worker.encodage = encodage;
             worker.onmessage = (message) => repondre(message.data);
             worker.onerror = (event) => {
                 event.preventDefault();
                 repondre({erreur : "module", detail : event.message || "erreur du worker"});
             };
             travail = worker;
-            worker.postMessage({fichier});
+            worker.postMessage({fichier, encodage});
             return;
         } catch {
             // No worker allowed here: the page does the work itself, below.
         }
     }
-    travail = {nom};
-    const lancer = () => self.VelmarinListe.traiter(fichier, repondre);
+    travail = {nom, encodage};
+    const lancer = () => self.VelmarinListe.traiter(fichier, repondre, encodage);
     if (self.VelmarinListe) {
         lancer();
         return;
@@ -185,7 +201,9 @@ function demarrer(fichier) {
     document.head.append(script);
 }
 
-function lire(fichiers) {
+// Reads the one file given, in the encoding named (one of the module's), or in the one its bytes
+// show.
+function lire(fichiers, encodage) {
     if (travail !== null)
         return;
     // A list is read by the same core in WebAssembly: where it cannot run, a dropped file gets the
@@ -201,13 +219,17 @@ function lire(fichiers) {
         return;
     }
     const fichier = fichiers[0];
+    dernierFichier = fichier;
+    relireOffert = false;
     listeProgres.value = 0;
     listeEtat.textContent = avancement(0, 0);
     listeProgres.setAttribute("aria-valuetext", listeEtat.textContent);
     derniereAnnonce = {quand : performance.now(), pourcent : 0};
     montrer("travail");
-    annoncer(`Lecture de la liste ${guillemets(fichier.name)}…`, {lueSeulement : true});
-    demarrer(fichier);
+    annoncer(`Lecture de la liste ${guillemets(fichier.name)}` +
+                 (encodage === undefined ? "…" : ` en ${encodage}…`),
+             {lueSeulement : true});
+    demarrer(fichier, encodage);
     btAnnuler.focus();
 }
 
@@ -229,6 +251,8 @@ fichierListe.addEventListener("change", () => {
     fichierListe.value = ""; // the same file chosen again is read again
     lire(fichiers);
 });
+
+btRelire.addEventListener("click", () => lire([ dernierFichier ], listeCodage.value));
 
 btAnnuler.addEventListener("click", () => {
     finir();

@@ -83,9 +83,10 @@ const resultBytes = async (b = browser) => Buffer.from(await b.executeAsync(`
   const done = arguments[arguments.length - 1];
   window.sortieListe.arrayBuffer().then((x) => done(Array.from(new Uint8Array(x))));`));
 
-// What the companion writes for the same file.
-function companion(file) {
-    const run = spawnSync(cliPath, [ "--batch", file, "--format", "csv" ], {maxBuffer : 1 << 30});
+// What the companion writes for the same file, with the options given.
+function companion(file, ...options) {
+    const run = spawnSync(cliPath, [ "--batch", file, "--format", "csv", ...options ],
+                          {maxBuffer : 1 << 30});
     return run.stdout;
 }
 
@@ -126,6 +127,48 @@ describe("a list read on the device", () => {
                      assert.match(done.phrase, / Fichier lu en MacRoman\.$/, name);
                  assert.equal(done.focus, "listeTelecharger", `${name}: the focus on the link`);
              }
+         });
+
+    test("a list read in an encoding found from its bytes is read again in the one chosen",
+         {skip : !cliAvailable() && "no velmarin-cli to compare with"}, async () => {
+             await open();
+             const file = join(lists, "tableur", "accents-iso-8859-15.csv");
+             await browser.upload("#fichierListe", file);
+             const first = await settled();
+             assert.match(first.phrase, / Fichier lu en ISO-8859-15\.$/);
+             const control = () => browser.execute(`
+               const codage = document.getElementById("listeCodage");
+               return { shown: !document.getElementById("listeRelire").hidden,
+                        label: codage.labels[0].textContent, value: codage.value,
+                        names: [...codage.options].map((option) => option.value) };`);
+             assert.deepEqual(await control(), {
+                 shown : true,
+                 label : "Lire en\u00A0:",
+                 value : "ISO-8859-15",
+                 names :
+                     [ "UTF-8", "UTF-16LE", "UTF-16BE", "Windows-1252", "ISO-8859-15", "MacRoman" ]
+             });
+             await browser.execute(`
+               window.dits = [];
+               const annonce = document.getElementById("annonce");
+               new MutationObserver(() => dits.push(annonce.textContent))
+                 .observe(annonce, {childList: true, characterData: true, subtree: true});
+               document.getElementById("listeCodage").value = "Windows-1252";`);
+             await browser.click("#btRelire");
+             const again = await settled();
+             assert.match(again.phrase, / Fichier lu en Windows-1252\.$/);
+             assert.ok((await resultBytes()).equals(companion(file, "--encoding", "windows-1252")),
+                       "the companion's bytes in Windows-1252");
+             assert.ok(!(await resultBytes()).equals(companion(file)), "not the first result");
+             assert.equal(again.focus, "listeTelecharger");
+             const said = (await browser.execute("return dits")).filter(Boolean);
+             assert.equal(said.filter((texte) => texte === again.phrase).length, 1,
+                          "the new sentence is said once");
+             assert.equal((await control()).value, "Windows-1252");
+             // A list whose bytes are UTF-8 offers nothing.
+             await browser.upload("#fichierListe", join(lists, "virgules.csv"));
+             await settled();
+             assert.equal((await control()).shown, false);
          });
 
     test("the summary counts the readings and names the first bad line", async () => {
@@ -256,7 +299,8 @@ describe("heard through a screen reader", () => {
 });
 
 describe("readable, accessible, offline", () => {
-    test("360 pixels wide: the button, the progress and the result fit, as touch targets",
+    test("360 pixels wide: the button, the progress, the result and the encodings fit, as " +
+             "touch targets",
          async () => {
              await browser.openAtSize(`${server.origin}/index.html`, 360, 640);
              try {
@@ -275,6 +319,18 @@ describe("readable, accessible, offline", () => {
                          assert.ok(height >= 44, `${id} is a touch target (${height} px)`);
                  }
                  await browser.click("#btAnnuler");
+                 // The control that reads the list again in another encoding, at the same width.
+                 await browser.upload("#fichierListe",
+                                      join(lists, "tableur", "accents-iso-8859-15.csv"));
+                 await settled();
+                 const relire = await browser.execute(`
+              const box = (id) => document.getElementById(id).getBoundingClientRect();
+              return { scroll: document.documentElement.scrollWidth,
+                       boxes: ["listeCodage", "btRelire"]
+                         .map((id) => [id, box(id).left >= 0 && box(id).right <= innerWidth, box(id).height]) };`);
+                 assert.ok(relire.scroll <= 360, `no sideways scrolling (${relire.scroll} px)`);
+                 for (const [id, inside, height] of relire.boxes)
+                     assert.ok(inside && height >= 44, `${id} within the screen, a touch target`);
              } finally {
                  await browser.viewport(500, 720);
              }
@@ -295,7 +351,8 @@ describe("readable, accessible, offline", () => {
          });
 
     for (const scheme of ["light", "dark"]) {
-        test(`axe-core: no violation, ${scheme} preference, idle, working, done, error`,
+        test(`axe-core: no violation, ${scheme} preference, idle, working, done, error, ` +
+                 "another encoding offered",
              () => schemes.run(scheme, async (b) => {
                  await open(b);
                  assert.deepEqual(await audit(b), [], "idle");
@@ -306,6 +363,9 @@ describe("readable, accessible, offline", () => {
                  await b.upload("#fichierListe", join(lists, "retours.csv"));
                  await settled(b);
                  assert.deepEqual(await audit(b), [], "done");
+                 await b.upload("#fichierListe", join(lists, "tableur", "accents-iso-8859-15.csv"));
+                 await settled(b);
+                 assert.deepEqual(await audit(b), [], "done, another encoding offered");
                  writeFileSync(join(work, "vide.csv"), "");
                  await b.upload("#fichierListe", join(work, "vide.csv"));
                  await settled(b);
