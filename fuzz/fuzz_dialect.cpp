@@ -149,10 +149,10 @@ void RoundTrip(std::string_view input) {
             Fail("every cell reads back");
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const std::string& cell = cells[i];
-            const bool formula = !cell.empty() && std::string_view("=+-@\t\r").find(cell[0]) !=
-                                                      std::string_view::npos;
+            // Which cells the guard takes is the guard's own table of cases (FormatTest); here,
+            // that a guarded cell comes back with its apostrophe and every other one as it was.
             std::string expected = cell;
-            if (formula)
+            if (UUtil::StartsAsFormula(cell))
                 expected.insert(0, 1, '\'');
             if (row.cells[i] != expected)
                 Fail("a cell reads back as written");
