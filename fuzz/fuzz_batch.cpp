@@ -407,6 +407,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     std::string unquoted(input);
     std::replace(unquoted.begin(), unquoted.end(), '"', '\'');
+    // A workbook's first bytes (a ZIP or an OLE2 file) stop the batch before any line: it is
+    // refused whole, which the model of lines below does not know.
+    if (const TRun run = Run(unquoted, VelmarinCli::TBatchFormat::JsonLines);
+        !run.result.workbook.empty()) {
+        if (!unquoted.starts_with("PK\x03\x04") &&
+            !unquoted.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+            Fail("a text taken for a workbook", 0);
+        if (!run.out.empty() || run.result.lines != 0)
+            Fail("a workbook read as lines", 0);
+        return 0;
+    }
     const TExpected expected = ExpectedRecords(unquoted);
     CheckJson(Run(unquoted, VelmarinCli::TBatchFormat::JsonLines), expected);
     CheckTsv(Run(unquoted, VelmarinCli::TBatchFormat::Tsv), expected);
