@@ -186,16 +186,18 @@ describe("the installed app", () => {
                 // since.
                 deploy(site, 2);
                 assert.equal(await visit(server.origin), "1");
-                await browser.execute(`
-          document.getElementById("edtPrenom").value = "Jean";
-          document.getElementById("edtNom").value = "Dupont";
-          document.getElementById("btChercher").click();
-          document.getElementById("edtNom").value = "Martin";`);
                 assert.equal(await news(), kNews);
                 assert.equal(
                     await browser.execute('return document.getElementById("annonce").textContent'),
                     "Nouvelle version installée : rechargez la page pour l’afficher.",
                     "said once to screen readers");
+                // A reading made once the line shows (a press before it would be said over it in
+                // the same live region, in whichever order the engine happened to find the update).
+                await browser.execute(`
+          document.getElementById("edtPrenom").value = "Jean";
+          document.getElementById("edtNom").value = "Dupont";
+          document.getElementById("btChercher").click();
+          document.getElementById("edtNom").value = "Martin";`);
                 await browser.click("#btRecharger");
                 await reloaded();
                 assert.deepEqual(await browser.execute(`return [
