@@ -20,7 +20,9 @@ bool AcceptsClients(const QString& display) {
 } // namespace
 
 QString StartVirtualDisplay(QProcess& server, QSize screen, QString& why) {
-    server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+    // -noreset: an X server resets when its last client leaves, and a client that comes during
+    // the reset is turned away; xdpyinfo's probe below would otherwise be that last client.
+    server.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
                           QString("%1x%2x24").arg(screen.width()).arg(screen.height())});
     // Xvfb writes the number of the display it found free, then a line break.
     QByteArray number;

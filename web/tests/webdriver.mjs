@@ -101,9 +101,10 @@ export async function startXvfb() {
 
 function startedXvfb() {
     return new Promise((resolve, reject) => {
-        const xvfb =
-            spawn("Xvfb", [ "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" ],
-                  {stdio : [ "ignore", "ignore", "ignore", "pipe" ]});
+        const xvfb = spawn(
+            "Xvfb",
+            [ "-displayfd", "3", "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" ],
+            {stdio : [ "ignore", "ignore", "ignore", "pipe" ]});
         let number = "";
         xvfb.once("error", reject);
         xvfb.once("exit", (code) => reject(new Error(`Xvfb ended (${code}) before it was ready`)));
