@@ -4,7 +4,15 @@
 // share sheet or the clipboard, or shows it to be copied by hand. The printout's names are those
 // of the reading shown too.
 import {lectureMontree, suivre} from "./etat.js";
-import {annoncer, calculer, champ, edtNom, edtPrenom, nombre} from "./velmarin.js";
+import {
+    annoncer,
+    calculer,
+    champ,
+    edtNom,
+    edtPrenom,
+    nombre,
+    paragraphesDuVolet
+} from "./velmarin.js";
 
 const btPartager = champ("btPartager");
 const partageManuel = champ("partageManuel");
@@ -14,16 +22,9 @@ const partageTexte = champ("partageTexte");
 const kVolets = [ [ "Label3", "dieu" ], [ "Label4", "guide" ], [ "Label6", "voix" ] ];
 
 // A pane's lines as the user reads them, without the empty line between an angel's name and its
-// phrase: its paragraphs, or the apology.
-function lignesDuVolet(contenu) {
-    const texte =
-        contenu.genre !== "riche"
-            ? contenu.texte
-            : contenu.paragraphes
-                  .map((paragraphe) => paragraphe.segments.map((segment) => segment.texte).join(""))
-                  .join("\n");
-    return texte.split("\n").filter((ligne) => ligne !== "");
-}
+// phrase.
+const lignesDuVolet = (contenu) =>
+    paragraphesDuVolet(contenu).join("\n").split("\n").filter((ligne) => ligne !== "");
 
 // The address after a press: a link whose names are no longer those of the reading shown would
 // bring the old reading back on a reload, and clicking that same link again would change nothing

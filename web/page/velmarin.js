@@ -60,13 +60,14 @@ export function annoncer(texte, {lueSeulement = false} = {}) {
     annonce.replaceChildren(span);
 }
 
+// A pane's paragraphs as text: the angel's, or the apology as its one paragraph.
+export const paragraphesDuVolet = (contenu) =>
+    contenu.genre !== "riche"
+        ? [ contenu.texte ]
+        : contenu.paragraphes.map((p) => p.segments.map((segment) => segment.texte).join(""));
+
 // What a pane says in one line: the angel's name (its first paragraph) or the apology.
-const premiereLigneDuVolet = (contenu) =>
-    (contenu.genre !== "riche" ? contenu.texte
-     : contenu.paragraphes.length === 0
-         ? ""
-         : contenu.paragraphes[0].segments.map((segment) => segment.texte).join(""))
-        .trim();
+const premiereLigneDuVolet = (contenu) => (paragraphesDuVolet(contenu)[0] ?? "").trim();
 
 // The reading in one sentence for screen readers: each field's caption and what it shows.
 function phraseDeLecture(feuille) {
