@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// "Détail du calcul" (web/tools/assemble.mjs puts this after the sharing, in the same function as
-// the page's behaviour, velmarin.js, whose fields it uses): how the
-// reading shown comes about, in the words of velmarin-cli --explain, from the core's own steps
-// (the binding's velmarin_detail). Built only when it is opened, and again at each press while it
-// is open; a press of a closed one only forgets the old detail.
+// "Détail du calcul": how the reading shown (etat.js) comes about, in the words of velmarin-cli
+// --explain, from the core's own steps (the binding's velmarin_detail). Built only when it is
+// opened, and again at each reading shown while it is open; a reading shown while it is closed only
+// forgets the old detail.
+import {suivre} from "./etat.js";
+import {champ, nombre} from "./velmarin.js";
+
 const detail = champ("detail");
 const corps = champ("detailCorps");
 
@@ -11,7 +13,7 @@ const corps = champ("detailCorps");
 // characters gives a few hundred rows, and the counts say how many more there are.
 const kLimite = 200;
 
-// The names of the reading shown, taken at the press.
+// The names of the reading shown.
 let noms = null;
 let construit = false;
 
@@ -179,12 +181,10 @@ detail.addEventListener("toggle", () => {
         construire();
 });
 
-// Runs after the press's own handler: the detail follows the reading shown. An open one is built
-// again after the press's results are painted, so that the press never waits for it.
-btChercher.addEventListener("click", () => {
-    if (VelmarinCore.lecture === null)
-        return;
-    noms = {prenom : edtPrenom.value, nom : edtNom.value};
+// The detail follows the reading shown, a press's or a link's. An open one is built again after
+// the reading's fields are painted, so that the press never waits for it.
+suivre((lecture) => {
+    noms = {prenom : lecture.prenom, nom : lecture.nom};
     detail.hidden = false;
     construit = false;
     if (!detail.open) {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A whole list (web/tools/assemble.mjs puts this after the detail, in the same function as the
-// page's behaviour, velmarin.js, whose champ, annoncer and nombre it uses): "Lire
-// une liste…" or a file dropped on the page reads a spreadsheet's export on the device, in a
-// worker, and offers the list back with the readings as a CSV file, the one the companion's
-// velmarin-cli --batch --format csv writes. Nothing leaves the device.
+// A whole list: "Lire une liste…" or a file dropped on the page reads a spreadsheet's export on the
+// device, in a worker, and offers the list back with the readings as a CSV file, the one the
+// companion's velmarin-cli --batch --format csv writes. Nothing leaves the device.
+import {annoncer, champ, direSansWasm, nombre, sansWasm} from "./velmarin.js";
+
 const btListe = champ("btListe");
 const fichierListe = champ("fichierListe");
 const listeTravail = champ("listeTravail");

@@ -1,29 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Sharing a reading (web/tools/assemble.mjs puts this after the page's behaviour, velmarin.js, in
-// the same function: it uses its fields and its live region's annoncer). A link
-// "index.html#prenom=…&nom=…" shows its reading when the page opens or the fragment changes, and
-// "Partager" sends the reading of the last press through the system's share sheet or the
-// clipboard, or shows it to be copied by hand.
+// Sharing a reading: a link "index.html#prenom=…&nom=…" shows its reading when the page opens or
+// the fragment changes, and "Partager" sends the reading shown (etat.js) through the system's
+// share sheet or the clipboard, or shows it to be copied by hand. The printout's names are those
+// of the reading shown too.
+import {lectureMontree, suivre} from "./etat.js";
+import {
+    annoncer,
+    calculer,
+    champ,
+    edtNom,
+    edtPrenom,
+    nombre,
+    paragraphesDuVolet
+} from "./velmarin.js";
+
 const btPartager = champ("btPartager");
 const partageManuel = champ("partageManuel");
 const partageTexte = champ("partageTexte");
 
-// What "Partager" sends: the names and the five fields as the last press left them, read when it
-// happened, since the user may type into the boxes afterwards.
-let derniere = null;
-
 // The three panes under their headings, in the order the page shows them.
-const kVolets = [ [ "Label3", "redtDieu" ], [ "Label4", "redtGuide" ], [ "Label6", "redtVoix" ] ];
+const kVolets = [ [ "Label3", "dieu" ], [ "Label4", "guide" ], [ "Label6", "voix" ] ];
 
 // A pane's lines as the user reads them, without the empty line between an angel's name and its
 // phrase.
-function lignesDuVolet(volet) {
-    return [...volet.childNodes ]
-        .map((noeud) => noeud.textContent)
-        .join("\n")
-        .split("\n")
-        .filter((ligne) => ligne !== "");
-}
+const lignesDuVolet = (contenu) =>
+    paragraphesDuVolet(contenu).join("\n").split("\n").filter((ligne) => ligne !== "");
 
 // The address after a press: a link whose names are no longer those of the reading shown would
 // bring the old reading back on a reload, and clicking that same link again would change nothing
@@ -47,27 +48,15 @@ function titreDeLecture(prenom, nom) {
     return noms === "" ? kTitre : `${noms} — ${kTitre}`;
 }
 
-// Runs after the press's own handler, which was registered first, so the fields are filled.
-btChercher.addEventListener("click", () => {
-    if (VelmarinCore.lecture === null)
-        return;
-    oublierUnAutreLien(edtPrenom.value, edtNom.value);
-    // The printed names are those of the reading shown, whatever the boxes hold afterwards.
-    champ("impPrenom").textContent = edtPrenom.value;
-    champ("impNom").textContent = edtNom.value;
-    derniere = {
-        prenom : edtPrenom.value,
-        nom : edtNom.value,
-        volets : kVolets.map(
-            ([ legende, volet ]) =>
-                ({titre : champ(legende).textContent, lignes : lignesDuVolet(champ(volet))})),
-        velmarin : champ("edtVelmarin").value,
-        essence : champ("edtEssence").value,
-    };
-    document.title = titreDeLecture(derniere.prenom, derniere.nom);
+// Each reading shown: its names in the address, the title and the printout, whatever the boxes
+// hold afterwards, and a new share to offer. The live region's line about the last share goes
+// with the reading it described: the reading's own announcement takes its place.
+suivre((lecture) => {
+    oublierUnAutreLien(lecture.prenom, lecture.nom);
+    champ("impPrenom").textContent = lecture.prenom;
+    champ("impNom").textContent = lecture.nom;
+    document.title = titreDeLecture(lecture.prenom, lecture.nom);
     btPartager.disabled = false;
-    if (annonce.textContent === dernierMessage)
-        annonce.textContent = "";
     partageManuel.hidden = true;
 });
 
@@ -84,7 +73,7 @@ const lienTropLong = () => location.hash.length - 1 > kLienLePlusLong;
 // nothing.
 function ouvrirLien() {
     if (lienTropLong()) {
-        annoncerPartage(
+        annoncer(
             `Ce lien n’a pas été ouvert : il compte ${nombre(location.hash.length - 1)} ` +
             `caractères après «\u00A0#\u00A0», plus que les ${nombre(kLienLePlusLong)} ` +
             "qu’un lien de lecture peut avoir. Il a sans doute été abîmé en route : demandez-le " +
@@ -96,28 +85,19 @@ function ouvrirLien() {
         return false;
     edtPrenom.value = noms.prenom;
     edtNom.value = noms.nom;
-    btChercher.click();
+    calculer();
     return true;
 }
 
-// The live region's line about the last share. The region may carry other messages of the page:
-// only this one is cleared by the next reading, which it no longer describes.
-let dernierMessage = null;
-
-function annoncerPartage(message) {
-    annoncer(message);
-    dernierMessage = message;
-}
-
 // The plain text of a reading, for the clipboard and the share sheet: the names, the three panes
-// under their// headings, the sum, the essence, then the link (the share sheet carries the link
+// under their headings, the sum, the essence, then the link (the share sheet carries the link
 // apart: none).
 function texteDeLecture(lecture, adresse) {
     const lignes = [ kTitre, "", "Prénom : " + lecture.prenom, "Nom : " + lecture.nom ];
-    for (const volet of lecture.volets)
-        lignes.push("", volet.titre, ...volet.lignes);
+    for (const [legende, volet] of kVolets)
+        lignes.push("", champ(legende).textContent, ...lignesDuVolet(lecture.volets[volet]));
     lignes.push("", champ("Label5").textContent + " : " + lecture.velmarin,
-                champ("Label7").textContent + " : " + lecture.essence);
+                champ("Label7").textContent + " : " + lecture.textes.essence);
     if (adresse)
         lignes.push("", adresse);
     return lignes.join("\n") + "\n";
@@ -153,16 +133,17 @@ function raisonDuRefus(erreur) {
 let enCours = false;
 
 async function partager() {
-    if (derniere === null || enCours)
+    const lecture = lectureMontree();
+    if (lecture === null || enCours)
         return;
     enCours = true;
     try {
-        const adresse = VelmarinCore.lien(derniere.prenom, derniere.nom, location.href);
+        const adresse = VelmarinCore.lien(lecture.prenom, lecture.nom, location.href);
         // The whole reading, as the clipboard gets it; the link goes as the share's address,
         // which the receiving app shows as a link.
         const donnees = {
-            title : titreDeLecture(derniere.prenom, derniere.nom),
-            text : texteDeLecture(derniere, null),
+            title : titreDeLecture(lecture.prenom, lecture.nom),
+            text : texteDeLecture(lecture, null),
             url : adresse,
         };
         // The system's share sheet where there is one and it takes this address (not a file://
@@ -177,7 +158,7 @@ async function partager() {
                     return;
             }
         }
-        const texte = texteDeLecture(derniere, adresse);
+        const texte = texteDeLecture(lecture, adresse);
         // Without a secure context (a plain http:// address other than localhost) there is no
         // clipboard at all.
         if (!navigator.clipboard || typeof navigator.clipboard.writeText !== "function") {
@@ -187,7 +168,7 @@ async function partager() {
         try {
             await navigator.clipboard.writeText(texte);
             partageManuel.hidden = true;
-            annoncerPartage("Lecture copiée dans le presse-papiers.");
+            annoncer("Lecture copiée dans le presse-papiers.");
         } catch (erreur) {
             montrerACopier(texte, raisonDuRefus(erreur));
         }
@@ -204,11 +185,12 @@ addEventListener("hashchange", ouvrirLien);
 // (never in the address: a reload is not a link).
 const kReprise = "velmarin-reprise";
 champ("btRecharger").addEventListener("click", () => {
+    const lue = lectureMontree();
     try {
         sessionStorage.setItem(kReprise, JSON.stringify({
             prenom : edtPrenom.value,
             nom : edtNom.value,
-            lue : derniere && { prenom: derniere.prenom, nom: derniere.nom }
+            lue : lue && { prenom: lue.prenom, nom: lue.nom }
         }));
     } catch {
         // No storage for this page (a browser's setting): the reload still brings the new version.
@@ -232,7 +214,7 @@ function reprendre() {
     if (reprise.lue) {
         edtPrenom.value = texte(reprise.lue.prenom);
         edtNom.value = texte(reprise.lue.nom);
-        btChercher.click();
+        calculer();
     }
     edtPrenom.value = texte(reprise.prenom);
     edtNom.value = texte(reprise.nom);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page's behaviour (web/tools/assemble.mjs puts the core before it, and the page's other parts
-// after it in the same function, where they use its names): the press of "Calculer" fills the five
-// result fields from the core's sheet, in the order the window fills them.
-const champ = (id) => document.getElementById(id);
-const edtPrenom = champ("edtPrenom");
-const edtNom = champ("edtNom");
+// The page's behaviour: the press of "Calculer" shows the core's reading of the names (etat.js),
+// which fills the five result fields, in the order the window fills them, and the live region.
+// The core is VelmarinCore, the script web/tools/assemble.mjs puts before the page's modules.
+import {montrer, suivre} from "./etat.js";
+
+export const champ = (id) => document.getElementById(id);
+export const edtPrenom = champ("edtPrenom");
+export const edtNom = champ("edtNom");
 const btChercher = champ("btChercher");
 const redtDieu = champ("redtDieu");
 const redtGuide = champ("redtGuide");
@@ -39,7 +41,7 @@ function remplirVolet(volet, contenu) {
 }
 
 // "9 999 800", the groups of digits apart by a no-break space, as French writes large counts.
-const nombre = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, "\u00A0");
+export const nombre = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, "\u00A0");
 
 const annonce = champ("annonce");
 const telephone = matchMedia("(pointer: coarse)");
@@ -47,7 +49,7 @@ const mouvementReduit = matchMedia("(prefers-reduced-motion: reduce)");
 
 // One line in the live region: screen readers say it once, politely. A reading is only spoken
 // (the panes already show it); other news is shown too.
-function annoncer(texte, {lueSeulement = false} = {}) {
+export function annoncer(texte, {lueSeulement = false} = {}) {
     if (!lueSeulement) {
         annonce.textContent = texte;
         return;
@@ -58,19 +60,24 @@ function annoncer(texte, {lueSeulement = false} = {}) {
     annonce.replaceChildren(span);
 }
 
+// A pane's paragraphs as text: the angel's, or the apology as its one paragraph.
+export const paragraphesDuVolet = (contenu) =>
+    contenu.genre !== "riche"
+        ? [ contenu.texte ]
+        : contenu.paragraphes.map((p) => p.segments.map((segment) => segment.texte).join(""));
+
 // What a pane says in one line: the angel's name (its first paragraph) or the apology.
-const premiereLigneDuVolet = (volet) =>
-    volet.textContent === "" ? "" : (volet.firstElementChild || volet).textContent.trim();
+const premiereLigneDuVolet = (contenu) => (paragraphesDuVolet(contenu)[0] ?? "").trim();
 
 // The reading in one sentence for screen readers: each field's caption and what it shows.
-function phraseDeLecture() {
+function phraseDeLecture(feuille) {
     const partie = (legende, valeur) =>
         `${champ(legende).textContent} : ${valeur}${/[.!?…]$/.test(valeur) ? "" : "."}`;
     return [
-        partie("Label3", premiereLigneDuVolet(redtDieu)),
-        partie("Label4", premiereLigneDuVolet(redtGuide)),
-        partie("Label6", premiereLigneDuVolet(redtVoix)), partie("Label5", edtVelmarin.value),
-        partie("Label7", edtEssence.value)
+        partie("Label3", premiereLigneDuVolet(feuille.volets.dieu)),
+        partie("Label4", premiereLigneDuVolet(feuille.volets.guide)),
+        partie("Label6", premiereLigneDuVolet(feuille.volets.voix)),
+        partie("Label5", String(feuille.velmarin)), partie("Label7", feuille.textes.essence)
     ].join(" ");
 }
 
@@ -150,8 +157,8 @@ function montrerResultats() {
 
 // Where the core cannot run (a browser without WebAssembly, as some hardened modes are), the page
 // says so instead of a reading; the boxes still take a link's names.
-const sansWasm = champ("sansWasm");
-function direSansWasm() {
+export const sansWasm = champ("sansWasm");
+export function direSansWasm() {
     const absent = typeof WebAssembly !== "object";
     sansWasm.textContent =
         (absent ? "La lecture a besoin de WebAssembly, que ce navigateur ne permet pas ici "
@@ -163,24 +170,23 @@ function direSansWasm() {
     sansWasm.hidden = false;
 }
 
-// btChercherClick: every press computes everything afresh from the names as the boxes hold them.
-function btChercherClick() {
+// Every press computes everything afresh from the names as the boxes hold them, and shows that
+// reading. A link opens the same way (partage.js).
+export function calculer() {
     if (VelmarinCore.lecture === null) {
         // Said again at each press, for screen readers that heard it when the page opened.
         sansWasm.textContent = "";
         requestAnimationFrame(direSansWasm);
         return;
     }
-    afficherLecture(edtPrenom.value, edtNom.value);
-    replier();
+    montrer(VelmarinCore.lecture(edtPrenom.value, edtNom.value));
     montrerResultats();
 }
 
-// The reading of two names into the five fields, in the order the window fills them, each pane
-// cleared before it is written so that none ever keeps a previous result; then announced.
-function afficherLecture(prenom, nom) {
+// The reading shown into the five fields, in the order the window fills them, each pane cleared
+// before it is written so that none ever keeps a previous result; then announced.
+suivre((feuille) => {
     redtDieu.replaceChildren();
-    const feuille = VelmarinCore.lecture(prenom, nom);
     remplirVolet(redtDieu, feuille.volets.dieu);
     redtGuide.replaceChildren();
     remplirVolet(redtGuide, feuille.volets.guide);
@@ -189,10 +195,11 @@ function afficherLecture(prenom, nom) {
     edtVelmarin.value = String(feuille.velmarin);
     edtEssence.value = feuille.textes.essence;
     recopierEssence();
-    annoncer(phraseDeLecture(), {lueSeulement : true});
-}
+    replier();
+    annoncer(phraseDeLecture(feuille), {lueSeulement : true});
+});
 
-btChercher.addEventListener("click", btChercherClick);
+btChercher.addEventListener("click", calculer);
 
 // Enter in a name box starts nothing. On a touch keyboard it moves on as its key says ("next"
 // in Prénom, "done" in Nom, which puts the keyboard away so that the button shows).
@@ -247,6 +254,3 @@ if ("serviceWorker" in navigator && window.isSecureContext && location.protocol 
         }
     });
 }
-
-document.documentElement.dataset.pret = "oui";
-performance.mark("velmarin-pret");

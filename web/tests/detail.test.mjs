@@ -144,6 +144,36 @@ describe("the disclosure", () => {
         await setOpen(true);
         assert.match((await shown()).lines, /^Prénom « Gaël »\n/);
     });
+
+    // A link is a reading shown like a press's: the disclosure offers its detail whether the link
+    // opened the page or came while it was open with the detail open.
+    test("a link shows it as a press does, when it opens the page and in the same tab",
+         async () => {
+             const links = [ [ "Anne-Marie", "D'Estaing" ], [ "Gaël", "Le Goff" ] ];
+             const pressed = [];
+             await open();
+             await setOpen(true);
+             for (const [prenom, nom] of links) {
+                 await read(prenom, nom);
+                 pressed.push((await shown()).lines);
+             }
+             const link = ([ prenom, nom ]) => "#" + new URLSearchParams({prenom, nom});
+             await browser.navigate("about:blank");
+             await browser.navigate(pageUrl + link(links[0]));
+             assert.ok(
+                 await browser.execute('return document.documentElement.dataset.pret === "oui"'));
+             let state = await shown();
+             assert.deepEqual([ state.hidden, state.open, state.sections ], [ false, false, 0 ]);
+             await browser.click("#detail > summary");
+             assert.equal((await shown()).lines, pressed[0]);
+
+             await browser.execute("location.hash = arguments[0];", link(links[1]));
+             await waitFor("the second link's names in the boxes",
+                           () => browser.execute('return edtPrenom.value === "Gaël";'));
+             state = await shown();
+             assert.equal(state.open, true);
+             assert.equal(state.lines, pressed[1]);
+         });
 });
 
 // The page's words and numbers are the companion's: every reading of the table, and names with

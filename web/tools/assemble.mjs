@@ -4,12 +4,13 @@
 //
 // node assemble.mjs --wasm velmarin.wasm --liste velmarin-liste.wasm --source web --out build-web
 //                   --version 1.0.0 [--npm npm]
-// Debian's acorn (node-acorn), whose tokenizer tells a script's code from its template literals.
-import {tokenizer, tokTypes} from "/usr/share/nodejs/acorn/dist/acorn.mjs";
+// Debian's acorn (node-acorn): its parser finds the page's imports and exports, its tokenizer tells
+// a script's code from its template literals.
+import {parse, tokenizer, tokTypes} from "/usr/share/nodejs/acorn/dist/acorn.mjs";
 import {execFileSync} from "node:child_process";
 import {createHash} from "node:crypto";
 import {copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
-import {join} from "node:path";
+import {dirname, join} from "node:path";
 
 const options = {};
 for (let i = 2; i < process.argv.length; i += 2)
@@ -84,6 +85,81 @@ writeFileSync(
         withoutComments(join("page", "liste-travail.js")) + "\n})();\n");
 const versionOf = (file) =>
     createHash("sha256").update(readFileSync(join(page, file))).digest("hex").slice(0, 12);
+
+// The page's modules (page/page.js and what it imports) joined into one classic script, which also
+// runs from file://, where browsers load no module: each module in a function of its own, after
+// the modules it imports, as the browser would run them. A module's imports are the exports of
+// those it imports, read once when it starts, so a module exports functions and constants and
+// keeps its changing state behind them (etat.js). Only the forms the page uses are taken: named
+// imports and exports, no cycle.
+function joinModules(entry, edit) {
+    const modules = new Map(); // file -> {name, exports: [[local, exported]]}, null while visited
+    const parts = [];
+    const visit = (file, chain) => {
+        if (modules.get(file) === null)
+            throw new Error(`assemble: the page's modules import one another: ${
+                    [...chain, file].join(" -> ")}`);
+        if (modules.has(file))
+            return modules.get(file);
+        modules.set(file, null);
+        const text = edit(file, withoutComments(join("page", file)));
+        const where = (node) => `assemble: page/${file}, at ${node.start}`;
+        const imports = [];
+        const exports = [];
+        const cuts = []; // [start, end] of the text the module's keywords took
+        for (const node of parse(text, {ecmaVersion : "latest", sourceType : "module"}).body) {
+            if (node.type === "ImportDeclaration") {
+                const from = visit(join(dirname(file), node.source.value), [...chain, file ]);
+                const names = node.specifiers.map((specifier) => {
+                    const name = specifier.imported?.name;
+                    if (specifier.type !== "ImportSpecifier" ||
+                        !from.exports.some(([, exported ]) => exported === name))
+                        throw new Error(`${where(specifier)}: ${node.source.value} exports no ${
+                            name ?? "default"}`);
+                    return name === specifier.local.name ? name
+                                                         : `${name} : ${specifier.local.name}`;
+                });
+                if (names.length > 0)
+                    imports.push(`const {${names.join(", ")}} = ${from.name};`);
+                cuts.push([ node.start, node.end ]);
+            } else if (node.type === "ExportNamedDeclaration" && node.source === null) {
+                const declaration = node.declaration;
+                if (declaration === null) {
+                    for (const specifier of node.specifiers)
+                        exports.push([ specifier.local.name, specifier.exported.name ]);
+                    cuts.push([ node.start, node.end ]);
+                    continue;
+                }
+                const names = declaration.type === "VariableDeclaration"
+                                  ? declaration.declarations.map((d) => d.id.name)
+                                  : [ declaration.id.name ];
+                if ((declaration.kind ?? "const") !== "const" || names.includes(undefined))
+                    throw new Error(`${where(node)}: only functions, classes and plain constants ` +
+                                    "are exported");
+                exports.push(...names.map((name) => [name, name]));
+                cuts.push([ node.start, declaration.start ]);
+            } else if (/^(Import|Export)/.test(node.type)) {
+                throw new Error(`${where(node)}: ${node.type} is not joined`);
+            }
+        }
+        let body = "";
+        let at = 0;
+        for (const [start, end] of cuts) {
+            body += text.slice(at, start);
+            at = end;
+        }
+        body += text.slice(at);
+        const module = {name : "module_" + file.replace(/\.js$/, "").replace(/\W/g, "_"), exports};
+        const returned = exports.map(([ local, exported ]) =>
+                                         local === exported ? local : `${exported} : ${local}`);
+        parts.push(`const ${module.name} = (() => {\n${imports.join("\n")}\n${body}\nreturn {${
+            returned.join(", ")}};\n})();`);
+        modules.set(file, module);
+        return module;
+    };
+    visit(entry, []);
+    return parts.join("\n");
+}
 // One script for the page (one request fewer): the core with its loader, then the page's behaviour.
 writeFileSync(
     join(page, "velmarin.js"),
@@ -96,13 +172,13 @@ writeFileSync(
         "\nlet lecture = null, panne = null;\ntry { lecture = creerLecture(\"" + base64 +
         '"); } catch (e) { panne = e; }\n' +
         "return { lecture, panne, lien, lireLien };\n})();\n" +
-        // The page's parts share one function: the sharing and the detail use the fields and
-        // helpers of its behaviour.
-        "(function () {\n" + withoutComments(join("page", "velmarin.js")) + "\n" +
-        withoutComments(join("page", "partage.js")) + "\n" +
-        withoutComments(join("page", "detail.js")) + "\n" +
-        withoutComments(join("page", "liste.js"))
-            .replace("@LISTE@", `velmarin-liste.js?v=${versionOf("velmarin-liste.js")}`) +
+        "(function () {\n" +
+        joinModules("page.js",
+                    (file, text) =>
+                        file === "liste.js"
+                            ? text.replace("@LISTE@",
+                                           `velmarin-liste.js?v=${versionOf("velmarin-liste.js")}`)
+                            : text) +
         "\n})();\n"),
 );
 // The page links its style sheets and its script by a version of their contents. A browser may
