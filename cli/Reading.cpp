@@ -87,12 +87,23 @@ std::string RenderReadingText(const TReading& reading, bool ansiBold) {
         case TField::TexteEssence:
             AppendField(out, shown.label, FixedTextOf(sheet.numbers, shown.field).utf8);
             break;
-        default: {
+        case TField::Dieu:
+        case TField::Guide:
+        case TField::Voix:
+        case TField::Velmarin:
+        case TField::Essence: {
             std::string number;
             AppendInt(number, NumberOf(sheet.numbers, shown.field));
             AppendField(out, shown.label, number);
             break;
         }
+        case TField::Ligne: // not shown for one reading
+        case TField::Prenom:
+        case TField::Nom:
+        case TField::Erreur:
+        case TField::Autres:
+        case TField::Detail:
+            break;
         }
     }
     return out;

@@ -17,9 +17,12 @@ bool Has(const TRecordShape& shape, const TFieldName& name) {
         return shape.reading && shape.otherCells;
     case TValue::Explanation:
         return shape.reading && shape.detailFollows;
-    default:
+    case TValue::Name:
+    case TValue::Number:
+    case TValue::FixedText:
         return shape.reading;
     }
+    return false;
 }
 
 } // namespace
@@ -89,14 +92,17 @@ void AppendJsonReading(std::string& out, const TReading& reading, std::int64_t l
             case TValue::Number:
                 json.Int(NumberOf(reading.sheet.numbers, name.field));
                 break;
+            case TValue::FixedText:
+                json.Raw(FixedTextOf(reading.sheet.numbers, name.field).json);
+                break;
             case TValue::OtherCells:
                 json.BeginArray();
                 for (const std::string_view cell : reading.otherCells)
                     json.String(cell);
                 json.EndArray();
                 break;
-            default:
-                json.Raw(FixedTextOf(reading.sheet.numbers, name.field).json);
+            case TValue::Message:     // not in a reading
+            case TValue::Explanation: // written by the caller
                 break;
             }
         },
@@ -145,8 +151,12 @@ void AppendTsvReading(std::string& out, const TReading& reading, std::int64_t li
         case TValue::Number:
             AppendInt(row, NumberOf(reading.sheet.numbers, name.field));
             break;
-        default:
+        case TValue::FixedText:
             row.append(FixedTextOf(reading.sheet.numbers, name.field).tsv);
+            break;
+        case TValue::Message:     // not in a reading
+        case TValue::OtherCells:  // no TSV column: written after the record's own
+        case TValue::Explanation: // written by the caller
             break;
         }
     });

@@ -47,6 +47,34 @@ std::string PaneText(const UUtil::TPaneContent& content) {
     return UUtil::PlainText(UUtil::ReadRichText(content.text));
 }
 
+// The plain text of a FixedText field, in Windows-1252.
+std::string FixedText(const UUtil::TResultSheet& sheet, UUtil::TField field) {
+    using UUtil::TField;
+    switch (field) {
+    case TField::TexteDieu:
+        return PaneText(sheet.dieu);
+    case TField::TexteGuide:
+        return PaneText(sheet.guide);
+    case TField::TexteVoix:
+        return PaneText(sheet.voix);
+    case TField::TexteEssence:
+        return std::string(sheet.essence);
+    case TField::Ligne:
+    case TField::Prenom:
+    case TField::Nom:
+    case TField::Dieu:
+    case TField::Guide:
+    case TField::Voix:
+    case TField::Velmarin:
+    case TField::Essence:
+    case TField::Erreur:
+    case TField::Autres:
+    case TField::Detail:
+        break;
+    }
+    return {};
+}
+
 void Bool(TJsonWriter& json, std::string_view key, bool b) {
     json.Key(key);
     json.Raw(b ? "true" : "false");
@@ -239,25 +267,26 @@ __attribute__((used, visibility("default"))) const char* velmarin_lecture(const 
     // here from the sheet rather than taken from the batch's tables of every text in every
     // form, which would add 6 KB to the page.
     gSheet.clear();
-    UUtil::AppendJsonRecord(
-        gSheet, {.ligne = false, .reading = true},
-        [&sheet](TJsonWriter& json, const UUtil::TFieldName& name) {
-            switch (name.value) {
-            case UUtil::TValue::Number:
-                json.Int(UUtil::NumberOf(sheet.numbers, name.field));
-                break;
-            case UUtil::TValue::FixedText:
-                json.String(UUtil::Utf8FromCp1252(
-                    name.field == UUtil::TField::TexteDieu    ? PaneText(sheet.dieu)
-                    : name.field == UUtil::TField::TexteGuide ? PaneText(sheet.guide)
-                    : name.field == UUtil::TField::TexteVoix  ? PaneText(sheet.voix)
-                                                              : std::string(sheet.essence)));
-                break;
-            default: // the names
-                json.String("");
-                break;
-            }
-        });
+    UUtil::AppendJsonRecord(gSheet, {.ligne = false, .reading = true},
+                            [&sheet](TJsonWriter& json, const UUtil::TFieldName& name) {
+                                switch (name.value) {
+                                case UUtil::TValue::Number:
+                                    json.Int(UUtil::NumberOf(sheet.numbers, name.field));
+                                    break;
+                                case UUtil::TValue::FixedText:
+                                    json.String(
+                                        UUtil::Utf8FromCp1252(FixedText(sheet, name.field)));
+                                    break;
+                                case UUtil::TValue::Name: // the loader puts them
+                                    json.String("");
+                                    break;
+                                case UUtil::TValue::LineNumber: // not in this record's shape
+                                case UUtil::TValue::Message:
+                                case UUtil::TValue::OtherCells:
+                                case UUtil::TValue::Explanation:
+                                    break;
+                                }
+                            });
     // Then the panes' runs, inside the record's object.
     gSheet.pop_back();
     gSheet.push_back(',');
