@@ -20,7 +20,7 @@ namespace UUtil {
 struct TReading {
     std::string_view prenom; // the names as given (valid UTF-8)
     std::string_view nom;
-    TResultSheet sheet;
+    TReadingNumbers numbers;
     // The other cells of the row the names came from (valid UTF-8), in their order: written as
     // "autres" in JSON and in their own columns in CSV.
     std::span<const std::string_view> otherCells;

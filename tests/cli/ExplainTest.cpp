@@ -99,7 +99,7 @@ TEST(TExplanation, ItsResultsAreTheReadingsNumbersInJsonAndText) {
     for (const auto& [prenom, nom] : names) {
         SCOPED_TRACE(prenom.substr(0, 20) + " / " + nom.substr(0, 20));
         TReadingScratch scratch;
-        const UUtil::TReadingNumbers numbers = ComputeReading(prenom, nom, scratch).sheet.numbers;
+        const UUtil::TReadingNumbers numbers = ComputeReading(prenom, nom, scratch).numbers;
         std::string text;
         text.append(Explanation(false, prenom, nom));
         for (const auto& [title, number] : {std::pair{"Dieu Intérieur", numbers.dieu},
