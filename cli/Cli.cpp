@@ -110,7 +110,7 @@ int RunSingle(const std::string& prenom, const std::string& nom, bool json, bool
     TReadingScratch scratch;
     const TReading reading = ComputeReading(prenom, nom, scratch);
     // Prepared before anything is written: if memory runs out, it runs out here.
-    std::optional<TExplanation> explanation;
+    std::optional<TCompanionExplanation> explanation;
     if (explain)
         explanation.emplace(prenom, nom);
     int writeError = 0;
