@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 namespace UUtil {
@@ -164,8 +165,7 @@ std::string_view FirstCharacters(std::string_view utf8, std::size_t count, bool&
 }
 
 // "Prénom « Jean »", the name whole, or its first bound characters and an ellipsis.
-void WriteNameTitle(TSink& sink, std::string_view title, std::string_view utf8,
-                    std::size_t bound) {
+void WriteNameTitle(TSink& sink, std::string_view title, std::string_view utf8, std::size_t bound) {
     sink.Text().append(title);
     sink.Text().append(" « ");
     bool cut = false;
@@ -269,12 +269,21 @@ std::string Number(std::int64_t n) {
     return text;
 }
 
+// The parts of a line one after the other: one string grown in place, which keeps the page's
+// module small where chains of + would each be inlined.
+std::string Join(std::initializer_list<std::string_view> parts) {
+    std::string line;
+    for (const std::string_view part : parts)
+        line.append(part);
+    return line;
+}
+
 // "réduction : 152 − 2 × 72 = 8", or the value itself when there is nothing to subtract.
 std::string ReductionLine(std::int64_t before, std::int64_t after) {
     if (before > kLastRow)
-        return "réduction : " + Number(before) + " − " + Number((before - after) / kLastRow) +
-               " × 72 = " + Number(after);
-    return "réduction : " + Number(after) + " (72 au plus, inchangé)";
+        return Join({"réduction : ", Number(before), " − ", Number((before - after) / kLastRow),
+                     " × 72 = ", Number(after)});
+    return Join({"réduction : ", Number(after), " (72 au plus, inchangé)"});
 }
 
 // One number's block: its title, then its lines (the first said on the title's line in text).
@@ -287,33 +296,36 @@ TNumberBlock PairBlock(std::string_view title, const TPairSteps& steps) {
     const std::string x = Number(steps.x);
     const std::string y = Number(steps.y);
     const std::string rounded = std::to_string(steps.rounded); // may pass the int64 range
-    const std::string_view pane = AngelPaneForms(steps.reduced).utf8;
+    // Made here from the core's own tables rather than taken from the writers' table of every
+    // text in every form (core/RecordTexts.h), which the page would carry for this line alone.
+    const std::string pane = PanePlainText(AngelContent(steps.reduced));
+    const std::string root =
+        steps.whole ? Join({"= ", rounded})
+                    : Join({"≈ ", FrenchDecimal(steps.hypotenuse), ", arrondi à ", rounded});
     return {title,
-            {"x = " + x + ", y = " + y,
-             "√(" + x + "² + " + y + "²) " +
-                 (steps.whole ? "= " + rounded
-                              : "≈ " + FrenchDecimal(steps.hypotenuse) + ", arrondi à " + rounded),
-             x + " + " + y + " − " + rounded + " = " + Number(steps.difference),
+            {Join({"x = ", x, ", y = ", y}), Join({"√(", x, "² + ", y, "²) ", root}),
+             Join({x, " + ", y, " − ", rounded, " = ", Number(steps.difference)}),
              ReductionLine(steps.difference, steps.reduced),
              // The angel's name, or the apology.
-             "résultat : " + Number(steps.reduced) + ", " +
-                 std::string(pane.substr(0, pane.find('\n')))}};
+             Join({"résultat : ", Number(steps.reduced), ", ",
+                   std::string_view(pane).substr(0, pane.find('\n'))})}};
 }
 
 std::vector<TNumberBlock> NumberBlocks(const TExplanation& all) {
     const TEssenceSteps& essence = all.essence;
     const TReadingNumbers& numbers = essence.numbers;
     std::vector<TNumberBlock> blocks;
+    blocks.reserve(4);
     blocks.push_back(PairBlock("Dieu Intérieur, des noms entiers", all.dieu));
     blocks.push_back(PairBlock("Guide Intérieur, des voyelles", all.guide));
     blocks.push_back(PairBlock("Voix Intérieure, des consonnes et chiffres", all.voix));
     blocks.push_back({"Essence du Velmarin",
-                      {Number(essence.prenom) + " + " + Number(essence.nom) + " − " +
-                           Number(numbers.dieu) + " − " + Number(numbers.guide) + " − " +
-                           Number(numbers.voix) + " = " + Number(essence.difference),
+                      {Join({Number(essence.prenom), " + ", Number(essence.nom), " − ",
+                             Number(numbers.dieu), " − ", Number(numbers.guide), " − ",
+                             Number(numbers.voix), " = ", Number(essence.difference)}),
                        ReductionLine(essence.difference, numbers.essence),
-                       "résultat : " + Number(numbers.essence) + ", " +
-                           std::string(EssenceForms(numbers.essence).utf8)}});
+                       Join({"résultat : ", Number(numbers.essence), ", ",
+                             Utf8FromCp1252(EssenceContent(numbers.essence))})}});
     return blocks;
 }
 
@@ -345,8 +357,7 @@ void WriteNameText(TSink& sink, std::string_view title, const TExplanation::TNam
 
 // A JSON string of the selected letters, written block by block: they are a-z and 0-9 only, so
 // nothing needs escaping.
-void WriteLettersJson(TJsonWriter& json, TSink& sink, std::string_view cp1252,
-                      TSelection which) {
+void WriteLettersJson(TJsonWriter& json, TSink& sink, std::string_view cp1252, TSelection which) {
     json.Raw("\"");
     ForEachLetterBlock(cp1252, which, [&sink](std::string_view letters) {
         sink.Text().append(letters);
@@ -416,18 +427,19 @@ template <typename TWrite> void WriteWordsJson(TJsonWriter& json, TSink& sink, T
     sink.Text().push_back('"');
 }
 
-void WriteNameWords(TJsonWriter& json, TSink& sink, std::string_view title,
-                    std::string_view shown, const TExplanation::TName& name,
-                    const TNameComposer& composer, std::size_t bound) {
+void WriteNameWords(TJsonWriter& json, TSink& sink, std::string_view title, std::string_view shown,
+                    const TExplanation::TName& name, const TNameComposer& composer,
+                    std::size_t bound) {
     json.BeginObject();
     // The name may hold quotes and backslashes: its title is escaped, and as long as the bound.
     std::string text;
     {
-        TSink titled([&text](std::string_view bytes) {
-            text.append(bytes);
-            return true;
-        },
-                     kExplanationBlock);
+        TSink titled(
+            [&text](std::string_view bytes) {
+                text.append(bytes);
+                return true;
+            },
+            kExplanationBlock);
         WriteNameTitle(titled, title, shown, bound);
         titled.Flush();
     }
