@@ -102,10 +102,6 @@ bool PrepareName(TExplanation::TName& name, std::string_view utf8, const TNameCo
     return !stopped();
 }
 
-void AppendNumber(std::string& out, std::int64_t n) {
-    AppendInt(out, n);
-}
-
 // "1 234 caractères": the count grouped by thousands with no-break spaces, as French writes it,
 // and the word in the plural above 1.
 void AppendCount(std::string& out, std::int64_t n, std::string_view word) {
@@ -245,13 +241,13 @@ void WriteLettersLine(TSink& sink, const TExplanation::TName& name, const TLette
         eachListed([&](std::string_view letters) {
             for (std::size_t i = 0; i < letters.size(); ++i) {
                 out.append(first ? "" : " + ");
-                AppendNumber(out, NameValue(letters.substr(i, 1)));
+                AppendInt(out, NameValue(letters.substr(i, 1)));
                 first = false;
             }
         });
         out.append(cut ? " + … = " : " = ");
     }
-    AppendNumber(out, SumOf(name, line.which));
+    AppendInt(out, SumOf(name, line.which));
 }
 
 // x with three decimals after a French comma.
@@ -265,7 +261,7 @@ std::string FrenchDecimal(double x) {
 
 std::string Number(std::int64_t n) {
     std::string text;
-    AppendNumber(text, n);
+    AppendInt(text, n);
     return text;
 }
 
@@ -342,7 +338,7 @@ void WriteNameText(TSink& sink, std::string_view title, const TExplanation::TNam
         AppendCharacterFate(out, step);
         if (IsCountedFate(step.fate)) {
             out.append(", ");
-            AppendNumber(out, step.value);
+            AppendInt(out, step.value);
         }
         out.push_back('\n');
         sink.Step();

@@ -16,7 +16,7 @@ TReading ReadingOf(const TListRecord& row, const TReadingNumbers& numbers) {
 // JSON Lines: one object per line, the explanation as its "detail" object.
 class TJsonLinesWriter final : public TRecordWriter {
 public:
-    TJsonLinesWriter(TSink& out)
+    explicit TJsonLinesWriter(TSink& out)
         : out(out)
         , spill(out.Spill()) {}
 

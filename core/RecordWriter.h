@@ -33,16 +33,10 @@ public:
     virtual void Start() {}
     // Once the list's layout is known, before its first record (or at the end of a list without
     // one): CSV's header row, of the list's own titles in its separator.
-    virtual void Header(char separator, std::span<const std::string_view> titles) {
-        static_cast<void>(separator);
-        static_cast<void>(titles);
-    }
+    virtual void Header(char /*separator*/, std::span<const std::string_view> /*titles*/) {}
     // A row above the header (a title, a note) and a blank row: kept where they stand in a
     // spreadsheet's output, so that its rows line up with the input's.
-    virtual void Carried(const TListRecord& row, char separator) {
-        static_cast<void>(row);
-        static_cast<void>(separator);
-    }
+    virtual void Carried(const TListRecord& /*row*/, char /*separator*/) {}
     virtual void Blank() {}
     // A reading of row (a Names row), with its explanation inside it where explanation is given
     // (a batch with explain set gives one for every reading). False where the explanation

@@ -17,7 +17,6 @@
 // the words of the page's "Détail du calcul": both written by the core's explanation
 // (core/Explanation.h), as the companion's are, so that the page and the npm module say what the
 // companion says.
-#include "core/CharacterSteps.h"
 #include "core/Cp1252.h"
 #include "core/Explanation.h"
 #include "core/Format.h"
