@@ -18,7 +18,7 @@ public:
     void Prepare(std::string_view prenomUtf8, std::string_view nomUtf8) override {
         explanation_.reset();
         // Held through a pointer: this large object is built only for the explanation.
-        explanation_ = std::make_unique<TExplanation>(prenomUtf8, nomUtf8, stopSignal);
+        explanation_ = std::make_unique<TCompanionExplanation>(prenomUtf8, nomUtf8, stopSignal);
     }
     bool Write(bool json, const TWriteFn& deliver) override {
         UUtil::TSink sink(deliver, kExplanationBlock);
@@ -31,7 +31,7 @@ public:
     }
 
 private:
-    std::unique_ptr<TExplanation> explanation_;
+    std::unique_ptr<TCompanionExplanation> explanation_;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/CommandLine.h"
 #include "core/Cp1252.h"
 #include "core/ListOptions.h"
+#include "core/RecordWriter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -110,7 +111,7 @@ int RunSingle(const std::string& prenom, const std::string& nom, bool json, bool
     TReadingScratch scratch;
     const TReading reading = ComputeReading(prenom, nom, scratch);
     // Prepared before anything is written: if memory runs out, it runs out here.
-    std::optional<TExplanation> explanation;
+    std::optional<TCompanionExplanation> explanation;
     if (explain)
         explanation.emplace(prenom, nom);
     int writeError = 0;
@@ -124,21 +125,24 @@ int RunSingle(const std::string& prenom, const std::string& nom, bool json, bool
                 : Writer(Platform::kStdout, writeError),
         kExplanationBlock);
     if (json) {
-        AppendJsonReading(out.Text(), reading, 0, explain);
-        if (!explain)
-            out.Append("\n");
+        // The batch's record without its line number, written whole by the batch's writer.
+        TListRecord row;
+        row.kind = TListRecord::TKind::Names;
+        row.prenom = prenom;
+        row.nom = nom;
+        const TExplanationFn detail = [&explanation](bool, const TWriteFn& deliver) {
+            UUtil::TSink sink(deliver, kExplanationBlock);
+            WriteExplanationJson(*explanation, sink);
+            return !sink.Failed();
+        };
+        MakeRecordWriter(TBatchFormat::JsonLines, explain, out)
+            ->Reading(row, reading.numbers, explanation ? &detail : nullptr);
     } else {
         out.Append(RenderReadingText(reading, UseBold()));
-        if (explain)
+        if (explanation) {
             out.Append("\nDétail du calcul\n\n");
-    }
-    if (explanation) {
-        if (json)
-            WriteExplanationJson(*explanation, out);
-        else
             WriteExplanationText(*explanation, out);
-        if (json)
-            out.Append("}\n");
+        }
     }
     out.Flush();
     const bool written = !out.Failed() && (!wrapper || wrapper->Finish());

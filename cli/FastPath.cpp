@@ -314,8 +314,18 @@ constexpr std::size_t kFieldCount = std::size(kRecordFields);
 
 // What a fast record holds: a reading of two cells, without explanation.
 constexpr bool InFastRecord(const TFieldName& name) {
-    return name.value != TValue::Message && name.value != TValue::OtherCells &&
-           name.value != TValue::Explanation;
+    switch (name.value) {
+    case TValue::LineNumber:
+    case TValue::Name:
+    case TValue::Number:
+    case TValue::FixedText:
+        return true;
+    case TValue::Message:
+    case TValue::OtherCells:
+    case TValue::Explanation:
+        break;
+    }
+    return false;
 }
 
 // The values of one record.
@@ -326,6 +336,28 @@ struct TValues {
     UUtil::TReadingNumbers numbers;
 };
 
+// The value of the field kRecordFields[I] of a fast record: a constant switch, which folds away.
+template <bool tsv, std::size_t I> char* WriteValue(char* out, const TValues& values) {
+    constexpr TFieldName name = kRecordFields[I];
+    switch (name.value) {
+    case TValue::LineNumber:
+        return WritePadded(out, values.ligne);
+    case TValue::Name:
+        return WritePadded(out, NameOf(values.prenom, values.nom, name.field));
+    case TValue::Number:
+        return WriteInt(out, NumberOf(values.numbers, name.field));
+    case TValue::FixedText: {
+        const TTextForms& forms = FixedTextOf(values.numbers, name.field);
+        return WritePadded(out, tsv ? forms.tsv : forms.json);
+    }
+    case TValue::Message:
+    case TValue::OtherCells:
+    case TValue::Explanation: // not in a fast record (InFastRecord)
+        break;
+    }
+    return out;
+}
+
 // Each field of the record after the fixed piece before it, unrolled at compile time over the
 // table: no step of a record asks what the next field is.
 template <bool tsv, std::size_t I = 0>
@@ -335,19 +367,8 @@ char* WriteFields(char* out, const std::array<std::string_view, kFieldCount>& be
         return out;
     } else {
         constexpr TFieldName name = kRecordFields[I];
-        if constexpr (InFastRecord(name)) {
-            out = WritePadded(out, before[I]);
-            if constexpr (name.value == TValue::LineNumber) {
-                out = WritePadded(out, values.ligne);
-            } else if constexpr (name.value == TValue::Name) {
-                out = WritePadded(out, NameOf(values.prenom, values.nom, name.field));
-            } else if constexpr (name.value == TValue::Number) {
-                out = WriteInt(out, NumberOf(values.numbers, name.field));
-            } else {
-                const TTextForms& forms = FixedTextOf(values.numbers, name.field);
-                out = WritePadded(out, tsv ? forms.tsv : forms.json);
-            }
-        }
+        if constexpr (InFastRecord(name))
+            out = WriteValue<tsv, I>(WritePadded(out, before[I]), values);
         return WriteFields<tsv, I + 1>(out, before, values);
     }
 }

@@ -9,11 +9,11 @@ namespace VelmarinCli {
 
 TReading ComputeReading(std::string_view prenomUtf8, std::string_view nomUtf8,
                         TReadingScratch& scratch) {
-    return TReading{prenomUtf8,
-                    nomUtf8,
-                    UUtil::ComputeResultSheet(CoreName(prenomUtf8, scratch.prenom),
-                                              CoreName(nomUtf8, scratch.nom)),
-                    {}};
+    return TReading{
+        prenomUtf8,
+        nomUtf8,
+        UUtil::ReadingNumbers(CoreName(prenomUtf8, scratch.prenom), CoreName(nomUtf8, scratch.nom)),
+        {}};
 }
 
 namespace {
@@ -70,7 +70,7 @@ const UUtil::TPaneContent& PaneOf(const UUtil::TResultSheet& sheet, TField field
 } // namespace
 
 std::string RenderReadingText(const TReading& reading, bool ansiBold) {
-    const UUtil::TResultSheet& sheet = reading.sheet;
+    const UUtil::TResultSheet sheet = UUtil::ResultSheetOfNumbers(reading.numbers);
     std::string out;
     for (const TTextField& shown : kTextFields) {
         if (!out.empty())
@@ -87,12 +87,23 @@ std::string RenderReadingText(const TReading& reading, bool ansiBold) {
         case TField::TexteEssence:
             AppendField(out, shown.label, FixedTextOf(sheet.numbers, shown.field).utf8);
             break;
-        default: {
+        case TField::Dieu:
+        case TField::Guide:
+        case TField::Voix:
+        case TField::Velmarin:
+        case TField::Essence: {
             std::string number;
             AppendInt(number, NumberOf(sheet.numbers, shown.field));
             AppendField(out, shown.label, number);
             break;
         }
+        case TField::Ligne: // not shown for one reading
+        case TField::Prenom:
+        case TField::Nom:
+        case TField::Erreur:
+        case TField::Autres:
+        case TField::Detail:
+            break;
         }
     }
     return out;

@@ -4,6 +4,7 @@
 #include "core/Cp1252.h"
 #include "core/Format.h"
 #include "core/Record.h"
+#include "core/RecordWriter.h"
 #include "core/Sink.h"
 
 #include <algorithm>
@@ -59,11 +60,12 @@ TNameSums LongNameSums(const TBatchHost& host, std::string_view utf8, std::strin
 }
 
 template <typename TStopped>
-TResultSheet LongRowSheet(const TBatchHost& host, std::string_view prenom, std::string_view nom,
-                          std::string& scratch, const TStopped& stopped) {
+TReadingNumbers LongRowNumbers(const TBatchHost& host, std::string_view prenom,
+                               std::string_view nom, std::string& scratch,
+                               const TStopped& stopped) {
     const TNameSums first = LongNameSums(host, prenom, scratch, stopped);
     const TNameSums last = LongNameSums(host, nom, scratch, stopped);
-    return ResultSheetOfNumbers(EssenceSteps(first, last).numbers);
+    return EssenceSteps(first, last).numbers;
 }
 
 // Where the records end in the output, so that when a write fails the batch can tell how many
@@ -159,329 +161,84 @@ std::string StopText(const TBatchResult& result) {
                                    : Count(result.lines, "ligne lue", "lignes lues"));
 }
 
-} // namespace
+// One batch: its input, its outputs, the record writer of its format and what it has counted.
+class TBatch {
+public:
+    TBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& err,
+           const TBatchOptions& options, const TBatchHost& host)
+        : options(options)
+        , host(host)
+        , output(out, kOutputBlock)
+        , ends(output)
+        , errors(err, kMessageBlock)
+        , writer(MakeRecordWriter(options.format, options.explain, output))
+        , rows(
+              read, options.dialect, [this] { BeforeRead(); }, options.chunk)
+        , list(rows, options.dialect)
+        , fast(options.fastPath && !options.explain ? host.fastPath : nullptr)
+        , explainer(options.explain ? host.explainer : nullptr) {}
 
-TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& err,
-                      const TBatchOptions& options, const TBatchHost& host) {
-    TBatchResult result;
-    TSink output(out, kOutputBlock);
-    TRecordEnds ends(output);
-    TSink errors(err, kMessageBlock);
-    const TSpillFn spill = output.Spill();
-    const bool tsv = options.format == TBatchFormat::Tsv;
-    const bool csv = options.format == TBatchFormat::Csv;
-    if (tsv) {
-        AppendTsvHeader(output.Text(), options.explain);
+    TBatchResult Run() {
+        writer->Start();
         ends.Add(true);
+        ReadRows();
+        if (rows.Workbook().empty())
+            WriteHeader(); // an input without a row still gives its header
+        ReportInput();
+        Finish();
+        return result;
     }
-    // "<program> : <source><where> : <text>" on err.
-    const auto message = [&](std::string_view where, std::string_view text) {
-        std::string& line = errors.Text();
-        line.append(options.programName);
-        line.append(" : ");
-        line.append(options.sourceName);
-        line.append(where);
-        line.append(" : ");
-        line.append(text);
-        line.push_back('\n');
-        errors.Step();
-    };
 
-    TRowReader rows(
-        read, options.dialect,
-        [&] {
-            output.Flush();
-            errors.Flush();
-            if (options.progress)
-                options.progress(rows.Lines());
-        },
-        options.chunk);
-    TListRows list(rows, options.dialect);
-    // The CSV header takes the input's own titles, known once its first row is read.
-    TCsvLayout layout;
-    bool csvHeaderWritten = false;
-    // The byte order mark, for spreadsheets to read UTF-8, before the first row written: a
-    // workbook refused gets no output at all.
-    bool markWritten = false;
-    const auto writeMark = [&] {
-        if (!markWritten)
-            output.Append(kUtf8ByteOrderMark);
-        markWritten = true;
-    };
-    // Rows above the header are carried before it, in its separator.
-    const auto writeCarried = [&](const TListRecord& entry) {
-        if (!csv)
-            return;
-        const char separator = rows.Separator();
-        layout.separator = separator == ';' || separator == ',' ? separator : ';';
-        writeMark();
-        AppendCsvCarried(output.Text(), layout, entry.cells, entry.quoted, spill);
-        ends.Add(true);
-        output.Step();
-    };
-    const auto writeCsvHeader = [&] {
-        if (!csv || csvHeaderWritten)
-            return;
-        csvHeaderWritten = true;
-        const char separator = rows.Separator();
-        layout.separator = separator == ';' || separator == ',' ? separator : ';';
-        layout.detail = options.explain;
-        const std::vector<std::string_view> fallback{"Prénom", "Nom"};
-        const std::vector<std::string_view>& titles = list.Settled() ? list.Titles() : fallback;
-        layout.ownCells = titles.size();
-        writeMark();
-        AppendCsvHeader(output.Text(), layout, titles);
-        ends.Add(true);
-    };
-    // The fast path takes the lines it knows and leaves the rest to the general one; it writes no
-    // explanation and no CSV.
-    TBatchFastPath* const fast =
-        options.fastPath && !options.explain && !csv ? host.fastPath : nullptr;
-    TBatchExplainer* const explainer = options.explain ? host.explainer : nullptr;
-    std::string prenomScratch; // the Windows-1252 forms of non-ASCII names, reused
-    std::string nomScratch;
-    std::vector<char> fastRecord; // where the fast path writes, before the record goes out
-    // Read before each row, and once more after it: a row read whole while the signal came is
-    // dropped, and so is the part of a row that a read cut short.
-    const auto stopped = [&options] {
-        return options.stopSignal != nullptr && *options.stopSignal != 0;
-    };
-    bool longRow = false; // the row being written is long (kLongRow)
-    const auto stoppedInRow = [&] { return longRow && stopped(); };
-    // The explanation goes straight into the output, escaped as one field in TSV or as the
-    // inside of one quoted cell in CSV; only one block of it is ever held. A stop signal ends a
-    // long row's between two blocks: it can be gigabytes long.
-    const TWriteFn detail = [&output, &stoppedInRow, tsv, csv](std::string_view piece) {
-        if (stoppedInRow())
-            return false;
-        std::string& text = output.Text();
-        if (tsv) {
-            AppendTsvField(text, piece);
-        } else if (csv) {
-            for (const char c : piece)
-                text.append(c == '"' ? std::string_view("\"\"") : std::string_view(&c, 1));
-        } else {
-            text.append(piece);
-        }
-        output.Step();
-        return !output.Failed();
-    };
-
-    // text goes into the record, errText (the same, or a shorter one) onto err.
-    const auto writeError = [&](const TListRecord& row, std::string_view text,
-                                std::string_view errText) {
-        if (tsv) {
-            AppendTsvError(output.Text(), row.ligne, text, options.explain);
-        } else if (csv) {
-            AppendCsvError(output.Text(), layout, row.cells, row.sheetRow, text, spill, row.quoted);
-        } else {
-            AppendJsonError(output.Text(), row.ligne, text);
-            output.Text().push_back('\n');
-        }
-        ends.Add();
-        message(", ligne " + std::to_string(row.ligne), errText);
-        output.Step();
-    };
-    bool adviceGiven = false;
-    const auto noteFailure = [&result](std::int64_t ligne, std::int64_t sheetRow) {
-        if (result.firstFailedLine == 0) {
-            result.firstFailedLine = ligne;
-            result.firstFailedRow = sheetRow;
-        }
-    };
-
-    // A TSV row carries a reading's other cells after its own columns, escaped as its names are.
-    const auto appendOtherCells = [&spill](std::string& record, const TListRecord& entry) {
-        for (const std::string_view cell : entry.otherCells) {
-            record.push_back('\t');
-            AppendTsvField(record, cell, spill);
-        }
-    };
-
-    // One row of the input, read and written; false where the batch ends with it.
-    const auto process = [&](const TRow& row) -> bool {
-        const std::int64_t linesBefore = result.lines;
-        result.lines = rows.Lines();
-        // Everything that needs memory in proportion to the row (its conversion, the
-        // explanation's preparation, room for the record) comes before the record's first byte,
-        // so that a record that cannot be computed leaves nothing behind but its error record.
-        VELMARIN_TRY {
-            if (options.beforeRecord && (!row.line.empty() || !row.cells.empty() || row.lost ||
-                                         row.unclosedQuote || row.tooManyCells))
-                options.beforeRecord(row.ligne);
-            // A line of tabs alone is a blank row, which the general path knows.
-            if (fast && !row.line.empty() && row.line.size() <= kLongestFastLine &&
-                list.PlainTwoColumns() && row.sheetRow > list.HeaderRow() &&
-                row.line.find_first_not_of('\t') != std::string_view::npos) {
-                fastRecord.resize(std::max(fastRecord.size(), fast->Bound(row.line.size())));
-                if (const char* const end = fast->Write(row.line, row.ligne, fastRecord.data())) {
-                    output.Append(std::string_view(
-                        fastRecord.data(), static_cast<std::size_t>(end - fastRecord.data())));
-                    ends.Add();
-                    ++result.readings;
-                    output.Step();
-                    if (list.TextEncoding() == TEncoding::Detect && !IsAscii(row.line))
-                        list.NoteUtf8();
-                    return true;
-                }
-            }
-        }
-        VELMARIN_CATCH_BAD_ALLOC {
-            TRow lost;
-            lost.ligne = row.ligne;
-            lost.sheetRow = row.sheetRow;
-            lost.lost = true;
-            ++result.outOfMemory;
-            noteFailure(row.ligne, row.sheetRow);
-            writeError(list.Read(lost), kErrorMemory, kErrorMemory);
-            return true;
-        }
-        // Cutting a row into cells and converting them needs memory in proportion to the row
-        // too: where it runs out, the row gets its error record like any other.
-        const TListRecord* read = nullptr;
-        VELMARIN_TRY {
-            read = &list.Read(row);
-        }
-        VELMARIN_CATCH_BAD_ALLOC {
-            TRow lost;
-            lost.ligne = row.ligne;
-            lost.sheetRow = row.sheetRow;
-            lost.lost = true;
-            read = &list.Read(lost);
-        }
-        const TListRecord& entry = *read;
-        longRow = entry.prenom.size() + entry.nom.size() >= kLongRow;
-        if (stoppedInRow()) {
-            result.lines = linesBefore;
-            return false;
-        }
-        for (std::string_view notice; !(notice = list.TakeNotice()).empty();)
-            message("", notice);
-        if (list.CompanionTsv())
-            rows.ReadPlainTsv();
-        if (entry.kind == TListRecord::TKind::Above) {
-            // Not a reading: carried where it stands in a spreadsheet's output.
-            ++result.empty;
-            writeCarried(entry);
-            return true;
-        }
-        if (list.Settled())
-            writeCsvHeader();
-        if (entry.kind == TListRecord::TKind::Empty) {
-            // Kept in a spreadsheet's output, so that its rows still line up with the input's.
-            ++result.empty;
-            if (csv) {
-                AppendCsvBlank(output.Text(), layout);
-                ends.Add(true);
-                output.Step();
-            }
-            return true;
-        }
-        if (entry.kind == TListRecord::TKind::Header)
-            return true;
-        if (entry.kind == TListRecord::TKind::Error) {
-            if (entry.error == kErrorMemory)
-                ++result.outOfMemory;
-            else
-                ++result.malformed;
-            noteFailure(entry.ligne, entry.sheetRow);
-            // Advice about the whole file is given once on err, and in every record.
-            const bool sayAdvice = entry.adviceOnce && !adviceGiven;
-            adviceGiven |= entry.adviceOnce;
-            writeError(entry, entry.error,
-                       entry.adviceOnce && !sayAdvice ? entry.shortError : entry.error);
-            return true;
-        }
-        // Where the record starts: until the writer has taken part of it, a record that cannot
-        // be finished is taken back whole.
-        const std::uint64_t recordStart = output.Written();
-        VELMARIN_TRY {
-            const TReading reading{
-                entry.prenom, entry.nom,
-                longRow ? LongRowSheet(host, entry.prenom, entry.nom, prenomScratch, stopped)
-                        : ComputeResultSheet(host.coreName(entry.prenom, prenomScratch),
-                                             host.coreName(entry.nom, nomScratch)),
-                entry.otherCells};
-            // A name of hundreds of megabytes takes a while at each step: a stop signal is
-            // seen between them, before anything of the record is written.
-            if (explainer) {
-                explainer->stopSignal = longRow ? options.stopSignal : nullptr;
-                if (!stoppedInRow())
-                    explainer->Prepare(entry.prenom, entry.nom);
-            }
-            if (stoppedInRow()) {
-                result.lines = linesBefore;
-                return false;
-            }
-            std::string& record = output.Text();
-            if (tsv) {
-                AppendTsvReading(record, reading, entry.ligne, options.explain, spill);
-                if (!explainer && !entry.otherCells.empty()) {
-                    record.pop_back(); // the line end, after the other cells
-                    appendOtherCells(record, entry);
-                    record.push_back('\n');
-                }
-            } else if (csv) {
-                AppendCsvReading(record, layout, reading, entry.cells, entry.sheetRow,
-                                 options.explain, spill, entry.quoted);
-                if (explainer)
-                    record.push_back('"');
-            } else {
-                AppendJsonReading(record, reading, entry.ligne, options.explain, spill);
-                if (!explainer)
-                    record.push_back('\n');
-            }
-            if (explainer && !explainer->Write(!tsv && !csv, detail) && stoppedInRow() &&
-                !output.Failed()) {
-                // Stopped inside the record: one the writer has not begun to take is taken
-                // back; one it has is ended on its own line, and told back (a file is cut to
-                // before it). The summary counts the lines before it.
-                result.lines = linesBefore;
-                if (output.Handed() <= recordStart) {
-                    output.Text().resize(static_cast<std::size_t>(recordStart - output.Handed()));
-                } else {
-                    output.Append(csv ? "\"\r\n" : "\n");
-                    result.bytesAfterLastRecord = output.Written() - recordStart;
-                }
-                return false;
-            }
-            if (explainer) {
-                if (tsv)
-                    appendOtherCells(output.Text(), entry);
-                output.Append(tsv ? "\n" : csv ? "\"\r\n" : "}\n");
-            }
-            ends.Add();
-            ++result.readings;
-        }
-        VELMARIN_CATCH_BAD_ALLOC {
-            // Past the start of the record only small blocks are allocated, so this is all but
-            // impossible. A record the writer has not begun to take is taken back; one it has
-            // is still ended, so that the next record starts on its own line (and a full disk
-            // cuts back to before it).
-            if (output.Failed())
-                output.Text().clear();
-            else if (output.Handed() <= recordStart)
-                output.Text().resize(static_cast<std::size_t>(recordStart - output.Handed()));
-            else
-                output.Append(csv ? "\"\r\n" : "\n");
-            ++result.outOfMemory;
-            noteFailure(entry.ligne, entry.sheetRow);
-            writeError(entry, kErrorMemory, kErrorMemory);
-            return true;
-        }
-        output.Step();
-        return true;
-    };
-
-    // Until the header is found, the rows looked at are kept (copied: the reader's views last one
-    // row), then read in their order once it is: those above it carried, the rest as rows.
+private:
+    // Until the header is found, the rows looked at are kept (copied: the reader's views last
+    // one row), then read in their order once it is: those above it carried, the rest as rows.
     struct TKeptRow {
         TRow row;
         std::string line;
         std::vector<std::string> cells;
     };
-    std::deque<TKeptRow> kept;
-    const auto keep = [&kept](const TRow& row) {
+
+    void ReadRows() {
+        TRow row;
+        while (Going() && rows.Next(row) && !Stopped()) {
+            if (!list.Settled()) {
+                VELMARIN_TRY {
+                    list.Search(row);
+                }
+                VELMARIN_CATCH_BAD_ALLOC {
+                    list.SettleWithoutHeader();
+                }
+                if (!list.Settled() || !kept.empty()) {
+                    Keep(row);
+                    if (list.Settled() && !ReadKept())
+                        return;
+                    continue;
+                }
+            }
+            if (!Process(row))
+                return;
+        }
+        if (!kept.empty()) {
+            list.SettleWithoutHeader();
+            ReadKept();
+        }
+    }
+
+    bool Going() const { return !output.Failed() && !errors.Failed() && !Stopped(); }
+    // Read before each row, and once more after it: a row read whole while the signal came is
+    // dropped, and so is the part of a row that a read cut short.
+    bool Stopped() const { return options.stopSignal != nullptr && *options.stopSignal != 0; }
+    bool StoppedInRow() const { return longRow && Stopped(); }
+
+    // The output so far is handed on before each read, and the page told how far the batch is.
+    void BeforeRead() {
+        output.Flush();
+        errors.Flush();
+        if (options.progress)
+            options.progress(rows.Lines());
+    }
+
+    void Keep(const TRow& row) {
         TKeptRow& copy = kept.emplace_back();
         copy.row = row;
         VELMARIN_TRY {
@@ -499,70 +256,296 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
         copy.row.line =
             std::string_view(copy.line).substr(0, copy.line.empty() ? 0 : row.line.size());
         copy.row.cells.assign(copy.cells.begin(), copy.cells.end());
-    };
-    const auto readKept = [&] {
+    }
+
+    bool ReadKept() {
         bool go = true;
         for (const TKeptRow& copy : kept)
-            if (go && !output.Failed() && !errors.Failed() && !stopped())
-                go = process(copy.row);
+            if (go && Going())
+                go = Process(copy.row);
         kept.clear();
         return go;
-    };
-    TRow row;
-    while (!output.Failed() && !errors.Failed() && !stopped() && rows.Next(row) && !stopped()) {
-        if (!list.Settled()) {
-            VELMARIN_TRY {
-                list.Search(row);
-            }
-            VELMARIN_CATCH_BAD_ALLOC {
-                list.SettleWithoutHeader();
-            }
-            if (!list.Settled() || !kept.empty()) {
-                keep(row);
-                if (list.Settled() && !readKept())
-                    break;
-                continue;
-            }
-        }
-        if (!process(row))
-            break;
     }
-    if (!kept.empty()) {
-        list.SettleWithoutHeader();
-        readKept();
-    }
-    if (rows.Workbook().empty())
-        writeCsvHeader(); // an input without a row still gives its header
-    if (!rows.Workbook().empty()) {
-        // « clients.xlsx » est un classeur XLSX, pas un fichier texte : enregistrez-le en CSV
-        errors.Text().append(options.programName + " : « " + options.sourceName + " » est " +
-                             rows.Refusal() + "\n");
-        errors.Step();
-        result.inputRefused = true;
-        result.workbook = rows.Workbook();
-    } else if (!rows.Refusal().empty()) {
-        message("", rows.Refusal());
-        result.inputRefused = true;
-    }
-    result.encoding = IsUtf16Encoding(rows.ByteEncoding())            ? rows.ByteEncoding()
-                      : options.dialect.encoding != TEncoding::Detect ? options.dialect.encoding
-                      : list.TextEncoding() == TEncoding::Detect      ? TEncoding::Utf8
-                                                                      : list.TextEncoding();
-    if (stopped())
-        result.stoppedBy = *options.stopSignal;
-    else
+
+    // One row of the input, read and written; false where the batch ends with it.
+    bool Process(const TRow& row) {
+        const std::int64_t linesBefore = result.lines;
         result.lines = rows.Lines();
-    if ((result.AnyLineFailed() || result.stoppedBy != 0) && !errors.Failed())
-        message("", result.stoppedBy != 0 ? StopText(result) : SummaryText(result));
-    output.Flush();
-    errors.Flush();
-    result.readFailed = rows.Failed() && result.stoppedBy == 0; // a read cut short by the stop
-    result.writeFailed = output.Failed() || errors.Failed();
-    if (output.Failed() && options.outputArrived != nullptr) {
-        result.wholeRecords = ends.WholeRecords(*options.outputArrived);
-        result.bytesAfterLastRecord = ends.AfterLastRecord(*options.outputArrived);
+        // Everything that needs memory in proportion to the row (its conversion, the
+        // explanation's preparation, room for the record) comes before the record's first byte,
+        // so that a record that cannot be computed leaves nothing behind but its error record.
+        VELMARIN_TRY {
+            if (options.beforeRecord && (!row.line.empty() || !row.cells.empty() || row.lost ||
+                                         row.unclosedQuote || row.tooManyCells))
+                options.beforeRecord(row.ligne);
+            if (WroteFast(row))
+                return true;
+        }
+        VELMARIN_CATCH_BAD_ALLOC {
+            ++result.outOfMemory;
+            NoteFailure(row.ligne, row.sheetRow);
+            WriteError(list.Read(Lost(row)), kErrorMemory, kErrorMemory);
+            return true;
+        }
+        const TListRecord& entry = ReadRecord(row);
+        longRow = entry.prenom.size() + entry.nom.size() >= kLongRow;
+        if (StoppedInRow()) {
+            result.lines = linesBefore;
+            return false;
+        }
+        for (std::string_view notice; !(notice = list.TakeNotice()).empty();)
+            Message("", notice);
+        if (list.CompanionTsv())
+            rows.ReadPlainTsv();
+        if (entry.kind == TListRecord::TKind::Above) {
+            // Not a reading: carried where it stands in a spreadsheet's output.
+            ++result.empty;
+            writer->Carried(entry, rows.Separator());
+            ends.Add(true);
+            output.Step();
+            return true;
+        }
+        if (list.Settled())
+            WriteHeader();
+        switch (entry.kind) {
+        case TListRecord::TKind::Empty:
+            // Kept in a spreadsheet's output, so that its rows still line up with the input's.
+            ++result.empty;
+            writer->Blank();
+            ends.Add(true);
+            output.Step();
+            return true;
+        case TListRecord::TKind::Above: // carried above
+        case TListRecord::TKind::Header:
+            return true;
+        case TListRecord::TKind::Error:
+            WriteRowError(entry);
+            return true;
+        case TListRecord::TKind::Names:
+            break;
+        }
+        return WriteReading(entry, linesBefore);
     }
-    return result;
+
+    // A row in place of one that memory did not suffice for.
+    static TRow Lost(const TRow& row) {
+        TRow lost;
+        lost.ligne = row.ligne;
+        lost.sheetRow = row.sheetRow;
+        lost.lost = true;
+        return lost;
+    }
+
+    // The plain lines nearly every batch is made of, through the host's fast path: false for a
+    // line it leaves to the general path.
+    bool WroteFast(const TRow& row) {
+        // A line of tabs alone is a blank row, which the general path knows.
+        if (fast == nullptr || row.line.empty() || row.line.size() > kLongestFastLine ||
+            !list.PlainTwoColumns() || row.sheetRow <= list.HeaderRow() ||
+            row.line.find_first_not_of('\t') == std::string_view::npos)
+            return false;
+        fastRecord.resize(std::max(fastRecord.size(), fast->Bound(row.line.size())));
+        const char* const end = fast->Write(row.line, row.ligne, fastRecord.data());
+        if (end == nullptr)
+            return false;
+        output.Append(
+            std::string_view(fastRecord.data(), static_cast<std::size_t>(end - fastRecord.data())));
+        ends.Add();
+        ++result.readings;
+        output.Step();
+        if (list.TextEncoding() == TEncoding::Detect && !IsAscii(row.line))
+            list.NoteUtf8();
+        return true;
+    }
+
+    // Cutting a row into cells and converting them needs memory in proportion to the row too:
+    // where it runs out, the row gets its error record like any other.
+    const TListRecord& ReadRecord(const TRow& row) {
+        VELMARIN_TRY {
+            return list.Read(row);
+        }
+        VELMARIN_CATCH_BAD_ALLOC {
+            return list.Read(Lost(row));
+        }
+    }
+
+    // The header, once: the input's own titles where it has them.
+    void WriteHeader() {
+        if (headerWritten)
+            return;
+        headerWritten = true;
+        const std::vector<std::string_view> fallback{"Prénom", "Nom"};
+        writer->Header(rows.Separator(), list.Settled() ? list.Titles() : fallback);
+        ends.Add(true);
+    }
+
+    bool WriteReading(const TListRecord& entry, std::int64_t linesBefore) {
+        // Where the record starts: until the writer has taken part of it, a record that cannot
+        // be finished is taken back whole.
+        const std::uint64_t recordStart = output.Written();
+        VELMARIN_TRY {
+            const auto stopped = [this] { return Stopped(); };
+            const TReadingNumbers numbers =
+                longRow ? LongRowNumbers(host, entry.prenom, entry.nom, prenomScratch, stopped)
+                        : ReadingNumbers(host.coreName(entry.prenom, prenomScratch),
+                                         host.coreName(entry.nom, nomScratch));
+            // A name of hundreds of megabytes takes a while at each step: a stop signal is
+            // seen between them, before anything of the record is written.
+            if (explainer) {
+                explainer->stopSignal = longRow ? options.stopSignal : nullptr;
+                if (!StoppedInRow())
+                    explainer->Prepare(entry.prenom, entry.nom);
+            }
+            if (StoppedInRow()) {
+                result.lines = linesBefore;
+                return false;
+            }
+            // The explanation goes straight into the output; only one block of it is ever held.
+            // A stop signal ends a long row's between two blocks: it can be gigabytes long.
+            const TExplanationFn explanation = [this](bool json, const TWriteFn& deliver) {
+                return explainer->Write(json, [this, &deliver](std::string_view piece) {
+                    return !StoppedInRow() && deliver(piece);
+                });
+            };
+            if (!writer->Reading(entry, numbers, explainer ? &explanation : nullptr) &&
+                StoppedInRow() && !output.Failed()) {
+                // Stopped inside the record: one the writer has not begun to take is taken
+                // back; one it has is left ended on its own line, and told back (a file is cut
+                // to before it). The summary counts the lines before it.
+                result.lines = linesBefore;
+                if (output.Handed() <= recordStart)
+                    output.Text().resize(static_cast<std::size_t>(recordStart - output.Handed()));
+                else
+                    result.bytesAfterLastRecord = output.Written() - recordStart;
+                return false;
+            }
+            ends.Add();
+            ++result.readings;
+        }
+        VELMARIN_CATCH_BAD_ALLOC {
+            // Past the start of the record only small blocks are allocated, so this is all but
+            // impossible. A record the writer has not begun to take is taken back; one it has
+            // is still ended, so that the next record starts on its own line (and a full disk
+            // cuts back to before it).
+            if (output.Failed())
+                output.Text().clear();
+            else if (output.Handed() <= recordStart)
+                output.Text().resize(static_cast<std::size_t>(recordStart - output.Handed()));
+            else
+                writer->EndCutShort();
+            ++result.outOfMemory;
+            NoteFailure(entry.ligne, entry.sheetRow);
+            WriteError(entry, kErrorMemory, kErrorMemory);
+            return true;
+        }
+        output.Step();
+        return true;
+    }
+
+    // A malformed row (or one cut into cells without the memory for it).
+    void WriteRowError(const TListRecord& entry) {
+        if (entry.error == kErrorMemory)
+            ++result.outOfMemory;
+        else
+            ++result.malformed;
+        NoteFailure(entry.ligne, entry.sheetRow);
+        // Advice about the whole file is given once on err, and in every record.
+        const bool sayAdvice = entry.adviceOnce && !adviceGiven;
+        adviceGiven |= entry.adviceOnce;
+        WriteError(entry, entry.error,
+                   entry.adviceOnce && !sayAdvice ? entry.shortError : entry.error);
+    }
+
+    // text goes into the record, errText (the same, or a shorter one) onto err.
+    void WriteError(const TListRecord& row, std::string_view text, std::string_view errText) {
+        writer->Error(row, text);
+        ends.Add();
+        Message(", ligne " + std::to_string(row.ligne), errText);
+        output.Step();
+    }
+
+    void NoteFailure(std::int64_t ligne, std::int64_t sheetRow) {
+        if (result.firstFailedLine == 0) {
+            result.firstFailedLine = ligne;
+            result.firstFailedRow = sheetRow;
+        }
+    }
+
+    // "<program> : <source><where> : <text>" on err.
+    void Message(std::string_view where, std::string_view text) {
+        std::string& line = errors.Text();
+        line.append(options.programName);
+        line.append(" : ");
+        line.append(options.sourceName);
+        line.append(where);
+        line.append(" : ");
+        line.append(text);
+        line.push_back('\n');
+        errors.Step();
+    }
+
+    // What became of the input as a whole: a workbook or a refusal, and its encoding.
+    void ReportInput() {
+        if (!rows.Workbook().empty()) {
+            // « clients.xlsx » est un classeur XLSX, pas un fichier texte : enregistrez-le en CSV
+            errors.Text().append(options.programName + " : « " + options.sourceName + " » est " +
+                                 rows.Refusal() + "\n");
+            errors.Step();
+            result.inputRefused = true;
+            result.workbook = rows.Workbook();
+        } else if (!rows.Refusal().empty()) {
+            Message("", rows.Refusal());
+            result.inputRefused = true;
+        }
+        result.encoding = IsUtf16Encoding(rows.ByteEncoding())            ? rows.ByteEncoding()
+                          : options.dialect.encoding != TEncoding::Detect ? options.dialect.encoding
+                          : list.TextEncoding() == TEncoding::Detect      ? TEncoding::Utf8
+                                                                          : list.TextEncoding();
+    }
+
+    // The summary, the last bytes handed on, and how far the output got.
+    void Finish() {
+        if (Stopped())
+            result.stoppedBy = *options.stopSignal;
+        else
+            result.lines = rows.Lines();
+        if ((result.AnyLineFailed() || result.stoppedBy != 0) && !errors.Failed())
+            Message("", result.stoppedBy != 0 ? StopText(result) : SummaryText(result));
+        output.Flush();
+        errors.Flush();
+        result.readFailed = rows.Failed() && result.stoppedBy == 0; // a read cut short by the stop
+        result.writeFailed = output.Failed() || errors.Failed();
+        if (output.Failed() && options.outputArrived != nullptr) {
+            result.wholeRecords = ends.WholeRecords(*options.outputArrived);
+            result.bytesAfterLastRecord = ends.AfterLastRecord(*options.outputArrived);
+        }
+    }
+
+    const TBatchOptions& options;
+    const TBatchHost& host;
+    TBatchResult result;
+    TSink output;
+    TRecordEnds ends;
+    TSink errors;
+    const std::unique_ptr<TRecordWriter> writer;
+    TRowReader rows;
+    TListRows list;
+    TBatchFastPath* const fast;
+    TBatchExplainer* const explainer;
+    std::string prenomScratch; // the Windows-1252 forms of non-ASCII names, reused
+    std::string nomScratch;
+    std::vector<char> fastRecord; // where the fast path writes, before the record goes out
+    std::deque<TKeptRow> kept;
+    bool longRow = false; // the row being written is long (kLongRow)
+    bool headerWritten = false;
+    bool adviceGiven = false;
+};
+
+} // namespace
+
+TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& err,
+                      const TBatchOptions& options, const TBatchHost& host) {
+    return TBatch(read, out, err, options, host).Run();
 }
 
 } // namespace UUtil

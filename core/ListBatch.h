@@ -4,10 +4,10 @@
 // The rows are read by the list reader (core/Dialect.h): tab, semicolon or comma separated,
 // quoted as spreadsheets quote, in UTF-8, UTF-16, Windows-1252 or ISO-8859-15, with or without a
 // header row. RunBatch joins them to the readings and writes JSON Lines, TSV or CSV through the
-// record writers (core/Record.h), on plain callbacks (no event loop, no standard streams, no
-// files), so that the companion, the page's list, the tests and the fuzzers all drive the same
-// code. Empty lines give no record but keep their numbers; a record's "ligne" is the line where
-// its row starts.
+// record writer of its format (core/RecordWriter.h), on plain callbacks (no event loop, no standard
+// streams, no files), so that the companion, the page's list, the tests and the fuzzers all drive
+// the same code. Empty lines give no record but keep their numbers; a record's "ligne" is the line
+// where its row starts.
 //
 // What differs from one program to the other comes in through TBatchHost: how a name is composed
 // (Qt's NFC in the companion, the browser's on the page), and the companion's fast path and
@@ -15,6 +15,7 @@
 #pragma once
 
 #include "core/Dialect.h"
+#include "core/RecordWriter.h"
 
 #include <csignal>
 #include <cstddef>
@@ -24,11 +25,6 @@
 #include <string_view>
 
 namespace UUtil {
-
-// Writes all of the bytes; returns false on a write error.
-using TWriteFn = std::function<bool(std::string_view bytes)>;
-
-enum class TBatchFormat { JsonLines, Tsv, Csv };
 
 struct TBatchOptions {
     TBatchFormat format = TBatchFormat::JsonLines;
@@ -109,7 +105,9 @@ struct TBatchHost {
     // first, then each character with a Windows-1252 code as that byte, every other one dropped.
     // The result may point into scratch or into utf8.
     std::function<std::string_view(std::string_view utf8, std::string& scratch)> coreName;
-    TBatchFastPath* fastPath = nullptr;   // none: every line takes the general path
+    // For the batch's format (the fast path writes no CSV); none: every line takes the general
+    // path.
+    TBatchFastPath* fastPath = nullptr;
     TBatchExplainer* explainer = nullptr; // needed for options.explain
 };
 

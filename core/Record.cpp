@@ -17,9 +17,12 @@ bool Has(const TRecordShape& shape, const TFieldName& name) {
         return shape.reading && shape.otherCells;
     case TValue::Explanation:
         return shape.reading && shape.detailFollows;
-    default:
+    case TValue::Name:
+    case TValue::Number:
+    case TValue::FixedText:
         return shape.reading;
     }
+    return false;
 }
 
 } // namespace
@@ -87,7 +90,10 @@ void AppendJsonReading(std::string& out, const TReading& reading, std::int64_t l
                 json.String(NameOf(reading.prenom, reading.nom, name.field));
                 break;
             case TValue::Number:
-                json.Int(NumberOf(reading.sheet.numbers, name.field));
+                json.Int(NumberOf(reading.numbers, name.field));
+                break;
+            case TValue::FixedText:
+                json.Raw(FixedTextOf(reading.numbers, name.field).json);
                 break;
             case TValue::OtherCells:
                 json.BeginArray();
@@ -95,8 +101,8 @@ void AppendJsonReading(std::string& out, const TReading& reading, std::int64_t l
                     json.String(cell);
                 json.EndArray();
                 break;
-            default:
-                json.Raw(FixedTextOf(reading.sheet.numbers, name.field).json);
+            case TValue::Message:     // not in a reading
+            case TValue::Explanation: // written by the caller
                 break;
             }
         },
@@ -143,10 +149,14 @@ void AppendTsvReading(std::string& out, const TReading& reading, std::int64_t li
             AppendTsvField(row, NameOf(reading.prenom, reading.nom, name.field), spill);
             break;
         case TValue::Number:
-            AppendInt(row, NumberOf(reading.sheet.numbers, name.field));
+            AppendInt(row, NumberOf(reading.numbers, name.field));
             break;
-        default:
-            row.append(FixedTextOf(reading.sheet.numbers, name.field).tsv);
+        case TValue::FixedText:
+            row.append(FixedTextOf(reading.numbers, name.field).tsv);
+            break;
+        case TValue::Message:     // not in a reading
+        case TValue::OtherCells:  // no TSV column: written after the record's own
+        case TValue::Explanation: // written by the caller
             break;
         }
     });
@@ -237,10 +247,10 @@ void AppendCsvReading(std::string& out, const TCsvLayout& layout, const TReading
             AppendInt(out, ligne);
             break;
         case TValue::Number:
-            AppendInt(out, NumberOf(reading.sheet.numbers, name.field));
+            AppendInt(out, NumberOf(reading.numbers, name.field));
             break;
         case TValue::FixedText:
-            out.append(FixedTextOf(reading.sheet.numbers, name.field).csv);
+            out.append(FixedTextOf(reading.numbers, name.field).csv);
             break;
         case TValue::Name:
         case TValue::Message:

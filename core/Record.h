@@ -20,7 +20,7 @@ namespace UUtil {
 struct TReading {
     std::string_view prenom; // the names as given (valid UTF-8)
     std::string_view nom;
-    TResultSheet sheet;
+    TReadingNumbers numbers;
     // The other cells of the row the names came from (valid UTF-8), in their order: written as
     // "autres" in JSON and in their own columns in CSV.
     std::span<const std::string_view> otherCells;
@@ -127,9 +127,31 @@ void AppendJsonRecord(std::string& out, const TRecordShape& shape, const TJsonVa
                       const TSpillFn& spill = {});
 void AppendTsvRecord(std::string& out, const TRecordShape& shape, const TTsvValueFn& value);
 
-// The value of a Name, Number or FixedText field of a reading.
+// The value of a Name, Number or FixedText field of a reading. Each switch names every field, so
+// that a new one does not build until it says where its value comes from (-Werror=switch); a
+// field of another kind is never asked for, and gets an empty value.
 constexpr std::string_view NameOf(std::string_view prenom, std::string_view nom, TField field) {
-    return field == TField::Prenom ? prenom : nom;
+    switch (field) {
+    case TField::Prenom:
+        return prenom;
+    case TField::Nom:
+        return nom;
+    case TField::Ligne:
+    case TField::Dieu:
+    case TField::Guide:
+    case TField::Voix:
+    case TField::Velmarin:
+    case TField::Essence:
+    case TField::TexteDieu:
+    case TField::TexteGuide:
+    case TField::TexteVoix:
+    case TField::TexteEssence:
+    case TField::Erreur:
+    case TField::Autres:
+    case TField::Detail:
+        break;
+    }
+    return {};
 }
 
 constexpr std::int64_t NumberOf(const TReadingNumbers& numbers, TField field) {
@@ -142,10 +164,24 @@ constexpr std::int64_t NumberOf(const TReadingNumbers& numbers, TField field) {
         return numbers.voix;
     case TField::Velmarin:
         return numbers.sum;
-    default:
+    case TField::Essence:
         return numbers.essence;
+    case TField::Ligne:
+    case TField::Prenom:
+    case TField::Nom:
+    case TField::TexteDieu:
+    case TField::TexteGuide:
+    case TField::TexteVoix:
+    case TField::TexteEssence:
+    case TField::Erreur:
+    case TField::Autres:
+    case TField::Detail:
+        break;
     }
+    return 0;
 }
+
+inline constexpr TTextForms kNoTextForms{};
 
 inline const TTextForms& FixedTextOf(const TReadingNumbers& numbers, TField field) {
     switch (field) {
@@ -155,9 +191,22 @@ inline const TTextForms& FixedTextOf(const TReadingNumbers& numbers, TField fiel
         return AngelPaneForms(numbers.guide);
     case TField::TexteVoix:
         return AngelPaneForms(numbers.voix);
-    default:
+    case TField::TexteEssence:
         return EssenceForms(numbers.essence);
+    case TField::Ligne:
+    case TField::Prenom:
+    case TField::Nom:
+    case TField::Dieu:
+    case TField::Guide:
+    case TField::Voix:
+    case TField::Velmarin:
+    case TField::Essence:
+    case TField::Erreur:
+    case TField::Autres:
+    case TField::Detail:
+        break;
     }
+    return kNoTextForms;
 }
 
 // The record of a reading as one JSON object, without a line break, for example

@@ -29,8 +29,9 @@ function creerLecture(base64) {
     const encodeur = new TextEncoder();
     const decodeur = new TextDecoder();
 
-    // options.detail adds the companion's --explain "detail"; options.limite (the page's) bounds
-    // the characters and letters it lists per name and adds their counts.
+    // options.detail adds the companion's --explain "detail"; options.mots (the page's) adds the
+    // words of its "Détail du calcul", at most options.limite characters and letters listed per
+    // name, titled with the names as given.
     return function lecture(prenom, nom, options) {
         // The browser's own composition; then UTF-8, where a lone surrogate becomes U+FFFD, which
         // has no Windows-1252 code and is dropped by the core like every such character.
@@ -53,16 +54,39 @@ function creerLecture(base64) {
             const lire = (r) => JSON.parse(
                 decodeur.decode(new Uint8Array(c.memory.buffer, r, c.velmarin_longueur())));
             let detail;
-            if (options != null && options.detail) {
+            if (options != null && options.detail)
+                detail = lire(c.velmarin_detail(p, ecritA, p + tailleA, ecritB));
+            let mots;
+            if (options != null && options.mots) {
                 const limite = Math.max(0, Math.floor(Number(options.limite) || 0));
-                detail = lire(c.velmarin_detail(p, ecritA, p + tailleA, ecritB, limite));
+                const tailleC = 3 * donneA.length;
+                const tailleD = 3 * donneB.length;
+                const q = c.malloc(tailleC + tailleD + 1);
+                if (q === 0)
+                    throw new RangeError("velmarin : mémoire insuffisante");
+                try {
+                    const ecritC =
+                        encodeur.encodeInto(donneA, new Uint8Array(c.memory.buffer, q, tailleC))
+                            .written;
+                    const ecritD = encodeur
+                                       .encodeInto(donneB, new Uint8Array(c.memory.buffer,
+                                                                          q + tailleC, tailleD))
+                                       .written;
+                    mots = lire(c.velmarin_mots(p, ecritA, p + tailleA, ecritB, q, ecritC,
+                                                q + tailleC, ecritD, limite));
+                } finally {
+                    c.free(q);
+                }
             }
             // The companion's record with its names as given (the core leaves them empty in
             // their places, first), and the detail after the texts, where the companion writes it.
             const {volets, ...feuille} = lire(c.velmarin_lecture(p, ecritA, p + tailleA, ecritB));
             feuille.prenom = donneA;
             feuille.nom = donneB;
-            return detail === undefined ? {...feuille, volets} : {...feuille, detail, volets};
+            const lu = detail === undefined ? {...feuille, volets} : {...feuille, detail, volets};
+            if (mots !== undefined)
+                lu.mots = mots;
+            return lu;
         } finally {
             c.free(p);
         }

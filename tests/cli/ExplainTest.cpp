@@ -22,7 +22,7 @@ namespace {
 // where given, is set to the largest block handed on.
 std::string Explanation(bool json, std::string_view prenom, std::string_view nom,
                         std::size_t* largest = nullptr) {
-    const TExplanation explanation(prenom, nom);
+    const TCompanionExplanation explanation(prenom, nom);
     std::string out;
     UUtil::TSink sink(
         [&](std::string_view block) {
@@ -88,7 +88,7 @@ TEST(ForEachCharacterStep, SaysWhatBecameOfEachComposedCharacter) {
     }
 }
 
-TEST(TExplanation, ItsResultsAreTheReadingsNumbersInJsonAndText) {
+TEST(TCompanionExplanation, ItsResultsAreTheReadingsNumbersInJsonAndText) {
     const std::string manyZ(20'000, 'z');
     const std::pair<std::string, std::string> names[] = {
         {"Jean", "Dupont"},           {"", ""},    {"", "Dupont"},
@@ -99,7 +99,7 @@ TEST(TExplanation, ItsResultsAreTheReadingsNumbersInJsonAndText) {
     for (const auto& [prenom, nom] : names) {
         SCOPED_TRACE(prenom.substr(0, 20) + " / " + nom.substr(0, 20));
         TReadingScratch scratch;
-        const UUtil::TReadingNumbers numbers = ComputeReading(prenom, nom, scratch).sheet.numbers;
+        const UUtil::TReadingNumbers numbers = ComputeReading(prenom, nom, scratch).numbers;
         std::string text;
         text.append(Explanation(false, prenom, nom));
         for (const auto& [title, number] : {std::pair{"Dieu Intérieur", numbers.dieu},
@@ -257,7 +257,7 @@ TEST(WriteExplanation, HandsALongNamesReportOnInSmallBlocks) {
 
     // A refused block stops the writing.
     int calls = 0;
-    const TExplanation explanation(name, "Dupont");
+    const TCompanionExplanation explanation(name, "Dupont");
     UUtil::TSink refusing([&calls](std::string_view) { return ++calls < 2; }, kExplanationBlock);
     WriteExplanationText(explanation, refusing);
     EXPECT_TRUE(refusing.Failed());

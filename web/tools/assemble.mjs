@@ -2,7 +2,8 @@
 // Assembles the web edition from the compiled core: the page in <out>/page and the npm package
 // <out>/velmarin-<version>.tgz.
 //
-// node assemble.mjs --wasm velmarin.wasm --liste velmarin-liste.wasm --source web --out build-web
+// node assemble.mjs --wasm velmarin.wasm --npm-wasm velmarin-npm.wasm --liste velmarin-liste.wasm
+//                   --source web --out build-web
 //                   --version 1.0.0 [--npm npm]
 // Debian's acorn (node-acorn): its parser finds the page's imports and exports, its tokenizer tells
 // a script's code from its template literals.
@@ -19,6 +20,8 @@ const {wasm, source, out, version} = options;
 const npm = options.npm && existsSync(options.npm) ? options.npm : "";
 
 const base64 = readFileSync(wasm).toString("base64");
+// The module's own, with the explanation's "detail" writer, which the page does without.
+const base64Npm = readFileSync(options["npm-wasm"]).toString("base64");
 const base64Liste = readFileSync(options.liste).toString("base64");
 // The shared scripts without their full-line comments: the page loads every byte of them.
 const withoutComments = (file) =>
@@ -232,7 +235,7 @@ writeFileSync(
     join(pkg, "velmarin.mjs"),
     spdx +
         "// Le Velmarin des Lettres as an ES module: the reading of two names, computed by the program's C++ core in WebAssembly.\n" +
-        loader + "\n" + link + `\nconst lire = creerLecture("${base64}");\n\n` +
+        loader + "\n" + link + `\nconst lire = creerLecture("${base64Npm}");\n\n` +
         `/**
  * The reading of a first name and a last name, as the window "Le Velmarin des Lettres" shows it.
  *
