@@ -2,6 +2,8 @@
 // Name normalization, letter values and the four numbers of a reading.
 #include "core/UUtil.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -174,12 +176,36 @@ std::string NormalizeName(std::string_view text) {
     return normalized;
 }
 
+namespace {
+
+// Each byte's vowel value in the low half of a word and its consonant value in the high half, so
+// that one addition a letter sums both: a batch sums every name of every row.
+constexpr std::array<std::uint64_t, 256> MakePackedValues() {
+    std::array<std::uint64_t, 256> packed{};
+    for (std::size_t b = 0; b < 256; ++b)
+        packed[b] = kLetters[b].vowelValue | std::uint64_t{kLetters[b].consonantValue} << 32;
+    return packed;
+}
+
+constexpr std::array<std::uint64_t, 256> kPackedValues = MakePackedValues();
+
+// The most bytes whose packed values add up without a carry between the halves: 2^24 letters of
+// value 26 at most stay below 2^32.
+constexpr std::size_t kPackedRun = std::size_t{1} << 24;
+static_assert(kPackedRun * 26 < std::uint64_t{1} << 32, "no letter is worth more than z");
+
+} // namespace
+
 TNameSums NameSums(std::string_view text) {
     TNameSums sums;
-    for (const char c : text) {
-        const TLetter& letter = LetterOf(c);
-        sums.vowels += letter.vowelValue;
-        sums.consonants += letter.consonantValue;
+    while (!text.empty()) {
+        const std::size_t run = std::min(text.size(), kPackedRun);
+        std::uint64_t packed = 0;
+        for (const char c : text.substr(0, run))
+            packed += kPackedValues[static_cast<unsigned char>(c)];
+        sums.vowels += static_cast<std::int64_t>(packed & 0xFFFFFFFFu);
+        sums.consonants += static_cast<std::int64_t>(packed >> 32);
+        text.remove_prefix(run);
     }
     sums.all = sums.vowels + sums.consonants;
     return sums;
