@@ -94,9 +94,26 @@ using THypotFloat = long double;
 constexpr std::uint64_t kScaledFormLimit = std::uint64_t{1}
                                            << ((std::numeric_limits<THypotFloat>::digits - 8) / 2);
 
+// Up to this magnitude a^2 + b^2 < 2^53 is held exactly by a double, whose square root is
+// correctly rounded on every machine: the root is rounded exactly from it, in integers.
+constexpr std::uint64_t kSmallFormLimit = std::uint64_t{1} << 26;
+
+// round(sqrt(a^2 + b^2)) for a, b <= kSmallFormLimit. The double's root lies at most one above the
+// integer root r (it may round up to r + 1), never below it; then, as in RoundedHypotExact, the
+// length rounds up when a^2 + b^2 - r^2 > r. Below kScaledFormLimit that is exactly what the
+// scaled form gives, and at a fraction of its cost: the long double's division and square root
+// took a fifth of a batch's processor time (and WebAssembly has no long double in hardware).
+std::uint64_t RoundedHypotSmall(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t n = a * a + b * b;
+    auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
+    r -= r * r > n ? 1 : 0;
+    return n - r * r > r ? r + 1 : r;
+}
+
 // The reading is defined by this computation: the scaled form a * sqrt(1 + (b/a)^2) with a 64-bit
-// significand, rounded to nearest with ties to even (the default rounding mode). Keep it as the
-// path every real name takes; the integer form below only backs it up beyond its exact range.
+// significand, rounded to nearest with ties to even (the default rounding mode). Up to
+// kScaledFormLimit it is the correctly rounded length, which every real name's values (far below
+// kSmallFormLimit) get from RoundedHypotSmall; the integer form below backs it up beyond.
 std::uint64_t RoundedHypotScaled(std::uint64_t a, std::uint64_t b) {
     if (b == 0)
         return a;
@@ -233,6 +250,8 @@ std::uint64_t RoundedHypot(std::int64_t x, std::int64_t y) {
     const std::uint64_t my = Magnitude(y);
     const std::uint64_t a = mx > my ? mx : my;
     const std::uint64_t b = mx > my ? my : mx;
+    if (a <= kSmallFormLimit)
+        return RoundedHypotSmall(a, b);
     return a <= kScaledFormLimit ? RoundedHypotScaled(a, b) : RoundedHypotExact(a, b);
 }
 
@@ -273,11 +292,11 @@ std::int64_t PairDifference(std::int64_t x, std::int64_t y, std::uint64_t rounde
 std::int64_t PairNumber(std::int64_t x, std::int64_t y) {
     // Every real name takes the first branch; it is spelled out here so that the compiler keeps
     // it inline and the rare paths out of the way.
-    if (x >= 0 && y >= 0 && x <= static_cast<std::int64_t>(kScaledFormLimit) &&
-        y <= static_cast<std::int64_t>(kScaledFormLimit)) {
-        const auto a = static_cast<std::uint64_t>(x > y ? x : y);
-        const auto b = static_cast<std::uint64_t>(x > y ? y : x);
-        return Reduce72(x + y - static_cast<std::int64_t>(RoundedHypotScaled(a, b)));
+    if (x >= 0 && y >= 0 && x <= static_cast<std::int64_t>(kSmallFormLimit) &&
+        y <= static_cast<std::int64_t>(kSmallFormLimit)) {
+        const auto a = static_cast<std::uint64_t>(x);
+        const auto b = static_cast<std::uint64_t>(y);
+        return Reduce72(x + y - static_cast<std::int64_t>(RoundedHypotSmall(a, b)));
     }
     return Reduce72(PairDifference(x, y, RoundedHypot(x, y)));
 }
