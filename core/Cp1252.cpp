@@ -40,6 +40,28 @@ constexpr std::array<unsigned char, 0x300 - 0x80> MakeTwoByteCodes() {
 
 constexpr std::array<unsigned char, 0x300 - 0x80> kTwoByteCodes = MakeTwoByteCodes();
 
+// Characters from U+0300 on that composition (NFC) leaves as they are wherever they stand, among
+// each other and beside the characters below U+0300: letters of class 0 that are already
+// composed and compose with nothing before or after them. The Greek and Cyrillic letters, the
+// Latin letters of Vietnamese and Welsh (U+1E00..U+1EFF), the typographic punctuation (’, –, …)
+// and €. The edge's tests check them against Qt's composition, every pair of them included.
+// Names with anything else, a combining mark first of all, are composed by the caller.
+bool StandsComposed(char32_t cp) {
+    struct TRange {
+        char32_t first;
+        char32_t last;
+    };
+    static constexpr TRange kRanges[] = {
+        {0x0386, 0x0386}, {0x0388, 0x038A}, {0x038C, 0x038C}, {0x038E, 0x03A1},
+        {0x03A3, 0x03FF}, {0x0400, 0x0482}, {0x048A, 0x04FF}, {0x1E00, 0x1EFF},
+        {0x2010, 0x2027}, {0x2030, 0x205E}, {0x20AC, 0x20AC}, {0x2122, 0x2122},
+    };
+    for (const TRange& range : kRanges)
+        if (cp >= range.first && cp <= range.last)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -154,6 +176,8 @@ bool CoreNameWithoutComposition(std::string_view utf8, std::string& scratch,
     // character is one byte or a lead from 0xC2 to 0xCB and one continuation byte: checked and
     // converted in one pass, into the scratch string's own room. Anything else (a stray
     // continuation byte, an overlong lead, a cut sequence) is not valid UTF-8, as DecodeUtf8 says.
+    // From U+0300 on, a character is decoded whole and taken only where it stands composed; each
+    // gives at most one byte, so the room of the UTF-8 is enough.
     const std::size_t size = utf8.size();
     if (scratch.size() < size)
         scratch.resize(size);
@@ -165,7 +189,18 @@ bool CoreNameWithoutComposition(std::string_view utf8, std::string& scratch,
             out[written++] = static_cast<char>(lead);
             continue;
         }
-        if (lead < 0xC2 || lead >= 0xCC || i + 1 == size)
+        if (lead >= 0xCC) {
+            char32_t wide = 0;
+            const std::size_t length = DecodeUtf8(utf8, i, wide);
+            if (length == 0 || !StandsComposed(wide))
+                return false;
+            const int byte = Cp1252FromCodePoint(wide);
+            out[written] = static_cast<char>(byte);
+            written += byte >= 0 ? 1 : 0;
+            i += length - 1;
+            continue;
+        }
+        if (lead < 0xC2 || i + 1 == size)
             return false;
         const auto next = static_cast<unsigned char>(utf8[++i]);
         if ((next & 0xC0) != 0x80)

@@ -46,9 +46,11 @@ inline bool IsAscii(std::string_view bytes) {
 // The core's text of a name given in UTF-8 where composition (NFC) cannot change it: ASCII as
 // it stands (name then views utf8), and valid UTF-8 below U+0300 converted into scratch (name
 // views the start of scratch, which keeps its room from one name to the next). Composition needs
-// a combining mark, the first of which is U+0300, and every Latin name stays below it. Returns
-// false, leaving name alone and scratch's contents undefined, for text from U+0300 on or that is
-// not valid UTF-8: the caller composes it first.
+// a combining mark, the first of which is U+0300, and every Latin name stays below it; so do
+// names with the Greek, Cyrillic and Vietnamese letters and the typographic punctuation that
+// stand composed. Returns false, leaving name alone and scratch's contents undefined, for text
+// with any other character from U+0300 on or that is not valid UTF-8: the caller composes it
+// first.
 bool CoreNameWithoutComposition(std::string_view utf8, std::string& scratch,
                                 std::string_view& name);
 // Where a long name can be cut so that its pieces, converted one at a time, give what the whole

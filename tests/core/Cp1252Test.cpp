@@ -128,11 +128,18 @@ TEST(Cp1252, NamesBelowTheCombiningMarksConvertInOnePass) {
             EXPECT_EQ(name, Cp1252FromUtf8(text)) << text;
         }
     }
-    // From U+0300 on, composition may change the text: the caller composes it first.
+    // From U+0300 on, composition may change the text: the caller composes it first, but for
+    // letters and punctuation that stand composed (edge_tests checks them against Qt).
     std::string_view name = "unchanged";
     EXPECT_FALSE(CoreNameWithoutComposition("Jose\xCC\x81", scratch, name));
-    EXPECT_FALSE(CoreNameWithoutComposition("\xCE\x91", scratch, name)); // Greek capital alpha
+    EXPECT_FALSE(CoreNameWithoutComposition("\xE2\x84\xA6", scratch, name)); // the ohm sign, Ω
+    EXPECT_FALSE(CoreNameWithoutComposition("\xCE\x91\xED\xA0\x80", scratch, name));
     EXPECT_EQ(name, "unchanged");
+    ASSERT_TRUE(CoreNameWithoutComposition("D\xE2\x80\x99"
+                                           "Aubign\xC3\xA9 \xCE\x91",
+                                           scratch, name));
+    EXPECT_EQ(name, "D\x92"
+                    "Aubign\xE9 "); // ’ has a byte, α none
 }
 
 } // namespace
