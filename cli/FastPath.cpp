@@ -45,6 +45,12 @@ constexpr std::uint64_t BytesEqual(std::uint64_t word, unsigned char byte) {
     return ~(((x & kLowBits) + kLowBits) | x) & kHighBits;
 }
 
+// Exactly the bytes below limit (at most 0x80).
+constexpr std::uint64_t BytesBelow(std::uint64_t word, unsigned limit) {
+    constexpr std::uint64_t kLowBits = ~kHighBits;
+    return ~(((word & kLowBits) + kOnes * (0x80 - limit)) | word) & kHighBits;
+}
+
 // How many bytes of a word are marked.
 constexpr unsigned CountMarked(std::uint64_t marks) {
     return static_cast<unsigned>(((marks >> 7) * kOnes) >> 56);
@@ -73,6 +79,8 @@ bool ScanLatinLineInWords(std::string_view line, char* out, TLatinLine& result) 
     std::uint64_t leadBefore = 0;
     std::uint64_t c2Before = 0;
     std::uint64_t c3Before = 0;
+    std::uint64_t c5Before = 0;
+    std::uint64_t wideBefore = 0;
     for (std::size_t at = 0; at < size; at += 8) {
         // Bytes past the end of the line read as letters.
         const std::size_t count = std::min<std::size_t>(size - at, 8);
@@ -85,15 +93,26 @@ bool ScanLatinLineInWords(std::string_view line, char* out, TLatinLine& result) 
         const std::uint64_t lead = high & bit6;
         const std::uint64_t c2 = BytesEqual(word, 0xC2);
         const std::uint64_t c3 = BytesEqual(word, 0xC3);
+        const std::uint64_t c5 = BytesEqual(word, 0xC5);
+        // The leads of U+0080..U+02FF, 0xC2..0xCB; those past 0xC3 lead the wide letters.
+        const std::uint64_t fromC0 = word ^ (kOnes * 0xC0);
+        const std::uint64_t latinLead = BytesBelow(fromC0, 0x0C) & ~BytesBelow(fromC0, 0x02);
+        const std::uint64_t wide = latinLead & ~(c2 | c3);
         const std::uint64_t afterLead = (lead << 8) | leadBefore;
         const std::uint64_t afterC2 = (c2 << 8) | c2Before;
         const std::uint64_t afterC3 = (c3 << 8) | c3Before;
-        // Only 0xC2 and 0xC3 lead, each followed by one continuation byte, and none stray; after
-        // 0xC2 only 0xA0..0xBF (U+0080..U+009F are C1 controls, which the table maps).
-        broken |= (lead & ~(c2 | c3)) | (continuation ^ afterLead) | (afterC2 & ~(word << 2));
+        const std::uint64_t afterC5 = (c5 << 8) | c5Before;
+        const std::uint64_t afterWide = (wide << 8) | wideBefore;
+        // Only 0xC2..0xCB lead, each followed by one continuation byte, and none stray; after
+        // 0xC2 only 0xA0..0xBF (U+0080..U+009F are C1 controls, which the table maps); no Ÿ
+        // (0xC5 0xB8), the one wide letter that Windows-1252 holds as a letter.
+        broken |= (lead & ~latinLead) | (continuation ^ afterLead) | (afterC2 & ~(word << 2)) |
+                  (afterC5 & BytesEqual(word, 0xB8));
         leadBefore = lead >> 56;
         c2Before = c2 >> 56;
         c3Before = c3 >> 56;
+        c5Before = c5 >> 56;
+        wideBefore = wide >> 56;
 
         const std::uint64_t tabMarks = BytesEqual(word, '\t');
         tabs += CountMarked(tabMarks);
@@ -104,8 +123,11 @@ bool ScanLatinLineInWords(std::string_view line, char* out, TLatinLine& result) 
         escaped |= AnyBelow(noTab, 0x20) | AnyEqual(noTab, '"') | AnyEqual(noTab, '\\') |
                    AnyEqual(noTab, 0x7F) | (afterC2 & BytesEqual(word, 0xAD));
 
-        // A lead byte becomes a space (0x80 >> 2); 0x40 is added after 0xC3.
-        const std::uint64_t value = (word & ~((lead >> 7) * 0xFF)) | (lead >> 2) | (afterC3 >> 1);
+        // A lead byte becomes a space (0x80 >> 2), and so does a wide letter's second byte; 0x40
+        // is added after 0xC3.
+        const std::uint64_t spaces = lead | afterWide;
+        const std::uint64_t value =
+            (word & ~((spaces >> 7) * 0xFF)) | (spaces >> 2) | (afterC3 >> 1);
         std::memcpy(out + at, &value, sizeof value);
     }
     broken |= leadBefore;
@@ -137,6 +159,8 @@ bool ScanLatinLineInBlocks(std::string_view line, char* out, TLatinLine& result)
     unsigned leadBefore = 0; // bit 0: the last byte of the previous block was such a lead
     unsigned c2Before = 0;
     unsigned c3Before = 0;
+    unsigned c5Before = 0;
+    unsigned wideBefore = 0;
     for (std::size_t at = 0; at < size; at += 16) {
         // Bytes past the end of the line read as letters.
         const auto count = static_cast<char>(std::min<std::size_t>(size - at, 16));
@@ -156,10 +180,25 @@ bool ScanLatinLineInBlocks(std::string_view line, char* out, TLatinLine& result)
         const auto c2 = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xC2)))));
         const auto c3 = static_cast<unsigned>(_mm_movemask_epi8(c3Bytes));
+        const auto c5 = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xC5)))));
+        // 0xC2..0xCB, in signed bytes -62..-53.
+        const __m128i latinLeadBytes =
+            _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xC1))),
+                          _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xCC))));
+        const __m128i wideBytes = _mm_andnot_si128(
+            _mm_or_si128(c3Bytes, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xC2)))),
+            latinLeadBytes);
+        const auto latinLead = static_cast<unsigned>(_mm_movemask_epi8(latinLeadBytes));
+        const auto wide = static_cast<unsigned>(_mm_movemask_epi8(wideBytes));
+        const auto b8 = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xB8)))));
         const unsigned afterLead = ((lead << 1) | leadBefore) & 0xFFFF;
         const unsigned afterC2 = ((c2 << 1) | c2Before) & 0xFFFF;
+        const unsigned afterC5 = ((c5 << 1) | c5Before) & 0xFFFF;
         // The rules of ScanLatinLineInWords.
-        broken |= (lead & ~(c2 | c3)) | (continuation ^ afterLead) | (afterC2 & ~bit5);
+        broken |=
+            (lead & ~latinLead) | (continuation ^ afterLead) | (afterC2 & ~bit5) | (afterC5 & b8);
 
         const auto tabs =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
@@ -183,15 +222,21 @@ bool ScanLatinLineInBlocks(std::string_view line, char* out, TLatinLine& result)
         // own continuation byte; a lead byte becomes a space.
         const __m128i afterC3Bytes =
             _mm_or_si128(_mm_slli_si128(c3Bytes, 1), _mm_cvtsi32_si128(c3Before != 0 ? 0xFF : 0));
+        // A wide letter's second byte becomes a space too.
+        const __m128i spaceBytes =
+            _mm_or_si128(leadBytes, _mm_or_si128(_mm_slli_si128(wideBytes, 1),
+                                                 _mm_cvtsi32_si128(wideBefore != 0 ? 0xFF : 0)));
         const __m128i value =
-            _mm_or_si128(_mm_or_si128(_mm_andnot_si128(leadBytes, bytes),
-                                      _mm_and_si128(leadBytes, _mm_set1_epi8(' '))),
+            _mm_or_si128(_mm_or_si128(_mm_andnot_si128(spaceBytes, bytes),
+                                      _mm_and_si128(spaceBytes, _mm_set1_epi8(' '))),
                          _mm_and_si128(afterC3Bytes, _mm_set1_epi8(0x40)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), value);
 
         leadBefore = lead >> 15;
         c2Before = c2 >> 15;
         c3Before = c3 >> 15;
+        c5Before = c5 >> 15;
+        wideBefore = wide >> 15;
     }
     broken |= leadBefore; // the line ends inside a character
     if (broken != 0 || tabsSeen == 0)

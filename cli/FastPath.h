@@ -26,7 +26,7 @@ public:
     std::size_t Bound(std::size_t lineSize) const override { return fixedBound + lineSize; }
 
     // Writes at out the record of the line numbered ligne, without the explanation, and returns
-    // its end, when the line is "prénom<TAB>nom" in ASCII and U+00A0..U+00FF (every French name)
+    // its end, when the line is "prénom<TAB>nom" in ASCII and U+00A0..U+02FF (every French name)
     // with nothing that JSON or TSV escapes. Returns nullptr, having written nothing that counts,
     // for any other line. The line must come from TLineReader, whose padding lets it be read past
     // its end; ligne never goes down from one call to the next.
@@ -40,10 +40,13 @@ private:
 
 // The scan of a whole line that Write starts with: one pass in blocks of 16 or 8 bytes, without a
 // branch on what the bytes are. Where the line holds exactly one tab and otherwise only ASCII and
-// U+00A0..U+00FF, it writes to out, in the line's own positions, text that the name arithmetic
-// reads exactly as it reads CoreName of each name: each character's Windows-1252 byte, and a space
-// for the lead byte of each two-byte character (the arithmetic drops spaces like every
-// non-letter, so nothing has to move). For any other line it returns false. The bytes after the
+// U+00A0..U+02FF but Ÿ (the Latin letters of French, Polish, Czech, Romanian, Turkish... names),
+// it writes to out, in the line's own positions, text that the name arithmetic reads exactly as it
+// reads CoreName of each name: each character's Windows-1252 byte, and a space for the lead byte
+// of each two-byte character (the arithmetic drops spaces like every non-letter, so nothing has
+// to move); from U+0100 on both bytes are spaces, as no letter there but Ÿ counts in the
+// arithmetic (Œ, Š, Ž and the rest are dropped like ł or ř). For any other line it returns false.
+// The bytes after the
 // line must be readable up to the next multiple of 16, and out must have room for
 // line.size() + 16 bytes.
 struct TLatinLine {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -31,16 +32,25 @@ std::string Utf8FromCp1252(std::string_view text);
 bool IsValidUtf8(std::string_view text);
 // True when every byte is below 0x80: text that is the same in UTF-8, Windows-1252 and NFC.
 inline bool IsAscii(std::string_view bytes) {
-    unsigned char any = 0;
-    for (const char c : bytes)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
+    // Eight bytes at a time, then the few left: most names are shorter than a vector loop's start.
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (std::uint64_t word; i + sizeof word <= bytes.size(); i += sizeof word) {
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        any |= word;
+    }
+    for (; i < bytes.size(); ++i)
+        any |= static_cast<unsigned char>(bytes[i]);
+    return (any & 0x8080808080808080u) == 0;
 }
 // The core's text of a name given in UTF-8 where composition (NFC) cannot change it: ASCII as
 // it stands (name then views utf8), and valid UTF-8 below U+0300 converted into scratch (name
-// views scratch). Composition needs a combining mark, the first of which is U+0300, and every
-// Latin name stays below it. Returns false, leaving name alone, for text from U+0300 on or
-// that is not valid UTF-8: the caller composes it first.
+// views the start of scratch, which keeps its room from one name to the next). Composition needs
+// a combining mark, the first of which is U+0300, and every Latin name stays below it; so do
+// names with the Greek, Cyrillic and Vietnamese letters and the typographic punctuation that
+// stand composed. Returns false, leaving name alone and scratch's contents undefined, for text
+// with any other character from U+0300 on or that is not valid UTF-8: the caller composes it
+// first.
 bool CoreNameWithoutComposition(std::string_view utf8, std::string& scratch,
                                 std::string_view& name);
 // Where a long name can be cut so that its pieces, converted one at a time, give what the whole

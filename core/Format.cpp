@@ -109,7 +109,7 @@ void AppendEscapedPiece(std::string& out, std::string_view text,
     char32_t cp = 0;
     std::size_t length = 0;
     for (const char* p = run; (p = NextEscape(p, end, escapes, escape, cp, length)) != end;) {
-        out.append(run, p);
+        out.append(run, static_cast<std::size_t>(p - run));
         if (escape == kUnicodeEscape) {
             appendEscape(cp);
         } else {
@@ -119,7 +119,7 @@ void AppendEscapedPiece(std::string& out, std::string_view text,
         p += length;
         run = p;
     }
-    out.append(run, end);
+    out.append(run, static_cast<std::size_t>(end - run));
 }
 
 // The same in pieces cut between characters, with spill called after each but the last: the
@@ -278,11 +278,13 @@ void AppendInt(std::string& out, std::int64_t n) {
             *--at = static_cast<char>('0' + n % 10);
             n /= 10;
         } while (n > 0);
-        out.append(at, digits + 3);
+        // A pointer and a length: appending a range of iterators goes through a general replace.
+        out.append(at, static_cast<std::size_t>(digits + 3 - at));
         return;
     }
     char digits[20]; // enough for any 64-bit number
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    const char* const end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 void TJsonWriter::BeforeValue() {
@@ -355,7 +357,7 @@ void TJsonWriter::Double(double x) {
     out_.append(digits, static_cast<std::size_t>(length));
 #else
     const auto result = std::to_chars(digits, digits + sizeof digits, x);
-    out_.append(digits, result.ptr);
+    out_.append(digits, static_cast<std::size_t>(result.ptr - digits));
 #endif
 }
 

@@ -2,6 +2,8 @@
 // Name normalization, letter values and the four numbers of a reading.
 #include "core/UUtil.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -92,9 +94,26 @@ using THypotFloat = long double;
 constexpr std::uint64_t kScaledFormLimit = std::uint64_t{1}
                                            << ((std::numeric_limits<THypotFloat>::digits - 8) / 2);
 
+// Up to this magnitude a^2 + b^2 < 2^53 is held exactly by a double, whose square root is
+// correctly rounded on every machine: the root is rounded exactly from it, in integers.
+constexpr std::uint64_t kSmallFormLimit = std::uint64_t{1} << 26;
+
+// round(sqrt(a^2 + b^2)) for a, b <= kSmallFormLimit. The double's root lies at most one above the
+// integer root r (it may round up to r + 1), never below it; then, as in RoundedHypotExact, the
+// length rounds up when a^2 + b^2 - r^2 > r. Below kScaledFormLimit that is exactly what the
+// scaled form gives, and at a fraction of its cost: the long double's division and square root
+// took a fifth of a batch's processor time (and WebAssembly has no long double in hardware).
+std::uint64_t RoundedHypotSmall(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t n = a * a + b * b;
+    auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
+    r -= r * r > n ? 1 : 0;
+    return n - r * r > r ? r + 1 : r;
+}
+
 // The reading is defined by this computation: the scaled form a * sqrt(1 + (b/a)^2) with a 64-bit
-// significand, rounded to nearest with ties to even (the default rounding mode). Keep it as the
-// path every real name takes; the integer form below only backs it up beyond its exact range.
+// significand, rounded to nearest with ties to even (the default rounding mode). Up to
+// kScaledFormLimit it is the correctly rounded length, which every real name's values (far below
+// kSmallFormLimit) get from RoundedHypotSmall; the integer form below backs it up beyond.
 std::uint64_t RoundedHypotScaled(std::uint64_t a, std::uint64_t b) {
     if (b == 0)
         return a;
@@ -174,12 +193,36 @@ std::string NormalizeName(std::string_view text) {
     return normalized;
 }
 
+namespace {
+
+// Each byte's vowel value in the low half of a word and its consonant value in the high half, so
+// that one addition a letter sums both: a batch sums every name of every row.
+constexpr std::array<std::uint64_t, 256> MakePackedValues() {
+    std::array<std::uint64_t, 256> packed{};
+    for (std::size_t b = 0; b < 256; ++b)
+        packed[b] = kLetters[b].vowelValue | std::uint64_t{kLetters[b].consonantValue} << 32;
+    return packed;
+}
+
+constexpr std::array<std::uint64_t, 256> kPackedValues = MakePackedValues();
+
+// The most bytes whose packed values add up without a carry between the halves: 2^24 letters of
+// value 26 at most stay below 2^32.
+constexpr std::size_t kPackedRun = std::size_t{1} << 24;
+static_assert(kPackedRun * 26 < std::uint64_t{1} << 32, "no letter is worth more than z");
+
+} // namespace
+
 TNameSums NameSums(std::string_view text) {
     TNameSums sums;
-    for (const char c : text) {
-        const TLetter& letter = LetterOf(c);
-        sums.vowels += letter.vowelValue;
-        sums.consonants += letter.consonantValue;
+    while (!text.empty()) {
+        const std::size_t run = std::min(text.size(), kPackedRun);
+        std::uint64_t packed = 0;
+        for (const char c : text.substr(0, run))
+            packed += kPackedValues[static_cast<unsigned char>(c)];
+        sums.vowels += static_cast<std::int64_t>(packed & 0xFFFFFFFFu);
+        sums.consonants += static_cast<std::int64_t>(packed >> 32);
+        text.remove_prefix(run);
     }
     sums.all = sums.vowels + sums.consonants;
     return sums;
@@ -207,6 +250,8 @@ std::uint64_t RoundedHypot(std::int64_t x, std::int64_t y) {
     const std::uint64_t my = Magnitude(y);
     const std::uint64_t a = mx > my ? mx : my;
     const std::uint64_t b = mx > my ? my : mx;
+    if (a <= kSmallFormLimit)
+        return RoundedHypotSmall(a, b);
     return a <= kScaledFormLimit ? RoundedHypotScaled(a, b) : RoundedHypotExact(a, b);
 }
 
@@ -247,11 +292,11 @@ std::int64_t PairDifference(std::int64_t x, std::int64_t y, std::uint64_t rounde
 std::int64_t PairNumber(std::int64_t x, std::int64_t y) {
     // Every real name takes the first branch; it is spelled out here so that the compiler keeps
     // it inline and the rare paths out of the way.
-    if (x >= 0 && y >= 0 && x <= static_cast<std::int64_t>(kScaledFormLimit) &&
-        y <= static_cast<std::int64_t>(kScaledFormLimit)) {
-        const auto a = static_cast<std::uint64_t>(x > y ? x : y);
-        const auto b = static_cast<std::uint64_t>(x > y ? y : x);
-        return Reduce72(x + y - static_cast<std::int64_t>(RoundedHypotScaled(a, b)));
+    if (x >= 0 && y >= 0 && x <= static_cast<std::int64_t>(kSmallFormLimit) &&
+        y <= static_cast<std::int64_t>(kSmallFormLimit)) {
+        const auto a = static_cast<std::uint64_t>(x);
+        const auto b = static_cast<std::uint64_t>(y);
+        return Reduce72(x + y - static_cast<std::int64_t>(RoundedHypotSmall(a, b)));
     }
     return Reduce72(PairDifference(x, y, RoundedHypot(x, y)));
 }

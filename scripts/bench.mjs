@@ -132,6 +132,66 @@ function webCli() {
     return existsSync(bench) ? bench : join(root, "build", "cli", "velmarin-cli");
 }
 
+// The batch's rows on one list of names: TSV, JSON Lines and CSV beside the echoing floor, then
+// their processor times.
+function batchRows(bin, cli, work, kind, args, what) {
+    const names = join(work, `names-${kind}.tsv`);
+    const out = openSync(names, "w");
+    try {
+        execFileSync(join(bin, "velmarin_bench_names"), [...args, String(batchLines) ],
+                     {stdio : [ "ignore", out, "inherit" ]});
+    } finally {
+        closeSync(out);
+    }
+    const batch = values(run(join(bin, "velmarin_bench_time"), [
+        "--runs",   String(batchRuns),
+        "--warmup", "1", //
+        "floor",    join(bin, "velmarin_bench_echo"),
+        names,      "::", //
+        "tsv",      cli,
+        "--batch",  names,
+        "--format", "tsv",
+        "::", //
+        "json",     cli,
+        "--batch",  names,
+        "::", //
+        "csv",      cli,
+        "--batch",  names,
+        "--format", "csv"
+    ]));
+    const lines = thousands(batchLines);
+    const seconds = (s) => fixed(s, 3, "s");
+    const rate = (s) => batchLines / s;
+    const timed = (s) => `${seconds(s)}, ${thousands(rate(s))} records/s`;
+    const floorS = batch["time-floor-s"];
+    const cpu = (format) => batch[`cpu-${format}-s`];
+    const cpuRate = (format) =>
+        `${seconds(cpu(format))}, ${thousands(rate(cpu(format)))} records/s`;
+    const rows = [];
+    for (const [format, label, goal, figure] of [
+             [
+                 "tsv", "--format tsv", [ ratioAtMost(5), atLeast(7e6, "≥ 7,000,000 records/s") ],
+                 (s) => [s / floorS, rate(s)]
+             ],
+             [ "json", "JSON Lines", ratioAtMost(10), (s) => s / floorS ],
+             [
+                 "csv", "--format csv for spreadsheets, general path",
+                 atLeast(2e6, "≥ 2,000,000 records/s"), rate
+             ],
+    ]) {
+        const s = batch[`time-${format}-s`];
+        rows.push(row(`batch, ${lines} lines of ${what}, ${label} (median of ${batchRuns})`,
+                      timed(s), seconds(floorS), times(s, floorS), goal, figure(s)));
+    }
+    rows.push(row(`processor time of those batches, TSV, JSON Lines and CSV, ${
+                      what} (median; the load disturbs it less)`,
+                  `${cpuRate("tsv")}; ${cpuRate("json")}; ${cpuRate("csv")}`, seconds(cpu("floor")),
+                  `${times(cpu("tsv"), cpu("floor"))}, ${times(cpu("json"), cpu("floor"))} and ${
+                      times(cpu("csv"), cpu("floor"))}`,
+                  shownOnly));
+    return rows;
+}
+
 async function native() {
     const loadBefore = load();
     const build = benchBuild;
@@ -236,58 +296,14 @@ async function native() {
         }
 
         if (existsSync(cli)) {
-            say(`batch of ${batchLines} lines, ${batchRuns} rounds`);
-            const names = join(work, "names.tsv");
-            const out = openSync(names, "w");
-            try {
-                execFileSync(join(bin, "velmarin_bench_names"), [ String(batchLines) ],
-                             {stdio : [ "ignore", out, "inherit" ]});
-            } finally {
-                closeSync(out);
+            // Two lists of names (bench/README.md says how each is drawn): the plain one, and one
+            // drawn like a real French list, whose lines leave the companion's fast path more
+            // often.
+            for (const [kind, args, what] of [[ "plain", [], "plain names" ],
+                                              [ "real", [ "--real" ], "names like a real list" ]]) {
+                say(`batch of ${batchLines} lines of ${what}, ${batchRuns} rounds`);
+                rows.push(...batchRows(bin, cli, work, kind, args, what));
             }
-            const batch = values(run(join(bin, "velmarin_bench_time"), [
-                "--runs",   String(batchRuns),
-                "--warmup", "1", //
-                "floor",    join(bin, "velmarin_bench_echo"),
-                names,      "::", //
-                "tsv",      cli,
-                "--batch",  names,
-                "--format", "tsv",
-                "::", //
-                "json",     cli,
-                "--batch",  names,
-                "::", //
-                "csv",      cli,
-                "--batch",  names,
-                "--format", "csv"
-            ]));
-            const lines = thousands(batchLines);
-            const seconds = (s) => fixed(s, 3, "s");
-            const rate = (s) => batchLines / s;
-            const timed = (s) => `${seconds(s)}, ${thousands(rate(s))} records/s`;
-            const floorS = batch["time-floor-s"];
-            for (const [format, what, goal, figure] of [
-                     [
-                         "tsv", "--format tsv",
-                         [ ratioAtMost(5), atLeast(7e6, "≥ 7,000,000 records/s") ],
-                         (s) => [s / floorS, rate(s)]
-                     ],
-                     [ "json", "JSON Lines", ratioAtMost(10), (s) => s / floorS ],
-                     [
-                         "csv", "--format csv for spreadsheets, general path",
-                         atLeast(2e6, "≥ 2,000,000 records/s"), rate
-                     ],
-            ]) {
-                const s = batch[`time-${format}-s`];
-                rows.push(row(`batch, ${lines} lines, ${what} (median of ${batchRuns})`, timed(s),
-                              seconds(floorS), times(s, floorS), goal, figure(s)));
-            }
-            const cpu = (format) => batch[`cpu-${format}-s`];
-            rows.push(row(
-                "processor time of those batches, TSV and JSON Lines (median; the load disturbs it less)",
-                `${seconds(cpu("tsv"))} and ${seconds(cpu("json"))}`, seconds(cpu("floor")),
-                `${times(cpu("tsv"), cpu("floor"))} and ${times(cpu("json"), cpu("floor"))}`,
-                shownOnly));
         } else {
             rows.push(notTaken("batch", "not built (no velmarin-cli target)"));
         }

@@ -55,13 +55,15 @@ TTwoNames SplitTwoNames(std::string_view line) {
     return {true, line.substr(0, tab), line.substr(tab + 1)};
 }
 
-// Whether the short way must take the line: one tab, valid UTF-8, and only ASCII or U+00A0..U+00FF.
+// Whether the short way must take the line: one tab, valid UTF-8, and only ASCII or
+// U+00A0..U+02FF but Ÿ.
 bool IsLatinLine(std::string_view line) {
     if (!SplitTwoNames(line).ok)
         return false;
     const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     for (const QChar c : text)
-        if (c.unicode() >= 0x80 && (c.unicode() < 0xA0 || c.unicode() > 0xFF))
+        if (c.unicode() >= 0x80 &&
+            (c.unicode() < 0xA0 || c.unicode() > 0x2FF || c.unicode() == 0x178))
             return false;
     return true;
 }
@@ -121,8 +123,16 @@ TEST(ScanLatinLine, TakesExactlyTheLatinLinesAndReadsThemAsTheGeneralPathDoes) {
         "x\t12345678901234é",
         "123456789012345\té",
         "12345678901234567890123456789012345678901234567é\tabcdefghijklmnopqrstuvwxyz0123456789",
-        // The general path's: another lead, a C1 control, not UTF-8, no tab or two.
-        "Œdipe\tx",
+        // Letters past Latin-1, two bytes each, across the blocks too.
+        "Œdipe\tWałęsa",
+        "Ștefan\tNováček-Œhmichen",
+        "1234567ł\tx",
+        "123456789012345ř\tx",
+        "x\t12345678901234ɏ˿",
+        // The general path's: Ÿ, a combining mark, a C1 control, not UTF-8, no tab or two.
+        "Ÿvonne\tx",
+        "123456789012345Ÿ\tx",
+        "\xcc\x80\tx",
         "e\u0301\tx",
         "\u0080\tx",
         "x\t\u009f",
@@ -144,9 +154,10 @@ TEST(ScanLatinLine, TakesExactlyTheLatinLinesAndReadsThemAsTheGeneralPathDoes) {
 
     // Random lines from pieces that meet at every position of a block; now and then a piece that
     // sends the line to the general path.
-    const std::string pieces[] = {"a", "Z", "0",  "é",  "É",  "ÿ",    "\u00a0", "¿",
-                                  " ", "-", "\"", "\\", "\r", "\x01", "\x7f",   "\u00ad"};
-    const std::string rare[] = {"\t", "Œ", "e\u0301", "\u0085", "\xc3", "\xa9", "\xff"};
+    const std::string pieces[] = {"a", "Z", "0",  "é",  "É",  "ÿ",    "\u00a0", "¿",      "œ", "ł",
+                                  " ", "-", "\"", "\\", "\r", "\x01", "\x7f",   "\u00ad", "Ș", "ʼ"};
+    const std::string rare[] = {"\t",   "Ÿ",    "e\u0301", "\u0085", "\xc3",
+                                "\xa9", "\xff", "\xc5",    "\xcb"};
     std::mt19937 random(20240601u);
     const auto part = [&] {
         std::string text;
@@ -157,6 +168,13 @@ TEST(ScanLatinLine, TakesExactlyTheLatinLinesAndReadsThemAsTheGeneralPathDoes) {
     };
     for (int i = 0; i < 4000; ++i)
         ExpectLatinLineAgrees(part() + "\t" + part());
+
+    // Every character of two bytes, in both names and at each position of a block.
+    for (char32_t cp = 0x80; cp < 0x800; ++cp) {
+        std::string c;
+        UUtil::AppendUtf8(c, cp);
+        ExpectLatinLineAgrees(std::string(cp % 16, 'a') + c + "\t" + c + "z");
+    }
 }
 
 namespace {

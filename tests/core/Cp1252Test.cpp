@@ -2,7 +2,10 @@
 // Windows-1252 <-> Unicode with the program's own code-point table.
 #include "core/Cp1252.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace UUtil;
 
@@ -96,6 +99,47 @@ TEST(Cp1252, Utf8ValidationAndLenientDecoding) {
         EXPECT_EQ(IsValidUtf8(c.utf8), c.valid) << c.label;
         EXPECT_EQ(Cp1252FromUtf8(c.utf8), c.cp1252) << c.label;
     }
+}
+
+// The one-pass conversion below the combining marks agrees with validating and converting apart:
+// every character of one and two bytes, each between ASCII letters and at the end (where a
+// longer name left the scratch string longer), and the broken sequences that look like them.
+TEST(Cp1252, NamesBelowTheCombiningMarksConvertInOnePass) {
+    std::vector<std::string> texts;
+    for (char32_t cp = 0; cp < 0x300; ++cp) {
+        std::string c;
+        AppendUtf8(c, cp);
+        texts.push_back("Ren" + c + "e");
+        texts.push_back("x" + c);
+    }
+    for (const std::string_view broken : {"\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xC2", "\xC3(",
+                                          "\xCB", "caf\xE9", "\xC3\xA9\xC3", "\xC2\xC2\xA0"})
+        texts.push_back("Jean" + std::string(broken) + "ne");
+    std::string scratch(64, '#');
+    for (const std::string& text : texts) {
+        std::string_view name;
+        const bool converted = CoreNameWithoutComposition(text, scratch, name);
+        const bool expected =
+            IsValidUtf8(text) && std::none_of(text.begin(), text.end(), [](char c) {
+                return static_cast<unsigned char>(c) >= 0xCC;
+            });
+        EXPECT_EQ(converted, expected) << text;
+        if (converted && expected) {
+            EXPECT_EQ(name, Cp1252FromUtf8(text)) << text;
+        }
+    }
+    // From U+0300 on, composition may change the text: the caller composes it first, but for
+    // letters and punctuation that stand composed (edge_tests checks them against Qt).
+    std::string_view name = "unchanged";
+    EXPECT_FALSE(CoreNameWithoutComposition("Jose\xCC\x81", scratch, name));
+    EXPECT_FALSE(CoreNameWithoutComposition("\xE2\x84\xA6", scratch, name)); // the ohm sign, Ω
+    EXPECT_FALSE(CoreNameWithoutComposition("\xCE\x91\xED\xA0\x80", scratch, name));
+    EXPECT_EQ(name, "unchanged");
+    ASSERT_TRUE(CoreNameWithoutComposition("D\xE2\x80\x99"
+                                           "Aubign\xC3\xA9 \xCE\x91",
+                                           scratch, name));
+    EXPECT_EQ(name, "D\x92"
+                    "Aubign\xE9 "); // ’ has a byte, α none
 }
 
 } // namespace

@@ -144,6 +144,44 @@ TEST(Edge, EveryPairOfStartersComposesLikeAWholeNormalization) {
     }
 }
 
+// The characters from U+0300 on that the core converts without composing stand composed as Qt
+// composes: each beside every other and beside letters below U+0300, both ways round. A character
+// that composed with a neighbour, or that a newer Unicode changed, shows up here.
+TEST(Edge, NamesThatStandComposedConvertAsComposedOnes) {
+    std::vector<char32_t> taken;
+    std::string scratch;
+    for (char32_t cp = 0x0300; cp < 0x10000; ++cp) {
+        std::string utf8;
+        AppendUtf8(utf8, cp);
+        std::string_view name;
+        if (cp < 0xD800 || cp > 0xDFFF)
+            if (CoreNameWithoutComposition(utf8, scratch, name))
+                taken.push_back(cp);
+    }
+    ASSERT_GT(taken.size(), 500u);
+    EXPECT_EQ(taken.front(), 0x0386u); // no combining mark
+    std::vector<char32_t> neighbours = taken;
+    for (const char32_t below : {U'a', U'e', U'E', U'é', U'ł', U'ʼ'})
+        neighbours.push_back(below);
+    for (const char32_t first : neighbours) {
+        for (const char32_t second : taken) {
+            for (const std::u32string& pair :
+                 {std::u32string{first, second}, std::u32string{second, first}}) {
+                const QString text =
+                    QString::fromUcs4(pair.data(), static_cast<qsizetype>(pair.size()));
+                const QByteArray utf8 = text.toUtf8();
+                std::string_view name;
+                ASSERT_TRUE(CoreNameWithoutComposition(
+                    std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                    scratch, name));
+                ASSERT_EQ(name, ToWindows1252(text))
+                    << "U+" << std::hex << static_cast<unsigned>(pair[0]) << " U+"
+                    << static_cast<unsigned>(pair[1]);
+            }
+        }
+    }
+}
+
 } // namespace
 
 // The core's table of hidden characters (written from Qt's Unicode data) against Qt itself, for

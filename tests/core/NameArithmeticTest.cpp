@@ -178,14 +178,16 @@ std::int64_t ExactPairNumber(std::int64_t x, std::int64_t y) {
 // The pairs (k^2, k) sit exactly on the hardest case of the rounding: x^2 + y^2 = k^4 + k^2 is
 // r^2 + r for r = k^2, a quarter below (k^2 + 1/2)^2 = k^4 + k^2 + 1/4, so the root lies just
 // under a half and rounds down to k^2, and the pair number is k^2 + k - k^2 = k, reduced. The
-// integer path takes over when the larger value passes 2^28 (2^22 with the hypotenuse in double),
-// that is for k past 2^14 (2^11): names of about ten million letters reach it. Both switch points
-// are crossed in either build, then k is drawn up to the largest whose square fits 64 bits.
+// root's form changes when the larger value passes 2^26 (the end of the small form, k past 2^13)
+// and 2^28 (2^22 with the hypotenuse in double), that is for k past 2^14 (2^11): names of about
+// ten million letters reach it. Every switch point is crossed in either build, then k is drawn up
+// to the largest whose square fits 64 bits.
 TEST(PairNumber, RoundsDownAtTheTieJustBelowAHalfAcrossTheSwitchToIntegers) {
     const auto reduced = [](std::int64_t k) { return (k - 1) % 72 + 1; };
     constexpr std::int64_t kLargest = 3'037'000'499; // k^2 < 2^63 <= (k + 1)^2
     std::vector<std::int64_t> ks;
-    for (const std::int64_t switchPoint : {std::int64_t{1} << 11, std::int64_t{1} << 14}) {
+    for (const std::int64_t switchPoint :
+         {std::int64_t{1} << 11, std::int64_t{1} << 13, std::int64_t{1} << 14}) {
         for (std::int64_t k = switchPoint - 64; k <= switchPoint + 4096; ++k)
             ks.push_back(k);
     }
