@@ -1174,7 +1174,7 @@ const TListRecord& TListRows::Read(const TRow& row) {
 bool TListRows::PlainTwoColumns() const {
     return settled && reader.Separator() == '\t' && prenomColumn == 0 && nomColumn == 1 &&
            (options.encoding == TEncoding::Detect || options.encoding == TEncoding::Utf8) &&
-           text != TEncoding::Windows1252;
+           (text == TEncoding::Detect || text == TEncoding::Utf8);
 }
 
 std::string_view TListRows::TakeNotice() {
