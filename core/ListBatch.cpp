@@ -534,7 +534,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
     if (rows.Workbook().empty())
         writeCsvHeader(); // an input without a row still gives its header
     if (!rows.Workbook().empty()) {
-        // « clients.xlsx » est un classeur XLSX, pas un fichier texte : enregistrez-le en CSV
+        // « clients.xlsx » est un classeur XLSX, pas un fichier texte : enregistrez-le en CSV, …
         errors.Text().append(options.programName + " : « " + options.sourceName + " » est " +
                              rows.Refusal() + "\n");
         errors.Step();
@@ -548,6 +548,7 @@ TBatchResult RunBatch(const TReadFn& read, const TWriteFn& out, const TWriteFn& 
                       : options.dialect.encoding != TEncoding::Detect ? options.dialect.encoding
                       : list.TextEncoding() == TEncoding::Detect      ? TEncoding::Utf8
                                                                       : list.TextEncoding();
+    result.headerRow = list.HeaderRow();
     if (stopped())
         result.stoppedBy = *options.stopSignal;
     else
