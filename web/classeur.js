@@ -84,7 +84,8 @@ async function verifierArchive(octets) {
               vue.getUint16(at + 32, true);
         if (local + 30 > octets.length || vue.getUint32(local, true) !== 0x04034b50)
             throw new ClasseurRefuse("abime");
-        const debut = local + 30 + vue.getUint16(local + 26, true) + vue.getUint16(local + 28, true);
+        const debut =
+            local + 30 + vue.getUint16(local + 26, true) + vue.getUint16(local + 28, true);
         const donnees = octets.subarray(debut, Math.min(octets.length, debut + compresse));
         if (methode === 0) {
             total += donnees.length;
@@ -148,7 +149,8 @@ function enCsv(lignes, debut, fin, colonnes) {
             let texte = texteDe(cellule);
             if (texte !== "")
                 derniere = c - colonnes.s;
-            if (/[;"\r\n]/.test(texte) || (cellule && cellule.t === "s" && kCommeUnNombre.test(texte)))
+            if (/[;"\r\n]/.test(texte) ||
+                (cellule && cellule.t === "s" && kCommeUnNombre.test(texte)))
                 texte = `"${texte.replace(/"/g, '""')}"`;
             cellules.push(texte);
         }
@@ -213,9 +215,7 @@ function lireCsv(texte) {
 // and the list's reader (creerListe's lireListe).
 function creerClasseur(XLSX, lireListe) {
     // The rows of a sheet, dense: lignes[r][c] is a cell or nothing.
-    function lignesDe(feuille) {
-        return feuille["!data"] || [];
-    }
+    function lignesDe(feuille) { return feuille["!data"] || []; }
 
     function etendue(feuille) {
         if (!feuille["!ref"])
@@ -296,8 +296,9 @@ function creerClasseur(XLSX, lireListe) {
             }
         }
         if (combienSansValeur > 0)
-            throw new ClasseurRefuse("formules",
-                                     {cellules : sansValeur, combien : combienSansValeur, feuille : choisie});
+            throw new ClasseurRefuse(
+                "formules",
+                {cellules : sansValeur, combien : combienSansValeur, feuille : choisie});
 
         const csv = new TextEncoder().encode(
             enCsv(lignes, 0, plage.e.r + 1, {s : plage.s.c, e : plage.e.c}));
@@ -313,8 +314,8 @@ function creerClasseur(XLSX, lireListe) {
         morceaux.reduce((at, m) => (sortie.set(m, at), at + m.length), 0);
 
         const extension = genre === "ODS" ? "ods" : "xlsx";
-        const classeur = ecrire(livre, choisie, sommaire, lireCsv(new TextDecoder().decode(sortie)),
-                                extension);
+        const classeur =
+            ecrire(livre, choisie, sommaire, lireCsv(new TextDecoder().decode(sortie)), extension);
         return {
             sommaire,
             csv : sortie,
@@ -333,9 +334,10 @@ function creerClasseur(XLSX, lireListe) {
         const plage = etendue(feuille);
         let lignes = lignesDe(feuille);
         // The core's header row: the one that ends with the reading's titles.
-        const enTete = rangees.findIndex((rangee) => rangee.length >= kColonnesLecture &&
-                                                     rangee[rangee.length - kColonnesLecture] === "Ligne" &&
-                                                     rangee[rangee.length - 1] === "Autres");
+        const enTete =
+            rangees.findIndex((rangee) => rangee.length >= kColonnesLecture &&
+                                          rangee[rangee.length - kColonnesLecture] === "Ligne" &&
+                                          rangee[rangee.length - 1] === "Autres");
         const titres = rangees[enTete];
         const premiere = titres.length - kColonnesLecture;
         // Without a header, the user's columns get the core's titles in a row put above them.
@@ -345,10 +347,9 @@ function creerClasseur(XLSX, lireListe) {
             decalage = 1;
             ligneTitres = 0;
             lignes = [ titres.slice(0, premiere).map((t) => ({t : "s", v : t})), ...lignes ];
-            feuille["!merges"] = (feuille["!merges"] || []).map(({s, e}) => ({
-                                                                  s : {r : s.r + 1, c : s.c},
-                                                                  e : {r : e.r + 1, c : e.c}
-                                                              }));
+            feuille["!merges"] =
+                (feuille["!merges"] ||
+                 []).map(({s, e}) => ({s : {r : s.r + 1, c : s.c}, e : {r : e.r + 1, c : e.c}}));
         }
         const colonne0 = plage.e.c + 1;
         const nouvelles = titres.slice(premiere + kPremiereGardee, premiere + kDerniereGardee);
@@ -361,13 +362,15 @@ function creerClasseur(XLSX, lireListe) {
             if (rangee.length < titres.length || !(numero > 0))
                 continue;
             const ligne = (lignes[numero - 1 + decalage] ||= []);
-            rangee.slice(premiere + kPremiereGardee, premiere + kDerniereGardee).forEach((texte, j) => {
-                if (texte === "")
-                    return;
-                ligne[colonne0 + j] =
-                    j === 0 && /^\d+$/.test(texte) ? {t : "n", v : Number(texte)} : {t : "s", v : texte};
-                largeurs[j] = Math.max(largeurs[j], texte.length);
-            });
+            rangee.slice(premiere + kPremiereGardee, premiere + kDerniereGardee)
+                .forEach((texte, j) => {
+                    if (texte === "")
+                        return;
+                    ligne[colonne0 + j] = j === 0 && /^\d+$/.test(texte)
+                                              ? {t : "n", v : Number(texte)}
+                                              : {t : "s", v : texte};
+                    largeurs[j] = Math.max(largeurs[j], texte.length);
+                });
         }
         // The library's writer wants every row of the range, empty or not.
         for (let r = 0; r <= plage.e.r + decalage; ++r)
@@ -382,25 +385,22 @@ function creerClasseur(XLSX, lireListe) {
         // as their texts, the phrases held to a readable width (and wrapped).
         const cols = [];
         for (let c = 0; c < colonne0; ++c) {
-            const avant = feuille["!cols"] && feuille["!cols"][c];
-            if (avant && (avant.wch || avant.wpx || avant.width)) {
-                cols[c] = avant;
-                continue;
-            }
-            let large = 8;
-            for (const ligne of lignes)
-                large = Math.max(large, texteDe(ligne && ligne[c]).length);
-            cols[c] = {wch : Math.min(large + 2, 50)};
+            const avant = (feuille["!cols"] && feuille["!cols"][c]) || {};
+            let large = Math.max(8, avant.wch || avant.width || 0);
+            // The rows above the header (a title merged across the columns) aside.
+            for (let r = ligneTitres; r < lignes.length; ++r)
+                large = Math.max(large, texteDe(lignes[r][c]).length + 2);
+            cols[c] = {wch : Math.min(large, 50)};
         }
-        largeurs.forEach((large, j) => { cols[colonne0 + j] = {wch : Math.min(large + 2, j === 4 ? 60 : 40)}; });
+        largeurs.forEach(
+            (large, j) => { cols[colonne0 + j] = {wch : Math.min(large + 2, j === 4 ? 60 : 40)}; });
         sortie["!cols"] = cols;
         const retour = XLSX.utils.book_new();
         XLSX.utils.book_append_sheet(retour, sortie, nom);
         const octets = new Uint8Array(
             XLSX.write(retour, {bookType : extension, type : "array", compression : true}));
-        return extension === "xlsx"
-                   ? mettreEnForme(octets, ligneTitres, colonne0, nouvelles.length)
-                   : octets;
+        return extension === "xlsx" ? mettreEnForme(octets, ligneTitres, colonne0, nouvelles.length)
+                                    : octets;
     }
 
     // What the library's writer leaves out, added to its XLSX: the header row bold and frozen, the
@@ -417,8 +417,8 @@ function creerClasseur(XLSX, lireListe) {
             part.content = new TextEncoder().encode(texte);
             part.size = part.content.length;
         };
-        let styles = lire("xl/styles.xml");
-        let xml = lire("xl/worksheets/sheet1.xml");
+        let styles = lire("/xl/styles.xml");
+        let xml = lire("/xl/worksheets/sheet1.xml");
         if (styles === null || xml === null)
             return octets;
         // A bold font, then two formats: bold (the header) and wrapped (the reading's texts).
@@ -429,21 +429,26 @@ function creerClasseur(XLSX, lireListe) {
         const gras = Number(polices[1]);
         const xfGras = Number(formats[1]);
         const xfRenvoi = xfGras + 1;
-        styles = styles.replace(polices[0], `<fonts count="${gras + 1}">`)
-                     .replace("</fonts>", '<font><b/><sz val="12"/><name val="Calibri"/></font></fonts>')
-                     .replace(formats[0], `<cellXfs count="${xfGras + 2}">`)
-                     .replace("</cellXfs>",
-                              `<xf numFmtId="0" fontId="${gras}" fillId="0" borderId="0" xfId="0" ` +
-                                  'applyFont="1"/><xf numFmtId="0" fontId="0" fillId="0" borderId="0" ' +
-                                  'xfId="0" applyAlignment="1"><alignment wrapText="1" vertical="top"/>' +
-                                  "</xf></cellXfs>");
+        styles =
+            styles.replace(polices[0], `<fonts count="${gras + 1}">`)
+                .replace("</fonts>", '<font><b/><sz val="12"/><name val="Calibri"/></font></fonts>')
+                .replace(formats[0], `<cellXfs count="${xfGras + 2}">`)
+                .replace(
+                    "</cellXfs>",
+                    `<xf numFmtId="0" fontId="${gras}" fillId="0" borderId="0" xfId="0" ` +
+                        'applyFont="1"/><xf numFmtId="0" fontId="0" fillId="0" borderId="0" ' +
+                        'xfId="0" applyAlignment="1"><alignment wrapText="1" vertical="top"/>' +
+                        "</xf></cellXfs>");
         const ligneXml = ligneTitres + 1;
         const colonnesTexte = new Set();
         for (let j = 1; j < combien; ++j)
             colonnesTexte.add(XLSX.utils.encode_col(colonne0 + j));
-        xml = xml.replace(/<c r="([A-Z]+)(\d+)"([^>]*?)(\/?)>/g, (tout, col, ligne, reste, ferme) => {
+        xml = xml.replace(/<c r="([A-Z]+)(\d+)"([^>]*?)(\/?)>/g, (tout, col, ligne, reste,
+                                                                  ferme) => {
             const n = Number(ligne);
-            const style = n === ligneXml ? xfGras : n > ligneXml && colonnesTexte.has(col) ? xfRenvoi : -1;
+            const style = n === ligneXml                           ? xfGras
+                          : n > ligneXml && colonnesTexte.has(col) ? xfRenvoi
+                                                                   : -1;
             if (style < 0)
                 return tout;
             return `<c r="${col}${ligne}"${reste.replace(/ s="\d+"/, "")} s="${style}"${ferme}>`;
@@ -454,9 +459,10 @@ function creerClasseur(XLSX, lireListe) {
         xml = /<sheetViews>[\s\S]*?<\/sheetViews>/.test(xml)
                   ? xml.replace(/<sheetViews>[\s\S]*?<\/sheetViews>/, vue)
                   : xml.replace(/(<dimension [^>]*\/>)/, `$1${vue}`);
-        ecrirePart("xl/styles.xml", styles);
-        ecrirePart("xl/worksheets/sheet1.xml", xml);
-        return new Uint8Array(XLSX.CFB.write(zip, {fileType : "zip", type : "array", compression : true}));
+        ecrirePart("/xl/styles.xml", styles);
+        ecrirePart("/xl/worksheets/sheet1.xml", xml);
+        return new Uint8Array(
+            XLSX.CFB.write(zip, {fileType : "zip", type : "array", compression : true}));
     }
 
     return {genreDeClasseur, lireClasseur};
