@@ -29,7 +29,8 @@ function phraseDeClasseur(nom, classeur) {
             nombre(classeur.feuilles)}).`;
     if (!kExtensionsDeClasseur.test(nom))
         phrase += ` ${guillemets(nom)} est un classeur ${
-            classeur.genre === "ZIP" ? "" : classeur.genre + " "}malgré son nom : il est lu comme tel.`;
+            classeur.genre === "ZIP" ? ""
+                                     : classeur.genre + " "}malgré son nom : il est lu comme tel.`;
     return phrase;
 }
 
@@ -51,21 +52,23 @@ function offrirClasseur(nom, classeur) {
 // The one sentence for a workbook the page cannot read.
 function phraseDeClasseurRefuse(nom, reponse) {
     const classeur = `Le classeur ${guillemets(nom)}`;
-    const feuille = reponse.feuille === undefined ? "" : `La feuille ${
-        guillemets(reponse.feuille)} du classeur ${guillemets(nom)}`;
+    const feuille =
+        reponse.feuille === undefined
+            ? ""
+            : `La feuille ${guillemets(reponse.feuille)} du classeur ${guillemets(nom)}`;
     switch (reponse.raison) {
     case "bombe":
-        return `${classeur} est refusé : décompressé, il dépasserait 256 Mio, la limite de ` +
-               "la page (un classeur de 100 000 lignes en fait une quarantaine).";
+        return `${classeur} est refusé : décompressé, il dépasserait 256\u00A0Mio, la limite ` +
+               "de la page (un classeur de 100\u00A0000 lignes en fait une quarantaine).";
     case "chiffre":
         return `${classeur} est protégé par un mot de passe : enregistrez-le sans mot de passe ` +
                "dans votre tableur, puis lisez-le de nouveau.";
     case "colonnes":
-        return `${feuille} a plus de 16 384 colonnes, plus qu’un tableur n’en tient : elle n’est ` +
-               "pas lue.";
+        return `${feuille} a plus de ${nombre(16384)} colonnes, plus qu’un tableur n’en tient : ` +
+               "elle n’est pas lue.";
     case "lignes":
-        return `${feuille} a plus de 1 048 576 lignes, plus qu’un tableur n’en tient : elle ` +
-               "n’est pas lue.";
+        return `${feuille} a plus de ${nombre(1048576)} lignes, plus qu’un tableur n’en tient : ` +
+               "elle n’est pas lue.";
     case "formules": {
         const autres = reponse.combien - reponse.cellules.length;
         return `${classeur} a des formules sans valeur enregistrée (feuille ${
