@@ -20,7 +20,7 @@ import {Browser, waitFor} from "./webdriver.mjs";
 const XLSX = createRequire(import.meta.url)("@e965/xlsx");
 const pageDir = process.env.VELMARIN_PAGE;
 const sheets = fileURLToPath(new URL("../../tests/cli/lists/tableur/", import.meta.url));
-const soffice = ["/usr/bin/soffice", "/usr/local/bin/soffice"].find((path) => existsSync(path));
+const soffice = [ "/usr/bin/soffice", "/usr/local/bin/soffice" ].find((path) => existsSync(path));
 
 let browser;
 let schemes;
@@ -73,7 +73,8 @@ const settled = (b = browser) => waitFor("the list to be read", async () => {
 
 const bytesOf = async (name, b = browser) => Buffer.from(await b.executeAsync(`
   const done = arguments[arguments.length - 1];
-  window[arguments[0]].arrayBuffer().then((x) => done(Array.from(new Uint8Array(x))));`, name));
+  window[arguments[0]].arrayBuffer().then((x) => done(Array.from(new Uint8Array(x))));`,
+                                                                              name));
 
 // The rows of a CSV (RFC 4180, ";"), line ends inside cells as LF.
 function csvRows(text) {
@@ -112,7 +113,8 @@ function csvRows(text) {
 // Velmarin, the angels, the essence, Erreur, Autres).
 function readings(csv) {
     const rows = csvRows(csv.toString("utf8"));
-    return rows.slice(rows.findIndex((row) => row.includes("Velmarin"))).map((row) => row.slice(-8));
+    return rows.slice(rows.findIndex((row) => row.includes("Velmarin")))
+        .map((row) => row.slice(-8));
 }
 
 // A workbook as LibreOffice shows it: its first sheet as CSV, every text cell quoted and every
@@ -120,9 +122,12 @@ function readings(csv) {
 function asLibreOfficeShowsIt(file) {
     const out = join(work, "lo-" + Date.now());
     mkdirSync(out);
-    const run = spawnSync(soffice, [ "--headless", "--convert-to",
-                                     "csv:Text - txt - csv (StarCalc):59,34,76,1,,0,true,true,true",
-                                     "--outdir", out, file ],
+    const run = spawnSync(soffice,
+                          [
+                              "--headless", "--convert-to",
+                              "csv:Text - txt - csv (StarCalc):59,34,76,1,,0,true,true,true",
+                              "--outdir", out, file
+                          ],
                           {env : {...process.env, HOME : out}, timeout : 120000});
     assert.equal(run.status, 0, String(run.stderr));
     return readFileSync(join(out, file.replace(/^.*\//, "").replace(/\.[a-z]+$/, ".csv")), "utf8")
@@ -150,8 +155,9 @@ describe("a workbook read on the device", () => {
         [ "inscrits.ods", "inscrits.csv", null, null ],
         [ "inscrits.xls", "inscrits.csv", null, null ],
         [
-            "adherents.xlsx", "adherents.csv", "3 lectures, 1 ligne mal formée (ligne 8 : ni " +
-            "prénom ni nom : les deux cellules des noms sont vides).",
+            "adherents.xlsx", "adherents.csv",
+            "3 lectures, 1 ligne mal formée (ligne 8 : ni " +
+                "prénom ni nom : les deux cellules des noms sont vides).",
             [ '"Dupont";"Jean-Pierre";"+33 6 12 34 56 78";-12.5;"=1+2";' ]
         ],
         [ "adherents.ods", "adherents.csv", null, null ],
@@ -166,11 +172,11 @@ describe("a workbook read on the device", () => {
                  const done = await settled();
                  const base = name.replace(/\..*$/, "");
                  const kind = name.endsWith(".ods") ? "ods" : "xlsx";
-                 const like = cases.find(([n]) => n === `${base}.xlsx`);
+                 const like = cases.find(([ n ]) => n === `${base}.xlsx`);
                  assert.equal(done.phrase, sentence ?? like[2], name);
-                 assert.deepEqual(done.classeur, [
-                     `Télécharger ${base}-lectures.${kind}`, `${base}-lectures.${kind}`
-                 ]);
+                 assert.deepEqual(
+                     done.classeur,
+                     [ `Télécharger ${base}-lectures.${kind}`, `${base}-lectures.${kind}` ]);
                  assert.deepEqual(done.csv,
                                   [ `Télécharger ${base}-lectures.csv`, `${base}-lectures.csv` ]);
                  assert.equal(done.focus, "listeTelechargerClasseur");
@@ -197,14 +203,16 @@ describe("a workbook read on the device", () => {
     // Hostile or misnamed files, made here: each gets its sentence (and no hang).
     const bomb = () => {
         const file = join(work, "bombe.xlsx");
-        spawnSync("python3", [ "-c", `
+        spawnSync("python3", [
+            "-c", `
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("[Content_Types].xml", "<Types/>")
     with z.open("xl/worksheets/sheet1.xml", "w") as f:
         for _ in range(300):
             f.write(b" " * (1 << 20))`,
-                                  file ]);
+            file
+        ]);
         return readFileSync(file);
     };
     const encrypted = () => {
@@ -228,24 +236,52 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     };
     const q = (text) => `«\u00A0${text}\u00A0»`;
     const hostile = [
-        [ "a zip bomb", "bombe.xlsx", bomb, /^Le classeur «\u00A0bombe\.xlsx\u00A0» est refusé : décompressé, il dépasserait 256\u00A0Mio/ ],
-        [ "an encrypted workbook", "chiffre.xlsx", encrypted,
-          `Le classeur ${q("chiffre.xlsx")} est protégé par un mot de passe : enregistrez-le sans mot de passe dans votre tableur, puis lisez-le de nouveau.` ],
-        [ "a corrupt workbook", "abime.xlsx",
-          () => readFileSync(join(sheets, "inscrits.xlsx")).subarray(0, 2000),
-          `Le classeur ${q("abime.xlsx")} est abîmé ou incomplet : ouvrez-le dans votre tableur et enregistrez-le de nouveau.` ],
-        [ "a sheet of a million columns", "colonnes.xlsx",
-          () => withSheet({}, (xml) => xml.replace(/<dimension ref="[^"]*"\/>/, '<dimension ref="A1:BDWGN2"/>')
-                                        .replace("</row></sheetData>", '<c r="BDWGN2" t="inlineStr"><is><t>x</t></is></c></row></sheetData>')),
-          `La feuille ${q("Liste")} du classeur ${q("colonnes.xlsx")} a plus de 16\u00A0384 colonnes, plus qu’un tableur n’en tient : elle n’est pas lue.` ],
-        [ "formulas without their values", "formules.xlsx",
-          () => withSheet({A3 : {t : "n", f : "1+2"}, B3 : {t : "n", f : "A3*2"}, "!ref" : "A1:B3"}),
-          `Le classeur ${q("formules.xlsx")} a des formules sans valeur enregistrée (feuille ${q("Liste")}, A3, B3) : ouvrez-le dans votre tableur et enregistrez-le, pour qu’il garde leurs valeurs.` ],
-        [ "a workbook named .csv", "inscrits-classeur.csv",
-          () => readFileSync(join(sheets, "inscrits.xlsx")),
-          `4 lectures. Feuille ${q("Inscrits")} lue (le classeur en a 2). ${q("inscrits-classeur.csv")} est un classeur XLSX malgré son nom : il est lu comme tel.` ],
-        [ "a CSV named .xlsx", "first-last.xlsx", () => readFileSync(join(sheets, "first-last.csv")),
-          `1 lecture. ${q("first-last.xlsx")} est un fichier texte malgré son nom : il est lu comme une liste CSV.` ],
+        [
+            "a zip bomb", "bombe.xlsx", bomb,
+            /^Le classeur «\u00A0bombe\.xlsx\u00A0» est refusé : décompressé, il dépasserait 256\u00A0Mio/
+        ],
+        [
+            "an encrypted workbook", "chiffre.xlsx", encrypted,
+            `Le classeur ${
+                q("chiffre.xlsx")} est protégé par un mot de passe : enregistrez-le sans mot de passe dans votre tableur, puis lisez-le de nouveau.`
+        ],
+        [
+            "a corrupt workbook", "abime.xlsx",
+            () => readFileSync(join(sheets, "inscrits.xlsx")).subarray(0, 2000),
+            `Le classeur ${
+                q("abime.xlsx")} est abîmé ou incomplet : ouvrez-le dans votre tableur et enregistrez-le de nouveau.`
+        ],
+        [
+            "a sheet of a million columns", "colonnes.xlsx",
+            () => withSheet(
+                {},
+                (xml) =>
+                    xml.replace(/<dimension ref="[^"]*"\/>/, '<dimension ref="A1:BDWGN2"/>')
+                        .replace(
+                            "</row></sheetData>",
+                            '<c r="BDWGN2" t="inlineStr"><is><t>x</t></is></c></row></sheetData>')),
+            `La feuille ${q("Liste")} du classeur ${
+                q("colonnes.xlsx")} a plus de 16\u00A0384 colonnes, plus qu’un tableur n’en tient : elle n’est pas lue.`
+        ],
+        [
+            "formulas without their values", "formules.xlsx",
+            () => withSheet(
+                {A3 : {t : "n", f : "1+2"}, B3 : {t : "n", f : "A3*2"}, "!ref" : "A1:B3"}),
+            `Le classeur ${q("formules.xlsx")} a des formules sans valeur enregistrée (feuille ${
+                q("Liste")}, A3, B3) : ouvrez-le dans votre tableur et enregistrez-le, pour qu’il garde leurs valeurs.`
+        ],
+        [
+            "a workbook named .csv", "inscrits-classeur.csv",
+            () => readFileSync(join(sheets, "inscrits.xlsx")),
+            `4 lectures. Feuille ${q("Inscrits")} lue (le classeur en a 2). ${
+                q("inscrits-classeur.csv")} est un classeur XLSX malgré son nom : il est lu comme tel.`
+        ],
+        [
+            "a CSV named .xlsx", "first-last.xlsx",
+            () => readFileSync(join(sheets, "first-last.csv")),
+            `1 lecture. ${
+                q("first-last.xlsx")} est un fichier texte malgré son nom : il est lu comme une liste CSV.`
+        ],
     ];
     test("hostile or misnamed files get one sentence each", async () => {
         await open();

@@ -197,6 +197,9 @@ export { lien, lireLien };
 
 ${listLoader}
 let liste = null;
+// The list's module, compiled on first use.
+const laListe = () =>
+  (liste ??= creerListe(Uint8Array.from(atob("${base64Liste}"), (c) => c.charCodeAt(0))));
 
 /**
  * Reads a whole list of names, as velmarin-cli --batch does, and writes it with the readings:
@@ -211,9 +214,49 @@ let liste = null;
  * @throws {TypeError} for donnees of no such kind
  */
 export async function lireListe(donnees, options) {
-  liste ??= creerListe(Uint8Array.from(atob("${base64Liste}"), (c) => c.charCodeAt(0)));
-  return liste.lireListe(donnees, options ?? {});
+  return laListe().lireListe(donnees, options ?? {});
 }
+
+${workbookCode}
+// The workbook library's package, an optional peer dependency: imported by a name held in a
+// variable, so that bundlers leave it alone for those who never read a workbook.
+const kBibliotheque = "@e965/xlsx";
+
+/**
+ * Reads a workbook (.xlsx, .ods, .xls, ...) as the page does: the list is the first sheet with a
+ * header of names, its cells read by the core as a CSV export of the sheet is; the result holds
+ * the CSV of lireListe and the workbook that comes back with the readings (ODS for ODS, XLSX
+ * otherwise). Needs the package @e965/xlsx (SheetJS Community Edition), given as
+ * options.bibliotheque or imported on the first call.
+ *
+ * @param {Uint8Array|ArrayBuffer|Blob} donnees the workbook's bytes
+ * @param {import("./velmarin.d.ts").OptionsClasseur} [options]
+ * @returns {Promise<import("./velmarin.d.ts").ResumeClasseur>}
+ * @throws {ClasseurRefuse} for a workbook it cannot read (raison says why)
+ * @throws {Error} when @e965/xlsx is not installed
+ */
+export async function lireClasseur(donnees, options) {
+  options ??= {};
+  let XLSX = options.bibliotheque;
+  if (XLSX == null) {
+    try {
+      XLSX = await import(kBibliotheque);
+    } catch (e) {
+      throw new Error("velmarin : lireClasseur a besoin du paquet @e965/xlsx " +
+                      "(npm install @e965/xlsx@0.20.3)", {cause : e});
+    }
+  }
+  if (donnees instanceof ArrayBuffer)
+    donnees = new Uint8Array(donnees);
+  else if (typeof Blob === "function" && donnees instanceof Blob)
+    donnees = new Uint8Array(await donnees.arrayBuffer());
+  else if (!ArrayBuffer.isView(donnees))
+    throw new TypeError("velmarin : un classeur se lit d’octets ou d’un Blob");
+  const octets = new Uint8Array(donnees.buffer, donnees.byteOffset, donnees.byteLength);
+  return creerClasseur(XLSX, laListe().lireListe).lireClasseur(octets, options);
+}
+
+export { ClasseurRefuse, genreDeClasseur };
 `,
 );
 
