@@ -397,8 +397,15 @@ function creerClasseur(XLSX, lireListe) {
         sortie["!cols"] = cols;
         const retour = XLSX.utils.book_new();
         XLSX.utils.book_append_sheet(retour, sortie, nom);
-        const octets = new Uint8Array(
-            XLSX.write(retour, {bookType : extension, type : "array", compression : true}));
+        // An XLSX is written stored, then compressed once its parts are set (mettreEnForme); its
+        // texts in one table (the angels' phrases repeat on every row: inline, a sheet of 100,000
+        // rows was 57 MB of XML).
+        const octets = new Uint8Array(XLSX.write(retour, {
+            bookType : extension,
+            type : "array",
+            compression : extension !== "xlsx",
+            bookSST : true
+        }));
         return extension === "xlsx" ? mettreEnForme(octets, ligneTitres, colonne0, nouvelles.length)
                                     : octets;
     }
@@ -419,13 +426,15 @@ function creerClasseur(XLSX, lireListe) {
         };
         let styles = lire("/xl/styles.xml");
         let xml = lire("/xl/worksheets/sheet1.xml");
+        const compresser = () => new Uint8Array(
+            XLSX.CFB.write(zip, {fileType : "zip", type : "array", compression : true}));
         if (styles === null || xml === null)
-            return octets;
+            return compresser();
         // A bold font, then two formats: bold (the header) and wrapped (the reading's texts).
         const polices = /<fonts count="(\d+)">/.exec(styles);
         const formats = /<cellXfs count="(\d+)">/.exec(styles);
         if (!polices || !formats)
-            return octets;
+            return compresser();
         const gras = Number(polices[1]);
         const xfGras = Number(formats[1]);
         const xfRenvoi = xfGras + 1;
@@ -461,8 +470,7 @@ function creerClasseur(XLSX, lireListe) {
                   : xml.replace(/(<dimension [^>]*\/>)/, `$1${vue}`);
         ecrirePart("/xl/styles.xml", styles);
         ecrirePart("/xl/worksheets/sheet1.xml", xml);
-        return new Uint8Array(
-            XLSX.CFB.write(zip, {fileType : "zip", type : "array", compression : true}));
+        return compresser();
     }
 
     return {genreDeClasseur, lireClasseur};
