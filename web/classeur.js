@@ -376,9 +376,11 @@ function creerClasseur(XLSX, lireListe) {
         for (let r = 0; r <= plage.e.r + decalage; ++r)
             lignes[r] ||= [];
         const sortie = {"!data" : lignes};
-        for (const cle of ["!merges", "!rows"])
-            if (feuille[cle])
-                sortie[cle] = feuille[cle];
+        if (feuille["!merges"])
+            sortie["!merges"] = feuille["!merges"];
+        // The rows' heights, where no row was put above them.
+        if (feuille["!rows"] && decalage === 0)
+            sortie["!rows"] = feuille["!rows"];
         const fin = {r : plage.e.r + decalage, c : colonne0 + nouvelles.length - 1};
         sortie["!ref"] = XLSX.utils.encode_range({s : {r : 0, c : 0}, e : fin});
         // The user's columns as wide as the sheet had them, or as their cells' text; the reading's
@@ -406,8 +408,9 @@ function creerClasseur(XLSX, lireListe) {
             compression : extension !== "xlsx",
             bookSST : true
         }));
-        return extension === "xlsx" ? mettreEnForme(octets, ligneTitres, colonne0, nouvelles.length)
-                                    : octets;
+        return extension === "xlsx"
+                   ? mettreEnForme(octets, ligneTitres, colonne0, nouvelles.length)
+                   : mettreEnFormeOds(octets, ligneTitres, colonne0, nouvelles.length, nom);
     }
 
     // What the library's writer leaves out, added to its XLSX: the header row bold and frozen, the
@@ -471,6 +474,86 @@ function creerClasseur(XLSX, lireListe) {
         ecrirePart("/xl/styles.xml", styles);
         ecrirePart("/xl/worksheets/sheet1.xml", xml);
         return compresser();
+    }
+
+    // The same for the library's ODS: two cell styles among its automatic styles, set on the
+    // header's cells and on the reading's texts (its rows counted in order, its cells by their
+    // repeats), and the view's settings, a part of their own, freezing the rows down to the
+    // header.
+    function mettreEnFormeOds(octets, ligneTitres, colonne0, combien, nomFeuille) {
+        const zip = XLSX.CFB.read(octets, {type : "array"});
+        const contenu = XLSX.CFB.find(zip, "/content.xml");
+        const manifeste = XLSX.CFB.find(zip, "/META-INF/manifest.xml");
+        if (!contenu || !manifeste || XLSX.CFB.find(zip, "/settings.xml"))
+            return octets;
+        const decoder = (part) => new TextDecoder().decode(part.content);
+        const remplacer = (part, texte) => {
+            part.content = new TextEncoder().encode(texte);
+            part.size = part.content.length;
+        };
+        let xml = decoder(contenu);
+        if (!xml.includes("</office:automatic-styles>"))
+            return octets;
+        xml =
+            xml.replace("</office:automatic-styles>",
+                        '<style:style style:name="velmarinGras" style:family="table-cell">' +
+                            '<style:text-properties fo:font-weight="bold"/></style:style>' +
+                            '<style:style style:name="velmarinRenvoi" style:family="table-cell">' +
+                            '<style:table-cell-properties fo:wrap-option="wrap" ' +
+                            'style:vertical-align="top"/></style:style></office:automatic-styles>');
+        const rangees = xml.split("<table:table-row");
+        let ligne = 0;
+        for (let i = 1; i < rangees.length; ++i) {
+            const repetee = /^[^>]*table:number-rows-repeated="(\d+)"/.exec(rangees[i]);
+            let colonne = 0;
+            const style = (nom) => (tout, couverte, attributs) => {
+                const ici = colonne;
+                const repetees = /table:number-columns-repeated="(\d+)"/.exec(attributs);
+                colonne += repetees ? Number(repetees[1]) : 1;
+                const viser =
+                    nom === "velmarinGras" || (ici > colonne0 && ici < colonne0 + combien);
+                if (couverte || !viser || /table:style-name=/.test(attributs))
+                    return tout;
+                return `<table:table-cell table:style-name="${nom}"${attributs}`;
+            };
+            if (ligne === ligneTitres)
+                rangees[i] = rangees[i].replace(/<table:(covered-)?table-cell\b([^>]*)/g,
+                                                style("velmarinGras"));
+            else if (ligne > ligneTitres)
+                rangees[i] = rangees[i].replace(/<table:(covered-)?table-cell\b([^>]*)/g,
+                                                style("velmarinRenvoi"));
+            ligne += repetee ? Number(repetee[1]) : 1;
+        }
+        remplacer(contenu, rangees.join("<table:table-row"));
+        const item = (nom, type, valeur) => `<config:config-item config:name="${
+            nom}" config:type="${type}">${valeur}</config:config-item>`;
+        const echapper = (texte) =>
+            texte.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/"/g, "&quot;");
+        const reglages =
+            '<?xml version="1.0" encoding="UTF-8"?>\n<office:document-settings ' +
+            'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" ' +
+            'xmlns:config="urn:oasis:names:tc:opendocument:xmlns:config:1.0" office:version="1.2">' +
+            '<office:settings><config:config-item-set config:name="ooo:view-settings">' +
+            '<config:config-item-map-indexed config:name="Views"><config:config-item-map-entry>' +
+            item("ViewId", "string", "view1") +
+            '<config:config-item-map-named config:name="Tables">' +
+            `<config:config-item-map-entry config:name="${echapper(nomFeuille)}">` +
+            item("VerticalSplitMode", "short", 2) +
+            item("VerticalSplitPosition", "int", ligneTitres + 1) +
+            item("ActiveSplitRange", "short", 2) + item("PositionTop", "int", 0) +
+            item("PositionBottom", "int", ligneTitres + 1) +
+            "</config:config-item-map-entry></config:config-item-map-named>" +
+            "</config:config-item-map-entry></config:config-item-map-indexed>" +
+            "</config:config-item-set></office:settings></office:document-settings>\n";
+        XLSX.CFB.utils.cfb_add(zip, "/settings.xml", new TextEncoder().encode(reglages));
+        remplacer(
+            manifeste,
+            decoder(manifeste).replace(
+                "</manifest:manifest>",
+                '<manifest:file-entry manifest:full-path="settings.xml" manifest:media-type="text/xml"/>' +
+                    "</manifest:manifest>"));
+        return new Uint8Array(
+            XLSX.CFB.write(zip, {fileType : "zip", type : "array", compression : true}));
     }
 
     return {genreDeClasseur, lireClasseur};

@@ -119,19 +119,16 @@ function readings(csv) {
 
 // A workbook as LibreOffice shows it: its first sheet as CSV, every text cell quoted and every
 // other as shown (a date as its format writes it, a number bare).
-function asLibreOfficeShowsIt(file) {
+// As a flat ODS (to "fods"), its styles.
+function asLibreOfficeShowsIt(file,
+                              to = "csv:Text - txt - csv (StarCalc):59,34,76,1,,0,true,true,true") {
     const out = join(work, "lo-" + Date.now());
     mkdirSync(out);
-    const run = spawnSync(soffice,
-                          [
-                              "--headless", "--convert-to",
-                              "csv:Text - txt - csv (StarCalc):59,34,76,1,,0,true,true,true",
-                              "--outdir", out, file
-                          ],
+    const run = spawnSync(soffice, [ "--headless", "--convert-to", to, "--outdir", out, file ],
                           {env : {...process.env, HOME : out}, timeout : 120000});
     assert.equal(run.status, 0, String(run.stderr));
-    return readFileSync(join(out, file.replace(/^.*\//, "").replace(/\.[a-z]+$/, ".csv")), "utf8")
-        .replace(/\r\n/g, "\n");
+    const made = file.replace(/^.*\//, "").replace(/\.[a-z]+$/, "." + to.replace(/:.*$/, ""));
+    return readFileSync(join(out, made), "utf8").replace(/\r\n/g, "\n");
 }
 
 const companion = (file) =>
@@ -197,6 +194,18 @@ describe("a workbook read on the device", () => {
                                   .map((row) => row.slice(-6));
                  assert.deepEqual(back, expected.map((row) => row.slice(1, 7)),
                                   `${name}: the readings in the workbook`);
+                 if (base !== "inscrits")
+                     continue;
+                 // The header bold, the angels' texts wrapped (the sheets given have neither).
+                 const flat = asLibreOfficeShowsIt(file, "fods");
+                 const header =
+                     /<table:table-cell table:style-name="([^"]+)"[^>]*>\s*<text:p>N° adhérent</
+                         .exec(flat);
+                 assert.ok(header, `${name}: the header's cell has a style`);
+                 const style =
+                     new RegExp(`<style:style style:name="${header[1]}"[^]*?</style:style>`);
+                 assert.match(style.exec(flat)[0], /fo:font-weight="bold"/, `${name}: bold`);
+                 assert.match(flat, /fo:wrap-option="wrap"/, `${name}: the texts wrapped`);
              }
          });
 
