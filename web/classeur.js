@@ -253,6 +253,7 @@ function creerClasseur(XLSX, lireListe) {
                 dense : true,
                 cellNF : true,
                 cellStyles : true,
+                cellHTML : false,
                 sheetRows : kLignesAuPlus + 1,
             });
         } catch (e) {

@@ -309,6 +309,28 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         }
     });
 
+    test("Annuler stops a workbook being read, at once", async () => {
+        // 100,000 rows: seconds of the library's work in the worker.
+        const rows = [ [ "Prénom", "Nom" ] ];
+        for (let i = 0; i < 100000; ++i)
+            rows.push([ "Élodie", "Dupont" ]);
+        const book = XLSX.utils.book_new();
+        XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet(rows), "Liste");
+        const file = join(work, "longue.xlsx");
+        writeFileSync(file, XLSX.write(book, {bookType : "xlsx", type : "buffer"}));
+        await open();
+        await browser.upload("#fichierListe", file);
+        await waitFor("the workbook to show as being read", async () => (await state()).travail);
+        await browser.click("#btAnnuler");
+        const stopped = await state();
+        assert.deepEqual([ stopped.travail, stopped.focus, stopped.annonce ],
+                         [ false, "btListe", "Lecture de la liste annulée." ]);
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+        assert.equal(
+            await browser.execute('return document.getElementById("listeResultat").hidden'), true,
+            "nothing comes after Annuler");
+    });
+
     for (const scheme of ["light", "dark"]) {
         test(`axe-core: no violation, ${scheme} preference, a workbook read and one refused`,
              () => schemes.run(scheme, async (b) => {
