@@ -14,8 +14,9 @@
 // kilobytes that inflate to gigabytes) from filling the memory. Counted by inflating the parts
 // before the library does, whatever sizes the archive declares.
 const kGonfleAuPlus = 256 << 20;
-// The most columns a sheet may have: those of the spreadsheets themselves (XFD, 16,384).
-const kColonnesAuPlus = 16384;
+// The most columns a sheet may have: those of the spreadsheets themselves (XFD, 16,384), less the
+// six of the reading that come after them.
+const kColonnesAuPlus = 16384 - 6;
 // The most rows: the spreadsheets' own (1,048,576).
 const kLignesAuPlus = 1048576;
 // How many cells with a formula but no value are named in the sentence.
@@ -265,7 +266,11 @@ function creerClasseur(XLSX, lireListe) {
             throw new ClasseurRefuse("abime");
         for (const nom of livre.SheetNames) {
             const plage = etendue(livre.Sheets[nom]);
-            if (plage !== null && plage.e.c - plage.s.c + 1 > kColonnesAuPlus)
+            // The rows themselves too: the library's range leaves out a cell repeated across
+            // the row (an ODS's), which its row still holds, each time.
+            if ((plage !== null && plage.e.c - plage.s.c + 1 > kColonnesAuPlus) ||
+                lignesDe(livre.Sheets[nom])
+                    .some((ligne) => ligne && ligne.length > kColonnesAuPlus))
                 throw new ClasseurRefuse("colonnes", {feuille : nom});
             if (plage !== null && plage.e.r + 1 > kLignesAuPlus)
                 throw new ClasseurRefuse("lignes", {feuille : nom});

@@ -284,8 +284,9 @@ export interface ResumeClasseur {
 export class ClasseurRefuse extends Error {
     /**
      * "bombe" (its parts inflate past 256 MiB), "chiffre" (a password protects it), "abime"
-     * (corrupt or not a workbook), "colonnes" (a sheet of more than 16,384 columns), "lignes"
-     * (more than 1,048,576 rows), "formules" (formulas saved without their values), "vide".
+     * (corrupt or not a workbook), "colonnes" (a sheet of more than 16,378 columns: with the
+     * reading's six, more than a spreadsheet's 16,384), "lignes" (more than 1,048,576 rows),
+     * "formules" (formulas saved without their values), "vide".
      */
     raison: "bombe"|"chiffre"|"abime"|"colonnes"|"lignes"|"formules"|"vide";
     /** The sheet concerned, for "colonnes", "lignes" and "formules". */

@@ -64,8 +64,8 @@ function phraseDeClasseurRefuse(nom, reponse) {
         return `${classeur} est protégé par un mot de passe : enregistrez-le sans mot de passe ` +
                "dans votre tableur, puis lisez-le de nouveau.";
     case "colonnes":
-        return `${feuille} a plus de ${nombre(16384)} colonnes, plus qu’un tableur n’en tient : ` +
-               "elle n’est pas lue.";
+        return `${feuille} a trop de colonnes : avec les 6 des lectures, elle dépasserait les ${
+            nombre(16384)} d’un tableur ; elle n’est pas lue.`;
     case "lignes":
         return `${feuille} a plus de ${nombre(1048576)} lignes, plus qu’un tableur n’en tient : ` +
                "elle n’est pas lue.";

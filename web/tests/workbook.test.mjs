@@ -270,7 +270,39 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
                             "</row></sheetData>",
                             '<c r="BDWGN2" t="inlineStr"><is><t>x</t></is></c></row></sheetData>')),
             `La feuille ${q("Liste")} du classeur ${
-                q("colonnes.xlsx")} a plus de 16\u00A0384 colonnes, plus qu’un tableur n’en tient : elle n’est pas lue.`
+                q("colonnes.xlsx")} a trop de colonnes : avec les 6 des lectures, elle dépasserait les 16\u00A0384 d’un tableur ; elle n’est pas lue.`
+        ],
+        [
+            "a row of a million repeated cells", "colonnes.ods",
+            () => {
+                const file = join(work, "colonnes.ods");
+                spawnSync("python3", [
+                    "-c", `
+import sys, zipfile
+ns = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+      'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+      'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"')
+cell = '<table:table-cell office:value-type="string"%s><text:p>%s</text:p></table:table-cell>'
+rows = ('<table:table-row>' + cell % ('', 'Prénom') + cell % ('', 'Nom') + '</table:table-row>'
+        '<table:table-row>' + cell % (' table:number-columns-repeated="1000000"', 'x') +
+        '</table:table-row>')
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet")
+    z.writestr("styles.xml", '<office:document-styles %s office:version="1.2"/>' % ns)
+    z.writestr("META-INF/manifest.xml", '<manifest:manifest xmlns:manifest='
+               '"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"><manifest:file-entry '
+               'manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
+               '</manifest:manifest>')
+    z.writestr("content.xml", '<office:document-content %s office:version="1.2"><office:body>'
+               '<office:spreadsheet><table:table table:name="Liste">%s</table:table>'
+               '</office:spreadsheet></office:body></office:document-content>' % (ns, rows),
+               zipfile.ZIP_DEFLATED)`,
+                    file
+                ]);
+                return readFileSync(file);
+            },
+            `La feuille ${q("Liste")} du classeur ${
+                q("colonnes.ods")} a trop de colonnes : avec les 6 des lectures, elle dépasserait les 16\u00A0384 d’un tableur ; elle n’est pas lue.`
         ],
         [
             "formulas without their values", "formules.xlsx",
