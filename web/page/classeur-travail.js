@@ -6,9 +6,9 @@
 //
 // traiterClasseur(fichier, poster, liste, genre) posts, as traiter does, {progres} now and then,
 // then {fin : {sommaire, sortie, premiereErreur, codages : [], classeur : {octets, extension,
-// feuille, feuilles, genre}}}, octets the workbook as a Blob, or {erreur : "classeur", raison,
-// feuille, cellules, combien, genre} for a workbook refused (raison as ClasseurRefuse's), or
-// {erreur : "binaire"} for an archive that holds no workbook.
+// feuille, feuilles, genre}}}, octets the workbook as a Blob, or {erreur : "classeur", phrase}
+// for a workbook refused, with its sentence, or {erreur : "binaire"} for an archive that holds
+// no workbook.
 
 // The workbook library's script, named by a version of its contents (assemble.mjs writes it).
 const kClasseur = "@CLASSEUR@";
@@ -33,6 +33,46 @@ function chargerBibliotheque() {
         bibliotheque.catch(() => { bibliotheque = null; });
     }
     return bibliotheque;
+}
+
+// The one sentence for a workbook the page cannot read, made here rather than in the page, whose
+// start loads every byte of its script. A file's name in French quotes held by non-breaking
+// spaces, numbers by groups of three, as the page writes them.
+const guillemets = (texte) => `«\u00A0${texte}\u00A0»`;
+const nombre = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, "\u00A0");
+function phraseDeClasseurRefuse(nom, reponse) {
+    const classeur = `Le classeur ${guillemets(nom)}`;
+    const feuille =
+        reponse.feuille === undefined
+            ? ""
+            : `La feuille ${guillemets(reponse.feuille)} du classeur ${guillemets(nom)}`;
+    switch (reponse.raison) {
+    case "bombe":
+        return `${classeur} est refusé : décompressé, il dépasserait 256\u00A0Mio, la limite ` +
+               "de la page (un classeur de 100\u00A0000 lignes en fait une quarantaine).";
+    case "chiffre":
+        return `${classeur} est protégé par un mot de passe : enregistrez-le sans mot de passe ` +
+               "dans votre tableur, puis lisez-le de nouveau.";
+    case "colonnes":
+        return `${feuille} a trop de colonnes : avec les 6 des lectures, elle dépasserait les ${
+            nombre(16384)} d’un tableur ; elle n’est pas lue.`;
+    case "lignes":
+        return `${feuille} a plus de ${nombre(1048576)} lignes, plus qu’un tableur n’en tient : ` +
+               "elle n’est pas lue.";
+    case "formules": {
+        const autres = reponse.combien - reponse.cellules.length;
+        return `${classeur} a des formules sans valeur enregistrée (feuille ${
+                   guillemets(reponse.feuille)}, ${reponse.cellules.join(", ")}${
+                   autres > 0 ? ` et ${nombre(autres)} autre${autres > 1 ? "s" : ""}`
+                              : ""}) : ouvrez-le ` +
+               "dans votre tableur et enregistrez-le, pour qu’il garde leurs valeurs.";
+    }
+    case "vide":
+        return `${classeur} n’a aucune cellule : il n’y a aucune ligne à lire.`;
+    default:
+        return `${classeur} est abîmé ou incomplet : ouvrez-le dans votre tableur et ` +
+               "enregistrez-le de nouveau.";
+    }
 }
 
 async function traiterClasseur(fichier, poster, liste, genre) {
@@ -93,14 +133,7 @@ async function traiterClasseur(fichier, poster, liste, genre) {
             if (genre === "ZIP" && e.raison === "abime")
                 poster({erreur : "binaire"});
             else
-                poster({
-                    erreur : "classeur",
-                    raison : e.raison,
-                    feuille : e.feuille,
-                    cellules : e.cellules,
-                    combien : e.combien,
-                    genre
-                });
+                poster({erreur : "classeur", phrase : phraseDeClasseurRefuse(fichier.name, e)});
         } else
             poster({erreur : "illisible", detail : String(e)});
     }

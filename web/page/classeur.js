@@ -48,38 +48,3 @@ function offrirClasseur(nom, classeur) {
     listeTelechargerClasseur.download = nomClasseur;
     listeTelechargerClasseur.textContent = `Télécharger ${nomClasseur}`;
 }
-
-// The one sentence for a workbook the page cannot read.
-function phraseDeClasseurRefuse(nom, reponse) {
-    const classeur = `Le classeur ${guillemets(nom)}`;
-    const feuille =
-        reponse.feuille === undefined
-            ? ""
-            : `La feuille ${guillemets(reponse.feuille)} du classeur ${guillemets(nom)}`;
-    switch (reponse.raison) {
-    case "bombe":
-        return `${classeur} est refusé : décompressé, il dépasserait 256\u00A0Mio, la limite ` +
-               "de la page (un classeur de 100\u00A0000 lignes en fait une quarantaine).";
-    case "chiffre":
-        return `${classeur} est protégé par un mot de passe : enregistrez-le sans mot de passe ` +
-               "dans votre tableur, puis lisez-le de nouveau.";
-    case "colonnes":
-        return `${feuille} a trop de colonnes : avec les 6 des lectures, elle dépasserait les ${
-            nombre(16384)} d’un tableur ; elle n’est pas lue.`;
-    case "lignes":
-        return `${feuille} a plus de ${nombre(1048576)} lignes, plus qu’un tableur n’en tient : ` +
-               "elle n’est pas lue.";
-    case "formules": {
-        const autres = reponse.combien - reponse.cellules.length;
-        return `${classeur} a des formules sans valeur enregistrée (feuille ${
-                   guillemets(reponse.feuille)}, ${reponse.cellules.join(", ")}${
-                   autres > 0 ? ` et ${compte(autres, "autre", "autres")}` : ""}) : ouvrez-le ` +
-               "dans votre tableur et enregistrez-le, pour qu’il garde leurs valeurs.";
-    }
-    case "vide":
-        return `${classeur} n’a aucune cellule : il n’y a aucune ligne à lire.`;
-    default:
-        return `${classeur} est abîmé ou incomplet : ouvrez-le dans votre tableur et ` +
-               "enregistrez-le de nouveau.";
-    }
-}

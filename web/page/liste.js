@@ -121,7 +121,7 @@ function recevoir(nom, reponse) {
                   ? `Le fichier ${
                         guillemets(nom)} n’est pas une liste de noms : choisissez un classeur ` +
                         "(XLSX, ODS, XLS) ou un fichier CSV ou texte, tel qu’un tableur l’exporte."
-              : reponse.erreur === "classeur" ? phraseDeClasseurRefuse(nom, reponse)
+              : reponse.erreur === "classeur" ? reponse.phrase
               : reponse.erreur === "module"
                   ? "La lecture d’une liste a besoin de WebAssembly, que ce navigateur n’a pas " +
                         `pu lancer (${reponse.detail}).`
