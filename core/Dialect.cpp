@@ -277,7 +277,9 @@ void TRowReader::Start() {
         // Its bytes read as text would give rows of garbage.
         refusal = workbook == "ZIP" ? "une archive ZIP, pas un fichier texte"
                                     : "un classeur " + std::string(workbook) +
-                                          ", pas un fichier texte : enregistrez-le en CSV";
+                                          ", pas un fichier texte : enregistrez-le en CSV, "
+                                          "ou lisez-le sur la page du Velmarin, qui lit les "
+                                          "classeurs";
         begin = end = 0;
         atEnd = true;
         return;

@@ -487,7 +487,8 @@ private:
     // What became of the input as a whole: a workbook or a refusal, and its encoding.
     void ReportInput() {
         if (!rows.Workbook().empty()) {
-            // « clients.xlsx » est un classeur XLSX, pas un fichier texte : enregistrez-le en CSV
+            // « clients.xlsx » est un classeur XLSX, pas un fichier texte : enregistrez-le en CSV,
+            // …
             errors.Text().append(options.programName + " : « " + options.sourceName + " » est " +
                                  rows.Refusal() + "\n");
             errors.Step();
@@ -501,6 +502,7 @@ private:
                           : options.dialect.encoding != TEncoding::Detect ? options.dialect.encoding
                           : list.TextEncoding() == TEncoding::Detect      ? TEncoding::Utf8
                                                                           : list.TextEncoding();
+        result.headerRow = list.HeaderRow();
     }
 
     // The summary, the last bytes handed on, and how far the output got.

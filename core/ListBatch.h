@@ -64,6 +64,7 @@ struct TBatchResult {
     int stoppedBy = 0;                // the stop signal that ended the batch early, if any
     bool inputRefused = false;        // nothing read: the reader's refusal went to err
     std::string_view workbook;        // the input is a workbook of this kind ("XLSX", ...)
+    std::int64_t headerRow = 0;       // the header's row as a spreadsheet numbers it, 0 without one
     // The encoding the input was read in: the one given, or the one found (UTF-8 for ASCII).
     TEncoding encoding = TEncoding::Utf8;
     // Where out refused bytes (and options.outputArrived is set): the records that reached it

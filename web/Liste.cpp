@@ -72,10 +72,11 @@ extern "C" {
 
 // Reads the whole list and returns its summary as JSON (its length from velmarin_liste_longueur):
 // {"lignes","lectures","vides","malFormees","sansMemoire","premiereErreur",
-// "premiereErreurLigneTableur","codage","lectureEchouee","ecritureEchouee"}, with "classeur"
-// where the file is a workbook, or {"optionRefusee": why} alone for an option it does not know.
-// options: the format, the encoding, the separator and the header's row by the companion's names
-// (core/ListOptions.h), each ended by a NUL, empty for the default. entete: a UUtil::THeader.
+// "premiereErreurLigneTableur","ligneEntete","codage","lectureEchouee","ecritureEchouee"}, with
+// "classeur" where the file is a workbook, or {"optionRefusee": why} alone for an option it does
+// not know. options: the format, the encoding, the separator and the header's row by the
+// companion's names (core/ListOptions.h), each ended by a NUL, empty for the default. entete: a
+// UUtil::THeader.
 __attribute__((export_name("velmarin_liste"))) const char*
 velmarin_liste(const char* source, int sourceSize, const char* options, int optionsSize,
                int entete) {
@@ -137,6 +138,7 @@ velmarin_liste(const char* source, int sourceSize, const char* options, int opti
         {"sansMemoire", result.outOfMemory},
         {"premiereErreur", result.firstFailedLine},
         {"premiereErreurLigneTableur", result.firstFailedRow},
+        {"ligneEntete", result.headerRow},
     };
     for (const auto& [key, value] : counts) {
         json.Key(key);

@@ -869,7 +869,8 @@ TEST(RunBatch, RefusesWorkbooksWithOneMessage) {
         EXPECT_EQ(run.result.workbook, upper);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "velmarin-cli : « clients." + kind + " » est un classeur " + upper +
-                               ", pas un fichier texte : enregistrez-le en CSV\n");
+                               ", pas un fichier texte : enregistrez-le en CSV, ou lisez-le sur "
+                               "la page du Velmarin, qui lit les classeurs\n");
     }
 }
 

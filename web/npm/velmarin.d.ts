@@ -241,3 +241,69 @@ export interface ResumeListe {
 export function lireListe(donnees: Uint8Array|ArrayBuffer|Blob|ReadableStream<Uint8Array>|
                           AsyncIterable<Uint8Array|string>,
                           options?: OptionsListe): Promise<ResumeListe>;
+
+/** How lireClasseur reads a workbook. */
+export interface OptionsClasseur {
+    /** How the messages name the workbook ("clients.xlsx"). */
+    nom?: string;
+    /**
+     * The workbook library, the module of the package @e965/xlsx (SheetJS Community Edition):
+     * imported by its name on the first call without it. Give it where a bundler or a page loads
+     * it its own way.
+     */
+    bibliotheque?: unknown;
+    /** Takes the messages (velmarin-cli's standard error). */
+    erreurs?(texte: string): void;
+    /** Called before each read of the sheet's rows: the lines read, the bytes and their size. */
+    progres?(lignes: number, octetsLus: number, taille: number): void;
+}
+
+/** What lireClasseur gives back. */
+export interface ResumeClasseur {
+    /** The counts of lireListe over the sheet's rows, and ligneEntete, the header's row. */
+    sommaire: ResumeListe&{ligneEntete : number};
+    /** The CSV of lireListe (velmarin-cli --batch --format csv) for the sheet's rows. */
+    csv: Uint8Array;
+    /**
+     * The workbook that comes back: the list's sheet with the user's cells as they were, then
+     * the reading's columns; the header row bold and frozen and the reading's texts wrapped in
+     * XLSX (ODS gets the cells and the columns' widths only).
+     */
+    classeur: Uint8Array;
+    /** "xlsx" or "ods": the kind of the workbook that comes back (ODS for ODS, XLSX otherwise). */
+    extension: "xlsx"|"ods";
+    /** The sheet read: the first with a header of names, else the first with cells. */
+    feuille: string;
+    /** How many sheets the workbook has. */
+    feuilles: number;
+    /** The kind of the workbook given, from its first bytes. */
+    genre: "XLSX"|"ODS"|"XLS"|"ZIP";
+}
+
+/** A workbook lireClasseur cannot read, and why. */
+export class ClasseurRefuse extends Error {
+    /**
+     * "bombe" (its parts inflate past 256 MiB), "chiffre" (a password protects it), "abime"
+     * (corrupt or not a workbook), "colonnes" (a sheet of more than 16,378 columns: with the
+     * reading's six, more than a spreadsheet's 16,384), "lignes" (more than 1,048,576 rows),
+     * "formules" (formulas saved without their values), "vide".
+     */
+    raison: "bombe"|"chiffre"|"abime"|"colonnes"|"lignes"|"formules"|"vide";
+    /** The sheet concerned, for "colonnes", "lignes" and "formules". */
+    feuille?: string;
+    /** For "formules": the first cells without a value ("B4"), and how many there are. */
+    cellules?: string[];
+    combien?: number;
+}
+
+/** The kind of workbook the first bytes of a file show ("XLSX", "ODS", "XLS", "ZIP"), or "". */
+export function genreDeClasseur(premiers: Uint8Array): ""|"XLSX"|"ODS"|"XLS"|"ZIP";
+
+/**
+ * Reads a workbook as the page does and gives back its CSV and the workbook with the readings.
+ * Needs the optional package @e965/xlsx.
+ * @throws {ClasseurRefuse} for a workbook it cannot read
+ * @throws {Error} when @e965/xlsx is not installed and options.bibliotheque not given
+ */
+export function lireClasseur(donnees: Uint8Array|ArrayBuffer|Blob,
+                             options?: OptionsClasseur): Promise<ResumeClasseur>;

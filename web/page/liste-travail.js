@@ -8,7 +8,8 @@
 //   {progres : {lignes, lus, taille}} now and then while it reads,
 //   then {fin : {sommaire, sortie, premiereErreur, codages}}, sortie the CSV as a Blob, codages
 //   the names of the encodings it may be read in again,
-//   or {erreur : "vide" | "binaire" | "illisible" | "module", detail}.
+//   or {erreur : "vide" | "binaire" | "illisible" | "module", detail}; a workbook's are in
+//   classeur-travail.js.
 
 // How often the progress is posted: often enough for a bar that moves, rarely enough to cost
 // nothing.
@@ -36,6 +37,11 @@ async function traiter(fichier, poster, encodage) {
         liste = module();
     } catch (e) {
         poster({erreur : "module", detail : String(e)});
+        return;
+    }
+    // A workbook goes to the workbook library (classeur-travail.js), whatever its name says.
+    if (genreDeClasseur(premiers) !== "") {
+        await traiterClasseur(fichier, poster, liste, genreDeClasseur(premiers));
         return;
     }
     if (liste.binaire(premiers)) {

@@ -2,6 +2,13 @@
 // A whole list: "Lire une liste…" or a file dropped on the page reads a spreadsheet's export on the
 // device, in a worker, and offers the list back with the readings as a CSV file, the one the
 // companion's velmarin-cli --batch --format csv writes. Nothing leaves the device.
+import {
+    guillemets,
+    lienDuClasseur,
+    nomDeLectures,
+    offrirClasseur,
+    phraseDeClasseur
+} from "./classeur.js";
 import {annoncer, champ, direSansWasm, nombre, sansWasm} from "./velmarin.js";
 
 const btListe = champ("btListe");
@@ -25,10 +32,6 @@ const kScript = "@LISTE@";
 // "0 lecture", "1 lecture", "2 lectures": in French the singular goes up to 1.
 const compte = (n, un, plusieurs) => `${nombre(n)} ${n <= 1 ? un : plusieurs}`;
 
-// A file's name in French quotes, held to them by non-breaking spaces so that a line never ends
-// between a quote and its word.
-const guillemets = (texte) => `«\u00A0${texte}\u00A0»`;
-
 // The same for the quotes of a message that comes from the core with plain spaces.
 const avecGuillemetsTenus = (texte) => texte.replace(/« /g, "«\u00A0").replace(/ »/g, "\u00A0»");
 
@@ -43,11 +46,9 @@ const kAnnonceToutesLes = 5000; // ms
 const kAnnoncePas = 10;         // percent
 let derniereAnnonce = {quand : 0, pourcent : 0};
 
-// clients.csv → clients-lectures.csv; a name without an extension keeps all of it.
-function nomDeSortie(nom) {
-    const base = nom.replace(/\.(csv|tsv|txt|tab)$/i, "");
-    return (base === "" ? "liste" : base) + "-lectures.csv";
-}
+// clients.csv → clients-lectures.csv (clients.xlsx too); a name without an extension keeps all of
+// it.
+const nomDeSortie = (nom) => nomDeLectures(nom, "csv");
 
 let travail = null;        // the worker of the list being read, or the page itself ({page : true})
 let adresseSortie = null;  // the object URL of the last result, let go when another one comes
@@ -74,11 +75,14 @@ function montrer(etat) {
     listeTravail.hidden = etat !== "travail";
     listeResultat.hidden = etat !== "fin" && etat !== "erreur";
     listeTelecharger.hidden = etat !== "fin";
+    const classeur = lienDuClasseur();
+    if (classeur !== null)
+        classeur.hidden = etat !== "fin";
     listeRelire.hidden = etat !== "fin" || !relireOffert;
     listeResultat.classList.toggle("erreur", etat === "erreur");
     btListe.disabled = etat === "travail" || VelmarinCore.lecture === null;
     if (deplacer)
-        (etat === "fin" ? listeTelecharger : btListe).focus();
+        (etat !== "fin" ? btListe : classeur ?? listeTelecharger).focus();
 }
 
 function finir() {
@@ -117,8 +121,9 @@ function recevoir(nom, reponse) {
                   ? `Le fichier ${guillemets(nom)} est vide : il n’y a aucune ligne à lire.`
               : reponse.erreur === "binaire"
                   ? `Le fichier ${
-                        guillemets(nom)} n’est pas une liste de noms : choisissez un fichier ` +
-                        "CSV ou texte, tel qu’un tableur l’exporte."
+                        guillemets(nom)} n’est pas une liste de noms : choisissez un classeur ` +
+                        "(XLSX, ODS, XLS) ou un fichier CSV ou texte, tel qu’un tableur l’exporte."
+              : reponse.erreur === "classeur" ? reponse.phrase
               : reponse.erreur === "module"
                   ? "La lecture d’une liste a besoin de WebAssembly, que ce navigateur n’a pas " +
                         `pu lancer (${reponse.detail}).`
@@ -127,7 +132,7 @@ function recevoir(nom, reponse) {
                         "illisible) : choisissez-le de nouveau.");
         return;
     }
-    const {sommaire, sortie, premiereErreur, codages} = reponse.fin;
+    const {sommaire, sortie, premiereErreur, codages, classeur} = reponse.fin;
     const choisi = travail.encodage !== undefined;
     finir();
     const malFormees = sommaire.malFormees + sommaire.sansMemoire;
@@ -139,7 +144,7 @@ function recevoir(nom, reponse) {
                   `ligne ${nombre(sommaire.premiereErreurLigneTableur)}` +
                   (premiereErreur ? " : " + avecGuillemetsTenus(premiereErreur) : "") + ")";
     }
-    phrase += ".";
+    phrase += "." + phraseDeClasseur(nom, classeur);
     // An encoding found from the bytes may be wrong: it is named wherever it is not UTF-8, or
     // where the user chose it, and another may be chosen.
     relireOffert = Boolean(sommaire.codage) && (sommaire.codage !== "UTF-8" || choisi);
@@ -152,6 +157,7 @@ function recevoir(nom, reponse) {
     if (adresseSortie !== null)
         URL.revokeObjectURL(adresseSortie);
     adresseSortie = URL.createObjectURL(sortie);
+    offrirClasseur(nom, classeur);
     const nomSortie = nomDeSortie(nom);
     listeTelecharger.href = adresseSortie;
     listeTelecharger.download = nomSortie;
@@ -288,7 +294,9 @@ addEventListener("drop", (event) => {
                        ? elements[0].webkitGetAsEntry()
                        : null;
     if (entree && entree.isDirectory) {
-        echec(`${guillemets(entree.name)} est un dossier : déposez un fichier CSV ou texte.`);
+        echec(`${
+            guillemets(
+                entree.name)} est un dossier : déposez un classeur ou un fichier CSV ou texte.`);
         return;
     }
     lire([...event.dataTransfer.files ]);

@@ -380,7 +380,7 @@ describe("no network", () => {
                     "/", "/impression.css", "/index.html", "/manifest.webmanifest",
                     "/velmarin-192.png", "/velmarin-256.png", "/velmarin-48.png",
                     "/velmarin-512.png", "/velmarin-liste.js", "/velmarin-maskable-512.png",
-                    "/velmarin.css", "/velmarin.js"
+                    "/velmarin.css", "/velmarin.js", "/xlsx.full.min.js"
                 ]);
                 assert.deepEqual(
                     await browser.execute(

@@ -14,6 +14,7 @@ import {
     rmSync,
     writeFileSync
 } from "node:fs";
+import {createRequire} from "node:module";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
@@ -438,6 +439,7 @@ describe("a whole list: lireListe", () => {
             sansMemoire : 0,
             premiereErreur : 4,
             premiereErreurLigneTableur : 4,
+            ligneEntete : 1,
             codage : "UTF-8",
             lectureEchouee : false,
             ecritureEchouee : false
@@ -476,5 +478,43 @@ describe("a whole list: lireListe", () => {
             velmarin.lireListe(createReadStream(fileURLToPath(new URL(files[0], lists))),
                                {signal : arret.signal}),
             {name : "AbortError"});
+    });
+});
+
+describe("a workbook: lireClasseur", () => {
+    const sheets = new URL("../../tests/cli/lists/tableur/", import.meta.url);
+    const read = (name) => readFileSync(new URL(name, sheets));
+    // The reading's columns of a CSV from its header row on (the user's cells are quoted as
+    // their types ask, which the export does not do).
+    const readings = (csv) => {
+        const lines = Buffer.from(csv).toString("utf8").split("\r\n");
+        return lines.slice(lines.findIndex((line) => line.includes(";Velmarin;")))
+            .map((line) => line.split(";").slice(-8).join(";"));
+    };
+
+    test("with the library, a workbook gives its CSV export's readings and comes back",
+         async () => {
+             const bibliotheque = createRequire(import.meta.url)("@e965/xlsx");
+             for (const kind of ["xlsx", "ods", "xls"]) {
+                 const lu = await velmarin.lireClasseur(read(`inscrits.${kind}`), {bibliotheque});
+                 assert.deepEqual([ lu.feuille, lu.feuilles, lu.extension ],
+                                  [ "Inscrits", 2, kind === "ods" ? "ods" : "xlsx" ]);
+                 const csv = await velmarin.lireListe(read("inscrits.csv"));
+                 assert.deepEqual(readings(lu.csv), readings(csv.sortie), kind);
+                 assert.equal(lu.sommaire.lectures, 4);
+                 const back = bibliotheque.read(lu.classeur, {type : "array"});
+                 const sheet = back.Sheets.Inscrits;
+                 assert.deepEqual(
+                     [ sheet.A4.t, sheet.A4.v, sheet.D4.t, sheet.E4.v, sheet.B7.v, sheet.G3.v ],
+                     [ "s", "00742", "n", 25.5, "=1+2", "Velmarin" ], kind);
+             }
+             await assert.rejects(
+                 velmarin.lireClasseur(read("inscrits.xlsx").subarray(0, 900), {bibliotheque}),
+                 {name : "ClasseurRefuse", raison : "abime"});
+         });
+
+    test("without it, the module says which package it needs", async () => {
+        await assert.rejects(velmarin.lireClasseur(read("inscrits.xlsx")),
+                             {message : /a besoin du paquet @e965\/xlsx/});
     });
 });

@@ -12,8 +12,10 @@ import {
     readdirSync,
     readFileSync,
     rmSync,
-    statSync
+    statSync,
+    writeFileSync
 } from "node:fs";
+import {createRequire} from "node:module";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {pathToFileURL} from "node:url";
@@ -103,6 +105,39 @@ async function readList(file, {warm = true, url = `${origin}/index.html`} = {}) 
     return browser.executeAsync(`
     const done = arguments[arguments.length - 1];
     window.listeMesure.then(done);`);
+}
+
+// The same rows as writeList's, in a workbook saved by the workbook library the page uses.
+function writeWorkbook(folder, name, n) {
+    const XLSX = createRequire(import.meta.url)("@e965/xlsx");
+    const prenoms = [ "Jean", "Élodie", "François", "Anne-Sophie", "Zoë", "Hélène", "Luc" ];
+    const noms = [ "Dupont", "Lefèvre", "Martin", "Bézier", "Ngô", "Durand" ];
+    const rows = [ [ "Prénom", "Nom", "Ville" ] ];
+    for (let i = 0; i < n; ++i) {
+        const prenom = prenoms[i % prenoms.length];
+        rows.push(
+            [ i % 50 === 0 ? prenom.normalize("NFD") : prenom, noms[i % noms.length], "Lyon" ]);
+    }
+    const book = XLSX.utils.book_new();
+    XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet(rows), "Liste");
+    const file = join(folder, name);
+    writeFileSync(file, XLSX.write(book, {bookType : "xlsx", type : "buffer", compression : true}));
+    return file;
+}
+
+// The page's time on that workbook (median of 3): file chosen to the sentence shown, the library
+// loaded, the sheet read, the list read by the core and the workbook written back.
+async function benchWorkbook(folder, n = 100000) {
+    const file = writeWorkbook(folder, `liste-${n}.xlsx`, n);
+    const page = [];
+    for (let i = 0; i < 3; ++i) {
+        const [ms, size, sentence] = await readList(file);
+        if (!new RegExp(`^${String(n).replace(/\B(?=(\d{3})+$)/g, "\\s")} lectures`, "u")
+                 .test(sentence))
+            throw new Error(`the workbook's result: ${sentence}`);
+        page.push(ms);
+    }
+    return [ median(page), statSync(file).size ];
 }
 
 // The companion's time on the same file (median of 5), or null without it.
@@ -340,8 +375,10 @@ try {
     let fromFile = null;
     let stream = null;
     let big = null;
+    let workbook = null;
     try {
         list = await benchList(lists);
+        workbook = await benchWorkbook(lists);
         cold = await benchList(lists, 100000, {warm : false});
         coldMillion = await benchList(lists, 1000000, {warm : false});
         fromFile = await benchList(
@@ -390,6 +427,13 @@ try {
             ms(list[0]), ms(list[1]), results.times(list[0], list[1]), results.ratioAtMost(3),
             list[0] / list[1]));
     }
+    if (list !== null)
+        rows.push(results.row(
+            `the same rows in an .xlsx (${
+                kb(workbook
+                       [1])}): file chosen to the workbook written back, beside the CSV on the page (medians of 3)`,
+            ms(workbook[0]), ms(list[0]), results.times(workbook[0], list[0]),
+            results.ratioAtMost(5), workbook[0] / list[0]));
     // With no warm-up, and from a page opened from a file, where the page reads the list itself.
     for (const [figures, what] of [
              [ cold, "a list of 100,000 rows chosen at once, no worker started ahead" ],
