@@ -80,11 +80,12 @@ async function sourceDe(donnees) {
     return sourceDe(tout);
 }
 
-// Returns {lireListe, binaire, codages} over the WebAssembly module whose bytes are given. The
-// module is compiled once; each list gets an instance of its own, so that lists may be read side by
-// side.
-function creerListe(octetsDuModule) {
-    const module = new WebAssembly.Module(octetsDuModule);
+// Returns {lireListe, binaire, codages} over the WebAssembly module given, compiled or as its
+// bytes. The module is compiled once; each list gets an instance of its own, so that lists may be
+// read side by side.
+function creerListe(leModule) {
+    const module =
+        leModule instanceof WebAssembly.Module ? leModule : new WebAssembly.Module(leModule);
     const decodeur = new TextDecoder();
     const encodeur = new TextEncoder();
 

@@ -33,7 +33,7 @@ async function traiter(fichier, poster, encodage) {
     }
     let liste;
     try {
-        liste = module();
+        liste = await module();
     } catch (e) {
         poster({erreur : "module", detail : String(e)});
         return;
@@ -92,17 +92,28 @@ async function traiter(fichier, poster, encodage) {
     }
 }
 
-// The module is compiled once, when the first list is read.
-let compile = null;
+// The module is compiled once, as soon as this script runs: in a worker started for a file, the
+// engine compiles it on threads of its own while the page posts the file and its first bytes are
+// read. A compilation that fails (no WebAssembly) says so with the file.
+let compilation = null;
 function module() {
-    if (compile === null) {
-        const binaire = atob(kModule);
-        const octets = new Uint8Array(binaire.length);
-        for (let i = 0; i < binaire.length; ++i)
-            octets[i] = binaire.charCodeAt(i);
-        compile = creerListe(octets);
+    if (compilation === null) {
+        compilation = new Promise((resolve) => { resolve(WebAssembly.compile(octetsDuModule())); })
+                          .then(creerListe);
+        compilation.catch(() => {});
     }
-    return compile;
+    return compilation;
+}
+module();
+
+function octetsDuModule() {
+    if (typeof Uint8Array.fromBase64 === "function")
+        return Uint8Array.fromBase64(kModule);
+    const binaire = atob(kModule);
+    const octets = new Uint8Array(binaire.length);
+    for (let i = 0; i < binaire.length; ++i)
+        octets[i] = binaire.charCodeAt(i);
+    return octets;
 }
 
 // A worker started ahead of the file (the page starts one when the pointer or the focus reaches
@@ -110,8 +121,8 @@ function module() {
 // over a small list, while the user picks the file: the engine then has the batch's code
 // optimised before the real list starts, which otherwise runs its first thousands of rows in
 // the engine's first, slower code.
-function preparer() {
-    const liste = module();
+async function preparer() {
+    const liste = await module();
     const exemple = new TextEncoder().encode("Prénom;Nom\n" +
                                              "Élodie;Dupont\nJean;Martin\n".repeat(2000));
     return liste.lireListe(exemple, {sortie() {}, erreurs() {}});
@@ -124,5 +135,9 @@ if (typeof WorkerGlobalScope !== "undefined" && self instanceof WorkerGlobalScop
         else
             traiter(message.data.fichier, (reponse) => postMessage(reponse), message.data.encodage);
     };
-} else
-    self.VelmarinListe = {traiter};
+} else {
+    // In a page opened from a file, which may start no worker from its own files: script is the
+    // whole of this one (assemble.mjs names its function velmarinListe), from which the page
+    // starts a worker by a blob: address, so that the list is read there as anywhere else.
+    self.VelmarinListe = {traiter, script : `"use strict";(${velmarinListe})();\n`};
+}
