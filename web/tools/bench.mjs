@@ -390,17 +390,19 @@ try {
             ms(list[0]), ms(list[1]), results.times(list[0], list[1]), results.ratioAtMost(3),
             list[0] / list[1]));
     }
-    // With no warm-up, and from a page opened from a file, where the page reads the list itself.
-    for (const [figures, what] of [
-             [ cold, "a list of 100,000 rows chosen at once, no worker started ahead" ],
-             [
-                 coldMillion,
-                 "a list of 1,000,000 rows (CSV, 20 MB) chosen at once, no worker started ahead"
-             ],
-             [
-                 fromFile,
-                 "the same from the page opened from file:// (read in the page, no worker)"
-             ],
+    // With no warm-up, and from a page opened from a file, where the page starts its worker from
+    // the list's script.
+    for (
+        const [figures, what] of [
+            [ cold, "a list of 100,000 rows chosen at once, no worker started ahead" ],
+            [
+                coldMillion,
+                "a list of 1,000,000 rows (CSV, 20 MB) chosen at once, no worker started ahead"
+            ],
+            [
+                fromFile,
+                "the same from the page opened from file:// (a worker started from the list's script)"
+            ],
     ]) {
         if (figures === null) {
             rows.push(results.notTaken(what, "no velmarin-cli (--cli) to compare"));
