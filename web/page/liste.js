@@ -163,8 +163,8 @@ function recevoir(nom, reponse) {
 
 // Starts the worker. A page opened from a file may start none from its own files: it loads the
 // same script, then starts a worker from the script's text (a blob: address), and where even that
-// is refused, does the work itself (the reads then wait for the whole file, and the page for the
-// list).
+// is refused, does the work itself (reading the whole file at once, and busy until the list is
+// done).
 function demarrer(fichier, encodage) {
     const nom = fichier.name;
     const repondre = (reponse) => {
