@@ -6,22 +6,18 @@
 // traiter(fichier, poster, encodage) reads the file on the device, in the encoding named (one of
 // codages), or in the one its bytes show where none is, and posts, in order:
 //   {progres : {lignes, lus, taille}} now and then while it reads,
-//   {morceau : ArrayBuffer} for each piece of the CSV, in its order (given over to the page, as
-//   poster's second argument says), which the page gathers into a Blob,
-//   then {fin : {sommaire, premiereErreur, codages}}, codages the names of the encodings it may be
-//   read in again,
+//   then {fin : {sommaire, sortie, premiereErreur, codages}}, sortie the CSV as a Blob, codages
+//   the names of the encodings it may be read in again,
 //   or {erreur : "vide" | "binaire" | "illisible" | "module", detail}.
 
 // How often the progress is posted: often enough for a bar that moves, rarely enough to cost
 // nothing.
 const kProgresToutesLes = 100; // ms
-// The output is copied into a buffer of kTampon bytes, given over to the page each time it is
-// full: the page makes each into a Blob (which the browser may keep on disk) while the worker goes
-// on, so that neither holds more than a few pieces, and the copy into the browser's process that
-// each Blob is runs beside the list rather than in its way (a Blob of 8 MB takes about 10 ms).
-// A Blob of each block the module writes instead cost as much as the reading: each Blob is a call
-// to the browser's process.
-const kTampon = 1 << 20;
+// The output is copied into one buffer of kTampon bytes, handed to a Blob (which the browser may
+// keep on disk) each time it is full, so that the worker's own memory holds one buffer. A Blob of
+// each block the module writes instead cost as much as the reading: each Blob is a call to the
+// browser's process.
+const kTampon = 8 << 20;
 
 async function traiter(fichier, poster, encodage) {
     if (fichier.size === 0) {
@@ -47,12 +43,11 @@ async function traiter(fichier, poster, encodage) {
         return;
     }
 
-    let tampon = new Uint8Array(kTampon);
+    const morceaux = [];
+    const tampon = new Uint8Array(kTampon);
     let dansTampon = 0;
     const vider = () => {
-        const morceau = dansTampon === kTampon ? tampon.buffer : tampon.buffer.slice(0, dansTampon);
-        poster({morceau}, [ morceau ]);
-        tampon = new Uint8Array(kTampon);
+        morceaux.push(new Blob([ tampon.subarray(0, dansTampon) ]));
         dansTampon = 0;
     };
     let premiereErreur = "";
@@ -89,9 +84,9 @@ async function traiter(fichier, poster, encodage) {
                 poster({progres : {lignes, lus, taille}});
             }
         });
-        if (dansTampon > 0)
-            vider();
-        poster({fin : {sommaire, premiereErreur, codages : liste.codages()}});
+        vider();
+        const sortie = new Blob(morceaux, {type : "text/csv;charset=utf-8"});
+        poster({fin : {sommaire, sortie, premiereErreur, codages : liste.codages()}});
     } catch (e) {
         poster({erreur : "illisible", detail : String(e)});
     }
@@ -138,9 +133,7 @@ if (typeof WorkerGlobalScope !== "undefined" && self instanceof WorkerGlobalScop
         if (message.data.preparer)
             preparer().catch(() => {}); // a module that cannot start says so with the file
         else
-            traiter(message.data.fichier,
-                    (reponse, transfert = []) => postMessage(reponse, transfert),
-                    message.data.encodage);
+            traiter(message.data.fichier, (reponse) => postMessage(reponse), message.data.encodage);
     };
 } else {
     // In a page opened from a file, which may start no worker from its own files: script is the

@@ -127,12 +127,7 @@ function recevoir(nom, reponse) {
                         "illisible) : choisissez-le de nouveau.");
         return;
     }
-    if (reponse.morceau) {
-        travail.morceaux.push(new Blob([ reponse.morceau ]));
-        return;
-    }
-    const {sommaire, premiereErreur, codages} = reponse.fin;
-    const sortie = new Blob(travail.morceaux, {type : "text/csv;charset=utf-8"});
+    const {sommaire, sortie, premiereErreur, codages} = reponse.fin;
     const choisi = travail.encodage !== undefined;
     finir();
     const malFormees = sommaire.malFormees + sommaire.sansMemoire;
@@ -177,7 +172,7 @@ function demarrer(fichier, encodage) {
             recevoir(nom, reponse);
     };
     const dansLaPage = () => {
-        travail = {nom, encodage, morceaux : []};
+        travail = {nom, encodage};
         self.VelmarinListe.traiter(fichier, repondre, encodage);
     };
     // True where the worker started. faute(), where given, takes the work back when the worker
@@ -194,7 +189,6 @@ function demarrer(fichier, encodage) {
         let entendu = false;
         worker.nom = nom;
         worker.encodage = encodage;
-        worker.morceaux = []; // the pieces of the CSV so far, each a Blob
         const reprendre = () => {
             if (entendu || !faute || travail !== worker)
                 return false;
@@ -218,7 +212,7 @@ function demarrer(fichier, encodage) {
     };
     if (typeof Worker === "function" && location.protocol !== "file:" && dansUnWorker(kScript))
         return;
-    travail = {nom, encodage, morceaux : []};
+    travail = {nom, encodage};
     const lancer = () => {
         if (travail === null || travail.nom !== nom)
             return; // cancelled meanwhile
