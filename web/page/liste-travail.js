@@ -18,27 +18,37 @@ const kProgresToutesLes = 100; // ms
 // each block the module writes instead cost as much as the reading: each Blob is a call to the
 // browser's process.
 const kTampon = 8 << 20;
+// The first piece of the file, read while the module compiles: as large as the loader's own
+// pieces (liste.js, kMorceau), since each read costs a round trip whatever its size.
+const kPremierMorceau = 8 << 20;
 
 async function traiter(fichier, poster, encodage) {
     if (fichier.size === 0) {
         poster({erreur : "vide"});
         return;
     }
+    // The file's first piece is read while the module compiles: the list starts on it.
+    const lecture = fichier.slice(0, kPremierMorceau).arrayBuffer();
+    lecture.catch(() => {});
+    let liste = null;
+    let panne = null;
+    try {
+        liste = await module();
+    } catch (e) {
+        panne = e;
+    }
     let premiers;
     try {
-        premiers = new Uint8Array(await fichier.slice(0, 4096).arrayBuffer());
+        premiers = new Uint8Array(await lecture);
     } catch (e) {
         poster({erreur : "illisible", detail : String(e)});
         return;
     }
-    let liste;
-    try {
-        liste = await module();
-    } catch (e) {
-        poster({erreur : "module", detail : String(e)});
+    if (panne !== null) {
+        poster({erreur : "module", detail : String(panne)});
         return;
     }
-    if (liste.binaire(premiers)) {
+    if (liste.binaire(premiers.subarray(0, 4096))) {
         poster({erreur : "binaire"});
         return;
     }
@@ -54,6 +64,7 @@ async function traiter(fichier, poster, encodage) {
     let dernierProgres = 0;
     try {
         const sommaire = await liste.lireListe(fichier, {
+            debut : premiers,
             nom : fichier.name,
             encodage,
             sortie(octets) {
