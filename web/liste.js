@@ -15,8 +15,9 @@ const kMorceau = 8 << 20;
 // Uint8Array, empty at the end). Bytes in memory are read as they are; a file (a Blob) in a
 // worker piece by piece (FileReaderSync), so that the memory holds one piece, not the file;
 // anything else (a Blob outside a worker, a ReadableStream, an async iterable such as a Node
-// stream) is gathered first, since the module cannot wait for it.
-async function sourceDe(donnees) {
+// stream) is gathered first, since the module cannot wait for it. debut: the first bytes of a
+// Blob, already read (the page's worker reads them while the module compiles).
+async function sourceDe(donnees, debut) {
     if (donnees instanceof ArrayBuffer)
         donnees = new Uint8Array(donnees);
     if (ArrayBuffer.isView(donnees)) {
@@ -34,8 +35,8 @@ async function sourceDe(donnees) {
     if (typeof Blob === "function" && donnees instanceof Blob &&
         typeof FileReaderSync === "function") {
         const lecteur = new FileReaderSync();
-        let position = 0;
-        let reste = new Uint8Array(0);
+        let reste = debut ?? new Uint8Array(0);
+        let position = reste.length;
         return {
             taille : donnees.size,
             lire(place) {
@@ -80,11 +81,12 @@ async function sourceDe(donnees) {
     return sourceDe(tout);
 }
 
-// Returns {lireListe, binaire, codages} over the WebAssembly module whose bytes are given. The
-// module is compiled once; each list gets an instance of its own, so that lists may be read side by
-// side.
-function creerListe(octetsDuModule) {
-    const module = new WebAssembly.Module(octetsDuModule);
+// Returns {lireListe, binaire, codages} over the WebAssembly module given, compiled or as its
+// bytes. The module is compiled once; each list gets an instance of its own, so that lists may be
+// read side by side.
+function creerListe(leModule) {
+    const module =
+        leModule instanceof WebAssembly.Module ? leModule : new WebAssembly.Module(leModule);
     const decodeur = new TextDecoder();
     const encodeur = new TextEncoder();
 
@@ -184,7 +186,7 @@ function creerListe(octetsDuModule) {
                          .map((nom) => (nom == null ? "" : String(nom)) + "\0")
                          .join("");
         const entete = options.entete == null ? 0 : options.entete ? 1 : 2;
-        const source = await sourceDe(donnees);
+        const source = await sourceDe(donnees, options.debut);
         // Without options.sortie, the output is kept in one buffer that doubles as it fills.
         let garde = new Uint8Array(0);
         let gardes = 0;

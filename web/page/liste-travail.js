@@ -19,24 +19,34 @@ const kProgresToutesLes = 100; // ms
 // each block the module writes instead cost as much as the reading: each Blob is a call to the
 // browser's process.
 const kTampon = 8 << 20;
+// The first piece of the file, read while the module compiles: as large as the loader's own
+// pieces (liste.js, kMorceau), since each read costs a round trip whatever its size.
+const kPremierMorceau = 8 << 20;
 
 async function traiter(fichier, poster, encodage) {
     if (fichier.size === 0) {
         poster({erreur : "vide"});
         return;
     }
+    // The file's first piece is read while the module compiles: the list starts on it.
+    const lecture = fichier.slice(0, kPremierMorceau).arrayBuffer();
+    lecture.catch(() => {});
+    let liste = null;
+    let panne = null;
+    try {
+        liste = await module();
+    } catch (e) {
+        panne = e;
+    }
     let premiers;
     try {
-        premiers = new Uint8Array(await fichier.slice(0, 4096).arrayBuffer());
+        premiers = new Uint8Array(await lecture);
     } catch (e) {
         poster({erreur : "illisible", detail : String(e)});
         return;
     }
-    let liste;
-    try {
-        liste = module();
-    } catch (e) {
-        poster({erreur : "module", detail : String(e)});
+    if (panne !== null) {
+        poster({erreur : "module", detail : String(panne)});
         return;
     }
     // A workbook goes to the workbook library (classeur-travail.js), whatever its name says.
@@ -44,7 +54,7 @@ async function traiter(fichier, poster, encodage) {
         await traiterClasseur(fichier, poster, liste, genreDeClasseur(premiers));
         return;
     }
-    if (liste.binaire(premiers)) {
+    if (liste.binaire(premiers.subarray(0, 4096))) {
         poster({erreur : "binaire"});
         return;
     }
@@ -60,6 +70,7 @@ async function traiter(fichier, poster, encodage) {
     let dernierProgres = 0;
     try {
         const sommaire = await liste.lireListe(fichier, {
+            debut : premiers,
             nom : fichier.name,
             encodage,
             sortie(octets) {
@@ -98,17 +109,28 @@ async function traiter(fichier, poster, encodage) {
     }
 }
 
-// The module is compiled once, when the first list is read.
-let compile = null;
+// The module is compiled once, as soon as this script runs: in a worker started for a file, the
+// engine compiles it on threads of its own while the page posts the file and its first bytes are
+// read. A compilation that fails (no WebAssembly) says so with the file.
+let compilation = null;
 function module() {
-    if (compile === null) {
-        const binaire = atob(kModule);
-        const octets = new Uint8Array(binaire.length);
-        for (let i = 0; i < binaire.length; ++i)
-            octets[i] = binaire.charCodeAt(i);
-        compile = creerListe(octets);
+    if (compilation === null) {
+        compilation = new Promise((resolve) => { resolve(WebAssembly.compile(octetsDuModule())); })
+                          .then(creerListe);
+        compilation.catch(() => {});
     }
-    return compile;
+    return compilation;
+}
+module();
+
+function octetsDuModule() {
+    if (typeof Uint8Array.fromBase64 === "function")
+        return Uint8Array.fromBase64(kModule);
+    const binaire = atob(kModule);
+    const octets = new Uint8Array(binaire.length);
+    for (let i = 0; i < binaire.length; ++i)
+        octets[i] = binaire.charCodeAt(i);
+    return octets;
 }
 
 // A worker started ahead of the file (the page starts one when the pointer or the focus reaches
@@ -116,8 +138,8 @@ function module() {
 // over a small list, while the user picks the file: the engine then has the batch's code
 // optimised before the real list starts, which otherwise runs its first thousands of rows in
 // the engine's first, slower code.
-function preparer() {
-    const liste = module();
+async function preparer() {
+    const liste = await module();
     const exemple = new TextEncoder().encode("Prénom;Nom\n" +
                                              "Élodie;Dupont\nJean;Martin\n".repeat(2000));
     return liste.lireListe(exemple, {sortie() {}, erreurs() {}});
@@ -130,5 +152,9 @@ if (typeof WorkerGlobalScope !== "undefined" && self instanceof WorkerGlobalScop
         else
             traiter(message.data.fichier, (reponse) => postMessage(reponse), message.data.encodage);
     };
-} else
-    self.VelmarinListe = {traiter};
+} else {
+    // In a page opened from a file, which may start no worker from its own files: script is the
+    // whole of this one (assemble.mjs names its function velmarinListe), from which the page
+    // starts a worker by a blob: address, so that the list is read there as anywhere else.
+    self.VelmarinListe = {traiter, script : `"use strict";(${velmarinListe})();\n`};
+}

@@ -167,35 +167,65 @@ function recevoir(nom, reponse) {
     annoncer(phrase, {lueSeulement : true});
 }
 
-// Starts the worker, or, where none can start (a page opened from a file), loads the same script
-// into the page and does the work there: the reads still wait for the file between chunks, so the
-// page stays usable.
+// Starts the worker. A page opened from a file may start none from its own files: it loads the
+// same script, then starts a worker from the script's text (a blob: address), and where even that
+// is refused, does the work itself (reading the whole file at once, and busy until the list is
+// done).
 function demarrer(fichier, encodage) {
     const nom = fichier.name;
     const repondre = (reponse) => {
         if (travail !== null && travail.nom === nom)
             recevoir(nom, reponse);
     };
-    if (location.protocol !== "file:" && typeof Worker === "function") {
+    const dansLaPage = () => {
+        travail = {nom, encodage};
+        self.VelmarinListe.traiter(fichier, repondre, encodage);
+    };
+    // True where the worker started. faute(), where given, takes the work back when the worker
+    // cannot load its script or read the file after all (WebKit gives a page opened from a file
+    // a worker that may not read the files it is handed).
+    const dansUnWorker = (adresse, faute) => {
+        let worker;
         try {
-            const worker = enAvance ?? new Worker(kScript);
-            enAvance = null;
-            worker.nom = nom;
-            worker.encodage = encodage;
-            worker.onmessage = (message) => repondre(message.data);
-            worker.onerror = (event) => {
-                event.preventDefault();
-                repondre({erreur : "module", detail : event.message || "erreur du worker"});
-            };
-            travail = worker;
-            worker.postMessage({fichier, encodage});
-            return;
+            worker = enAvance ?? new Worker(adresse);
         } catch {
-            // No worker allowed here: the page does the work itself, below.
+            return false;
         }
-    }
+        enAvance = null;
+        let entendu = false;
+        worker.nom = nom;
+        worker.encodage = encodage;
+        const reprendre = () => {
+            if (entendu || !faute || travail !== worker)
+                return false;
+            worker.terminate();
+            faute();
+            return true;
+        };
+        worker.onmessage = (message) => {
+            if (message.data.erreur !== "illisible" || !reprendre())
+                repondre(message.data);
+            entendu = true;
+        };
+        worker.onerror = (event) => {
+            event.preventDefault();
+            if (!reprendre())
+                repondre({erreur : "module", detail : event.message || "erreur du worker"});
+        };
+        travail = worker;
+        worker.postMessage({fichier, encodage});
+        return true;
+    };
+    if (typeof Worker === "function" && location.protocol !== "file:" && dansUnWorker(kScript))
+        return;
     travail = {nom, encodage};
-    const lancer = () => self.VelmarinListe.traiter(fichier, repondre, encodage);
+    const lancer = () => {
+        if (travail === null || travail.nom !== nom)
+            return; // cancelled meanwhile
+        if (typeof Worker !== "function" || location.protocol !== "file:" ||
+            !dansUnWorker(adresseDuScript(), dansLaPage))
+            dansLaPage();
+    };
     if (self.VelmarinListe) {
         lancer();
         return;
@@ -205,6 +235,14 @@ function demarrer(fichier, encodage) {
     script.onload = lancer;
     script.onerror = () => repondre({erreur : "module", detail : kScript});
     document.head.append(script);
+}
+
+// The blob: address of the list's script, for a page opened from a file; made once.
+let adresseScript = null;
+function adresseDuScript() {
+    adresseScript ??=
+        URL.createObjectURL(new Blob([ self.VelmarinListe.script ], {type : "text/javascript"}));
+    return adresseScript;
 }
 
 // Reads the one file given, in the encoding named (one of the module's), or in the one its bytes

@@ -205,11 +205,20 @@ describe("a list read on the device", () => {
         });
     }
 
-    test("opened from a file, where no worker may start, the page reads the list itself",
+    // Chromium and Firefox start a worker from the script's text (a blob: address) there; WebKit
+    // starts one that may not read the file, and the page takes the work back.
+    test("opened from a file, the page reads the list in a worker of its script where it may",
          async () => {
              await browser.navigate(pathToFileURL(join(pageDir, "index.html")).href);
+             await browser.execute(`
+               window.adresses = [];
+               const Demarre = Worker;
+               window.Worker = function (adresse) { adresses.push(String(adresse)); return new Demarre(adresse); };`);
              await browser.upload("#fichierListe", join(lists, "virgules.csv"));
              assert.equal((await settled()).phrase, "2 lectures.");
+             const adresses = await browser.execute("return window.adresses");
+             if (browser.engine !== "webkit")
+                 assert.match(adresses.join(" "), /^blob:/);
          });
 
     test("two files dropped get one sentence; one dropped file is read", async () => {

@@ -140,35 +140,33 @@ async function benchWorkbook(folder, n = 100000) {
     return [ median(page), statSync(file).size ];
 }
 
-// The companion's time on the same file (median of 5), or null without it.
-function companionTime(file) {
+// One run of the companion on the same file, in milliseconds, or null without it.
+function companionRun(file) {
     if (!options.cli || !existsSync(options.cli))
         return null;
-    const times = [];
-    for (let i = 0; i < 5; ++i) {
-        const t0 = process.hrtime.bigint();
-        const run = spawnSync(options.cli, [ "--batch", file, "--format", "csv" ],
-                              {stdio : [ "ignore", "ignore", "ignore" ]});
-        if (run.status !== 0)
-            throw new Error(`velmarin-cli --batch on ${file}: exit ${run.status}`);
-        times.push(Number(process.hrtime.bigint() - t0) / 1e6);
-    }
-    return median(times);
+    const t0 = process.hrtime.bigint();
+    const run = spawnSync(options.cli, [ "--batch", file, "--format", "csv" ],
+                          {stdio : [ "ignore", "ignore", "ignore" ]});
+    if (run.status !== 0)
+        throw new Error(`velmarin-cli --batch on ${file}: exit ${run.status}`);
+    return Number(process.hrtime.bigint() - t0) / 1e6;
 }
 
-// The page's time on a list of n rows (median of 3), beside the companion's, or null without it.
+// The page's time on a list of n rows beside the companion's (medians of 5), or null without
+// it. The two take turns, so that a change in the machine's load weighs on both alike.
 async function benchList(folder, n = 100000, how = {}) {
     const file = await writeList(folder, `liste-${n}.csv`, n);
     const page = [];
-    for (let i = 0; i < 3; ++i) {
+    const companion = [];
+    for (let i = 0; i < 5; ++i) {
         const [ms, , sentence] = await readList(file, how);
         if (!new RegExp(`^${String(n).replace(/\B(?=(\d{3})+$)/g, "\\s")} lectures`, "u")
                  .test(sentence))
             throw new Error(`the list's result: ${sentence}`);
         page.push(ms);
+        companion.push(companionRun(file));
     }
-    const companion = companionTime(file);
-    return companion === null ? null : [ median(page), companion ];
+    return companion[0] === null ? null : [ median(page), median(companion) ];
 }
 
 // The npm module reading a list from a Node stream: the rise of the process's resident memory at
@@ -423,7 +421,7 @@ try {
         rows.push(results.notTaken("a list of 100,000 rows", "no velmarin-cli (--cli) to compare"));
     } else {
         rows.push(results.row(
-            "a list of 100,000 rows (CSV, 7 MB): file chosen to result shown, beside velmarin-cli --batch --format csv on it (medians of 3 and 5)",
+            "a list of 100,000 rows (CSV, 2 MB): file chosen to result shown, beside velmarin-cli --batch --format csv on it, taking turns (medians of 5)",
             ms(list[0]), ms(list[1]), results.times(list[0], list[1]), results.ratioAtMost(3),
             list[0] / list[1]));
     }
@@ -434,24 +432,26 @@ try {
                        [1])}): file chosen to the workbook written back, beside the CSV on the page (medians of 3)`,
             ms(workbook[0]), ms(list[0]), results.times(workbook[0], list[0]),
             results.ratioAtMost(5), workbook[0] / list[0]));
-    // With no warm-up, and from a page opened from a file, where the page reads the list itself.
-    for (const [figures, what] of [
-             [ cold, "a list of 100,000 rows chosen at once, no worker started ahead" ],
-             [
-                 coldMillion,
-                 "a list of 1,000,000 rows (CSV, 20 MB) chosen at once, no worker started ahead"
-             ],
-             [
-                 fromFile,
-                 "the same from the page opened from file:// (read in the page, no worker)"
-             ],
+    // With no warm-up, and from a page opened from a file, where the page starts its worker from
+    // the list's script.
+    for (
+        const [figures, what] of [
+            [ cold, "a list of 100,000 rows chosen at once, no worker started ahead" ],
+            [
+                coldMillion,
+                "a list of 1,000,000 rows (CSV, 20 MB) chosen at once, no worker started ahead"
+            ],
+            [
+                fromFile,
+                "the same from the page opened from file:// (a worker started from the list's script)"
+            ],
     ]) {
         if (figures === null) {
             rows.push(results.notTaken(what, "no velmarin-cli (--cli) to compare"));
             continue;
         }
         rows.push(results.row(
-            `${what}: file chosen to result shown, beside velmarin-cli --batch --format csv (medians of 3 and 5)`,
+            `${what}: file chosen to result shown, beside velmarin-cli --batch --format csv, taking turns (medians of 5)`,
             ms(figures[0]), ms(figures[1]), results.times(figures[0], figures[1]),
             results.ratioAtMost(3), figures[0] / figures[1]));
     }
