@@ -1174,9 +1174,16 @@ const TListRecord& TListRows::Read(const TRow& row) {
 }
 
 bool TListRows::PlainTwoColumns() const {
-    return settled && reader.Separator() == '\t' && prenomColumn == 0 && nomColumn == 1 &&
+    // Under a header that titles one column of whole names, every row is an error record.
+    return settled && !fullNames && reader.Separator() == '\t' && prenomColumn == 0 &&
+           nomColumn == 1 &&
            (options.encoding == TEncoding::Detect || options.encoding == TEncoding::Utf8) &&
-           (text == TEncoding::Detect || text == TEncoding::Utf8);
+           (text == TEncoding::Utf8 ||
+            (text == TEncoding::Detect &&
+             // Until a row's text is first converted, the first bytes have not been asked: where
+             // they hold no UTF-8 and are not all ASCII, that row settles a single-byte encoding
+             // (the rows before, an unclosed quote or a header not searched, converted nothing).
+             (textFromInput || reader.FirstBytes().utf8 || !reader.FirstBytes().notUtf8)));
 }
 
 std::string_view TListRows::TakeNotice() {

@@ -281,8 +281,9 @@ public:
     // The header and the columns are settled.
     bool Settled() const { return settled; }
     // The names are the first two of exactly two cells, nothing converts the row's bytes (no
-    // single-byte encoding has been found, so a line beyond ASCII must be UTF-8 or an error) and
-    // no header is still to come: what the batch's fast path may take whole.
+    // single-byte encoding has been found, so a line beyond ASCII must be UTF-8 or an error), no
+    // header is still to come and none titles a column of whole names: what the batch's fast
+    // path may take whole.
     bool PlainTwoColumns() const;
     // A notice for the error stream, once: the input was found to be in a single-byte encoding
     // rather than UTF-8, or a first row taken as the header by --header holds no title. Taken

@@ -257,6 +257,25 @@ struct TRun {
     std::string err;
 };
 
+// The first line where the fast path's output or messages part from the general path's, both
+// shown: what reading a finding starts from.
+[[noreturn]] void FailDiffering(const TRun& fast, const TRun& general) {
+    const bool out = fast.out != general.out;
+    const std::string_view a = out ? fast.out : fast.err;
+    const std::string_view b = out ? general.out : general.err;
+    const std::size_t at =
+        std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first -
+        a.begin();
+    const std::size_t start = a.substr(0, at).rfind('\n') + 1; // npos + 1: the very start
+    const auto line = [start](std::string_view text) {
+        return std::string(text.substr(start, text.find('\n', start) - start));
+    };
+    std::fprintf(stderr, "fuzz_batch: on %s, fast path:\n%s\ngeneral path:\n%s\n",
+                 out ? "the output" : "the messages", line(a).c_str(), line(b).c_str());
+    Fail("the fast path and the general path differ",
+         std::count(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(start), '\n') + 1);
+}
+
 TRun Run(std::string_view input, VelmarinCli::TBatchFormat format, bool explain = true,
          bool fastPath = true, bool tsvDialect = true) {
     TRun run;
@@ -428,7 +447,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const TRun fast = Run(input, format, false, true, false);
         const TRun general = Run(input, format, false, false, false);
         if (fast.out != general.out || fast.err != general.err)
-            Fail("the fast path and the general path differ", 0);
+            FailDiffering(fast, general);
     }
     return 0;
 }

@@ -313,6 +313,10 @@ TEST(RunBatch, CountsEachKindOfLineAndKeepsTheFirstFailure) {
         {"the first of three failures",
          "Jean\tDupont\nseul\nZoé\tMartin\naussi seul\n\"ouvert\tx\n", 5, 2, 0, 3, 2},
         {"a failure on the first line", "seul\nJean\tDupont\n", 2, 1, 0, 1, 1},
+        {"a header of whole names", "name\tville\nJean\tDupont\n", 2, 0, 0, 1, 2},
+        // The first bytes are Windows-1252, though the row that shows it converts nothing.
+        {"UTF-8 after an unclosed quote in Windows-1252",
+         "\"" + std::string(300, '\xe9') + "\nÉlodie\tMartin\n", 2, 0, 0, 2, 1},
     };
     for (const TCase& c : cases)
         for (const bool fastPath : {true, false}) {
