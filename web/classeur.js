@@ -408,9 +408,11 @@ function creerClasseur(XLSX, lireListe) {
         // An XLSX is written stored, then compressed once its parts are set (mettreEnForme); its
         // texts in one table (the angels' phrases repeat on every row: inline, a sheet of 100,000
         // rows was 57 MB of XML).
+        // "buffer": a Uint8Array in a browser (a Buffer in Node); "array" would go through a
+        // string of one character per byte, most of the writer's time on a long list.
         const octets = new Uint8Array(XLSX.write(retour, {
             bookType : extension,
-            type : "array",
+            type : "buffer",
             compression : extension !== "xlsx",
             bookSST : true
         }));
