@@ -189,10 +189,18 @@ describe("a workbook read on the device", () => {
                  const expected = readings(companion(join(sheets, exported)));
                  assert.deepEqual(readings(await bytesOf("sortieListe")), expected,
                                   `${name}: the readings of ${exported}`);
+                 const workbook = await bytesOf("classeurListe");
+                 // An ODS opens with its mimetype, stored, as strict readers require.
+                 if (kind === "ods")
+                     assert.equal(workbook.subarray(0, 84).toString("latin1"),
+                                  "PK\x03\x04\x14\x00\x00\x00\x00\x00" +
+                                      workbook.subarray(10, 30).toString("latin1") +
+                                      "mimetypeapplication/vnd.oasis.opendocument.spreadsheet",
+                                  name);
                  if (!soffice || (lines === null && kind === "xlsx"))
                      continue;
                  const file = join(work, `${base}-lectures.${kind}`);
-                 writeFileSync(file, await bytesOf("classeurListe"));
+                 writeFileSync(file, workbook);
                  const shown = asLibreOfficeShowsIt(file);
                  for (const line of lines ?? like[3])
                      assert.ok(shown.includes(line), `${name}: « ${line} » in\n${shown}`);
