@@ -19,6 +19,10 @@ const kGonfleAuPlus = 256 << 20;
 const kColonnesAuPlus = 16384 - 6;
 // The most rows: the spreadsheets' own (1,048,576).
 const kLignesAuPlus = 1048576;
+// Two number formats no sheet uses, set on the header's texts and the reading's in an XLSX that
+// comes back, to tell their cells in the writer's output (both show a text as it is).
+const kFormatGras = '@""';
+const kFormatRenvoi = '""@';
 // How many cells with a formula but no value are named in the sentence.
 const kCellulesNommees = 5;
 
@@ -361,6 +365,14 @@ function creerClasseur(XLSX, lireListe) {
         const nouvelles = titres.slice(premiere + kPremiereGardee, premiere + kDerniereGardee);
         const ligneDeTitres = (lignes[ligneTitres] ||= []);
         nouvelles.forEach((titre, i) => { ligneDeTitres[colonne0 + i] = {t : "s", v : titre}; });
+        // In an XLSX, the header's texts and the reading's get a number format of their own each,
+        // which the writer gives a cell format of its own: mettreEnForme then makes those two
+        // bold and wrapped, without going over the sheet's cells again.
+        const enXlsx = extension === "xlsx";
+        if (enXlsx)
+            for (const cellule of ligneDeTitres)
+                if (cellule && cellule.t === "s" && (cellule.z == null || cellule.z === "General"))
+                    cellule.z = kFormatGras;
         const largeurs = nouvelles.map((titre) => titre.length);
         for (let i = enTete + 1; i < rangees.length; ++i) {
             const rangee = rangees[i];
@@ -372,9 +384,10 @@ function creerClasseur(XLSX, lireListe) {
                 .forEach((texte, j) => {
                     if (texte === "")
                         return;
-                    ligne[colonne0 + j] = j === 0 && /^\d+$/.test(texte)
-                                              ? {t : "n", v : Number(texte)}
-                                              : {t : "s", v : texte};
+                    ligne[colonne0 + j] =
+                        j === 0 && /^\d+$/.test(texte) ? {t : "n", v : Number(texte)}
+                        : enXlsx && j > 0              ? {t : "s", v : texte, z : kFormatRenvoi}
+                                                       : {t : "s", v : texte};
                     largeurs[j] = Math.max(largeurs[j], texte.length);
                 });
         }
@@ -408,77 +421,81 @@ function creerClasseur(XLSX, lireListe) {
         // An XLSX is written stored, then compressed once its parts are set (mettreEnForme); its
         // texts in one table (the angels' phrases repeat on every row: inline, a sheet of 100,000
         // rows was 57 MB of XML).
-        const octets = new Uint8Array(XLSX.write(retour, {
-            bookType : extension,
-            type : "array",
-            compression : extension !== "xlsx",
-            bookSST : true
-        }));
+        // "buffer": a Uint8Array in a browser (a Buffer in Node); "array" would go through a
+        // string of one character per byte, most of the writer's time on a long list.
+        const octets = new Uint8Array(XLSX.write(
+            retour, {bookType : extension, type : "buffer", compression : false, bookSST : true}));
         return extension === "xlsx"
-                   ? mettreEnForme(octets, ligneTitres, colonne0, nouvelles.length)
+                   ? mettreEnForme(octets, ligneTitres)
                    : mettreEnFormeOds(octets, ligneTitres, colonne0, nouvelles.length, nom);
     }
 
     // What the library's writer leaves out, added to its XLSX: the header row bold and frozen, the
-    // reading's texts wrapped. Two cell formats are added to its styles; the header's cells and
-    // the reading's get them, and the sheet's view freezes the rows down to the header.
-    function mettreEnForme(octets, ligneTitres, colonne0, combien) {
+    // reading's texts wrapped. The two cell formats the writer made for kFormatGras and
+    // kFormatRenvoi become bold and wrapped (in the General format), their number formats go, and
+    // the sheet's view, at its start, freezes the rows down to the header.
+    function mettreEnForme(octets, ligneTitres) {
         const zip = XLSX.CFB.read(octets, {type : "array"});
-        const lire = (chemin) => {
-            const part = XLSX.CFB.find(zip, chemin);
-            return part ? new TextDecoder().decode(part.content) : null;
-        };
-        const ecrirePart = (chemin, texte) => {
-            const part = XLSX.CFB.find(zip, chemin);
-            part.content = new TextEncoder().encode(texte);
-            part.size = part.content.length;
-        };
-        let styles = lire("/xl/styles.xml");
-        let xml = lire("/xl/worksheets/sheet1.xml");
         const compresser = () => new Uint8Array(
-            XLSX.CFB.write(zip, {fileType : "zip", type : "array", compression : true}));
-        if (styles === null || xml === null)
+            XLSX.CFB.write(zip, {fileType : "zip", type : "buffer", compression : true}));
+        const partStyles = XLSX.CFB.find(zip, "/xl/styles.xml");
+        const partFeuille = XLSX.CFB.find(zip, "/xl/worksheets/sheet1.xml");
+        if (!partStyles || !partFeuille)
             return compresser();
-        // A bold font, then two formats: bold (the header) and wrapped (the reading's texts).
+        const remplacer = (part, contenu) => {
+            part.content = contenu;
+            part.size = contenu.length;
+        };
+        let styles = new TextDecoder().decode(partStyles.content);
         const polices = /<fonts count="(\d+)">/.exec(styles);
-        const formats = /<cellXfs count="(\d+)">/.exec(styles);
-        if (!polices || !formats)
+        if (!polices)
             return compresser();
         const gras = Number(polices[1]);
-        const xfGras = Number(formats[1]);
-        const xfRenvoi = xfGras + 1;
-        styles =
-            styles.replace(polices[0], `<fonts count="${gras + 1}">`)
-                .replace("</fonts>", '<font><b/><sz val="12"/><name val="Calibri"/></font></fonts>')
-                .replace(formats[0], `<cellXfs count="${xfGras + 2}">`)
-                .replace(
-                    "</cellXfs>",
-                    `<xf numFmtId="0" fontId="${gras}" fillId="0" borderId="0" xfId="0" ` +
-                        'applyFont="1"/><xf numFmtId="0" fontId="0" fillId="0" borderId="0" ' +
-                        'xfId="0" applyAlignment="1"><alignment wrapText="1" vertical="top"/>' +
-                        "</xf></cellXfs>");
-        const ligneXml = ligneTitres + 1;
-        const colonnesTexte = new Set();
-        for (let j = 1; j < combien; ++j)
-            colonnesTexte.add(XLSX.utils.encode_col(colonne0 + j));
-        xml = xml.replace(/<c r="([A-Z]+)(\d+)"([^>]*?)(\/?)>/g, (tout, col, ligne, reste,
-                                                                  ferme) => {
-            const n = Number(ligne);
-            const style = n === ligneXml                           ? xfGras
-                          : n > ligneXml && colonnesTexte.has(col) ? xfRenvoi
-                                                                   : -1;
-            if (style < 0)
-                return tout;
-            return `<c r="${col}${ligne}"${reste.replace(/ s="\d+"/, "")} s="${style}"${ferme}>`;
+        styles = styles.replace(polices[0], `<fonts count="${gras + 1}">`)
+                     .replace("</fonts>",
+                              '<font><b/><sz val="12"/><name val="Calibri"/></font></fonts>');
+        const echapper = (texte) => texte.replace(/&/g, "&amp;").replace(/"/g, "&quot;");
+        for (const [format, forme] of [
+                 [
+                     kFormatGras,
+                     `fontId="${gras}" fillId="0" borderId="0" xfId="0" applyFont="1"/>`
+                 ],
+                 [
+                     kFormatRenvoi,
+                     'fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1">' +
+                         '<alignment wrapText="1" vertical="top"/></xf>'
+                 ]]) {
+            const numero =
+                new RegExp(`<numFmt numFmtId="(\\d+)" formatCode="${
+                               echapper(format).replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}"/>`)
+                    .exec(styles);
+            if (!numero)
+                continue;
+            styles = styles.replace(numero[0], "")
+                         .replace(new RegExp(`<xf numFmtId="${numero[1]}"[^>]*/>`),
+                                  `<xf numFmtId="0" ${forme}`);
+        }
+        styles = styles.replace(/<numFmts count="\d+">([\s\S]*?)<\/numFmts>/, (tout, entrees) => {
+            const combien = (entrees.match(/<numFmt /g) || []).length;
+            return combien === 0 ? "" : `<numFmts count="${combien}">${entrees}</numFmts>`;
         });
-        const vue = `<sheetViews><sheetView workbookViewId="0"><pane ySplit="${ligneXml}" ` +
-                    `topLeftCell="A${ligneXml + 1}" activePane="bottomLeft" state="frozen"/>` +
-                    '<selection pane="bottomLeft"/></sheetView></sheetViews>';
-        xml = /<sheetViews>[\s\S]*?<\/sheetViews>/.test(xml)
-                  ? xml.replace(/<sheetViews>[\s\S]*?<\/sheetViews>/, vue)
-                  : xml.replace(/(<dimension [^>]*\/>)/, `$1${vue}`);
-        ecrirePart("/xl/styles.xml", styles);
-        ecrirePart("/xl/worksheets/sheet1.xml", xml);
+        remplacer(partStyles, new TextEncoder().encode(styles));
+        // The view comes before the sheet's rows: only the part's start is read, byte for byte.
+        const feuille = partFeuille.content;
+        const debut = new TextDecoder("latin1").decode(feuille.subarray(0, 65536));
+        const vues = /<sheetViews>[\s\S]*?<\/sheetViews>|<sheetViews\/>/.exec(debut);
+        const ligneXml = ligneTitres + 1;
+        const vue = new TextEncoder().encode(
+            `<sheetViews><sheetView workbookViewId="0"><pane ySplit="${ligneXml}" ` +
+            `topLeftCell="A${ligneXml + 1}" activePane="bottomLeft" state="frozen"/>` +
+            '<selection pane="bottomLeft"/></sheetView></sheetViews>');
+        if (vues) {
+            const avec = new Uint8Array(feuille.length - vues[0].length + vue.length);
+            avec.set(feuille.subarray(0, vues.index));
+            avec.set(vue, vues.index);
+            avec.set(feuille.subarray(vues.index + vues[0].length), vues.index + vue.length);
+            remplacer(partFeuille, avec);
+        }
         return compresser();
     }
 
@@ -491,7 +508,7 @@ function creerClasseur(XLSX, lireListe) {
         const contenu = XLSX.CFB.find(zip, "/content.xml");
         const manifeste = XLSX.CFB.find(zip, "/META-INF/manifest.xml");
         if (!contenu || !manifeste || XLSX.CFB.find(zip, "/settings.xml"))
-            return octets;
+            return ecrireOds(zip);
         const decoder = (part) => new TextDecoder().decode(part.content);
         const remplacer = (part, texte) => {
             part.content = new TextEncoder().encode(texte);
@@ -499,7 +516,7 @@ function creerClasseur(XLSX, lireListe) {
         };
         let xml = decoder(contenu);
         if (!xml.includes("</office:automatic-styles>"))
-            return octets;
+            return ecrireOds(zip);
         xml =
             xml.replace("</office:automatic-styles>",
                         '<style:style style:name="velmarinGras" style:family="table-cell">' +
@@ -558,8 +575,62 @@ function creerClasseur(XLSX, lireListe) {
                 "</manifest:manifest>",
                 '<manifest:file-entry manifest:full-path="settings.xml" manifest:media-type="text/xml"/>' +
                     "</manifest:manifest>"));
-        return new Uint8Array(
-            XLSX.CFB.write(zip, {fileType : "zip", type : "array", compression : true}));
+        return ecrireOds(zip);
+    }
+
+    // An ODS's first part is its mimetype, stored as it is, so that a program tells the file's
+    // kind from its first bytes (strict readers of the format require it). The library's zip
+    // writer compresses every part alike, in its own order: the mimetype goes into an archive of
+    // its own, stored, the other parts into one compressed, and the two are joined, the second's
+    // parts after the first's and its directory's offsets moved by as much.
+    function ecrireOds(zip) {
+        const ecrireZip = (parts, compression) =>
+            new Uint8Array(XLSX.CFB.write(parts, {fileType : "zip", type : "buffer", compression}));
+        const mimetype = XLSX.CFB.find(zip, "/mimetype");
+        if (!mimetype)
+            return ecrireZip(zip, true);
+        const seul = XLSX.CFB.utils.cfb_new();
+        XLSX.CFB.utils.cfb_add(seul, "/mimetype", mimetype.content);
+        XLSX.CFB.utils.cfb_del(zip, "/mimetype");
+        const [premier, second] = [ ecrireZip(seul, false), ecrireZip(zip, true) ];
+        // Each archive as its parts, its directory and its end record (no comment: 22 bytes).
+        const morceaux = (octets) => {
+            const vue = new DataView(octets.buffer, octets.byteOffset, octets.byteLength);
+            const fin = octets.length - 22;
+            if (vue.getUint32(fin, true) !== 0x06054b50)
+                throw new Error("velmarin : archive ODS inattendue");
+            const debut = vue.getUint32(fin + 16, true);
+            return {
+                parts : octets.subarray(0, debut),
+                repertoire : octets.subarray(debut, debut + vue.getUint32(fin + 12, true)),
+                combien : vue.getUint16(fin + 10, true),
+                fin : octets.subarray(fin),
+            };
+        };
+        const a = morceaux(premier);
+        const b = morceaux(second);
+        const sortie = new Uint8Array(premier.length + second.length - 22);
+        let at = 0;
+        for (const morceau of [a.parts, b.parts, a.repertoire, b.repertoire, b.fin]) {
+            sortie.set(morceau, at);
+            at += morceau.length;
+        }
+        const vue = new DataView(sortie.buffer);
+        // The second's entries in the directory point at its parts, now after the first's.
+        let entree = a.parts.length + b.parts.length + a.repertoire.length;
+        for (let n = 0; n < b.combien; ++n) {
+            if (vue.getUint32(entree, true) !== 0x02014b50)
+                throw new Error("velmarin : archive ODS inattendue");
+            vue.setUint32(entree + 42, vue.getUint32(entree + 42, true) + a.parts.length, true);
+            entree += 46 + vue.getUint16(entree + 28, true) + vue.getUint16(entree + 30, true) +
+                      vue.getUint16(entree + 32, true);
+        }
+        const fin = sortie.length - 22;
+        vue.setUint16(fin + 8, a.combien + b.combien, true);
+        vue.setUint16(fin + 10, a.combien + b.combien, true);
+        vue.setUint32(fin + 12, a.repertoire.length + b.repertoire.length, true);
+        vue.setUint32(fin + 16, a.parts.length + b.parts.length, true);
+        return sortie;
     }
 
     return {genreDeClasseur, lireClasseur};

@@ -380,8 +380,11 @@ describe("no network", () => {
                     "/", "/impression.css", "/index.html", "/manifest.webmanifest",
                     "/velmarin-192.png", "/velmarin-256.png", "/velmarin-48.png",
                     "/velmarin-512.png", "/velmarin-liste.js", "/velmarin-maskable-512.png",
-                    "/velmarin.css", "/velmarin.js", "/xlsx.full.min.js"
+                    "/velmarin.css", "/velmarin.js"
                 ]);
+                // The workbook library waits for a workbook.
+                assert.ok(!server.requested.some((url) => url.startsWith("/xlsx.")),
+                          server.requested.join(" "));
                 assert.deepEqual(
                     await browser.execute(
                         "return [document.cookie, localStorage.length, sessionStorage.length]"),

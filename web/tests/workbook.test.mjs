@@ -5,7 +5,15 @@
 // workbooks get one sentence each; the new states pass axe-core; the library works offline.
 import assert from "node:assert/strict";
 import {spawnSync} from "node:child_process";
-import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
+import {
+    cpSync,
+    existsSync,
+    mkdirSync,
+    mkdtempSync,
+    readFileSync,
+    rmSync,
+    writeFileSync
+} from "node:fs";
 import {createRequire} from "node:module";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
@@ -181,10 +189,18 @@ describe("a workbook read on the device", () => {
                  const expected = readings(companion(join(sheets, exported)));
                  assert.deepEqual(readings(await bytesOf("sortieListe")), expected,
                                   `${name}: the readings of ${exported}`);
+                 const workbook = await bytesOf("classeurListe");
+                 // An ODS opens with its mimetype, stored, as strict readers require.
+                 if (kind === "ods")
+                     assert.equal(workbook.subarray(0, 84).toString("latin1"),
+                                  "PK\x03\x04\x14\x00\x00\x00\x00\x00" +
+                                      workbook.subarray(10, 30).toString("latin1") +
+                                      "mimetypeapplication/vnd.oasis.opendocument.spreadsheet",
+                                  name);
                  if (!soffice || (lines === null && kind === "xlsx"))
                      continue;
                  const file = join(work, `${base}-lectures.${kind}`);
-                 writeFileSync(file, await bytesOf("classeurListe"));
+                 writeFileSync(file, workbook);
                  const shown = asLibreOfficeShowsIt(file);
                  for (const line of lines ?? like[3])
                      assert.ok(shown.includes(line), `${name}: « ${line} » in\n${shown}`);
@@ -377,32 +393,64 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
              }));
     }
 
-    test("offline, the installed page still reads a workbook", async (t) => {
-        const site = await serve(pageDir);
-        let stopped = false;
-        try {
-            await browser.navigate(`${site.origin}/index.html`);
-            const ready = await browser.executeAsync(`
+    test("the library waits for a workbook, then is kept offline, through a new version too",
+         async (t) => {
+             // A copy of the page, whose service worker the test then changes, as a new build
+             // would.
+             const copy = mkdtempSync(join(tmpdir(), "velmarin-page-"));
+             cpSync(pageDir, copy, {recursive : true});
+             const site = await serve(copy);
+             let stopped = false;
+             const cachesNow = () => browser.executeAsync(`
+          const done = arguments[arguments.length - 1];
+          caches.keys().then(done, (e) => done(String(e)));`);
+             try {
+                 await browser.navigate(`${site.origin}/index.html`);
+                 const ready = await browser.executeAsync(`
           const done = arguments[arguments.length - 1];
           if (!navigator.serviceWorker) { done(false); }
           else {
             navigator.serviceWorker.ready.then(() => done(true));
             setTimeout(() => done(false), 60000);
           }`);
-            if (!ready) {
-                t.skip("no service worker installed for this page in this engine's automation");
-                return;
-            }
-            await site.close();
-            stopped = true;
-            await open(browser, site.origin);
-            await browser.upload("#fichierListe", join(sheets, "inscrits.xlsx"));
-            const done = await settled();
-            assert.match(done.phrase, /^4 lectures\./);
-            assert.ok(done.classeur);
-        } finally {
-            if (!stopped)
-                await site.close();
-        }
-    });
+                 if (!ready) {
+                     t.skip(
+                         "no service worker installed for this page in this engine's automation");
+                     return;
+                 }
+                 await waitFor(
+                     "the page to be controlled",
+                     () => browser.execute("return navigator.serviceWorker.controller !== null"));
+                 const library = (url) => url.startsWith("/xlsx.");
+                 assert.ok(!site.requested.some(library), "first visit");
+                 const [first] = await cachesNow();
+
+                 await open(browser, site.origin);
+                 await browser.upload("#fichierListe", join(sheets, "inscrits.xlsx"));
+                 assert.match((await settled()).phrase, /^4 lectures\./);
+                 assert.equal(site.requested.filter(library).length, 1);
+
+                 // A new version replaces the cache; the library goes with it, not fetched again.
+                 const sw = join(copy, "sw.js");
+                 writeFileSync(sw, readFileSync(sw, "utf8").replace(first, `${first}-neuf`));
+                 await browser.navigate(`${site.origin}/index.html`);
+                 await waitFor("the new version to take over", async () => {
+                     const names = await cachesNow();
+                     return names.length === 1 && names[0] === `${first}-neuf`;
+                 });
+                 assert.equal(site.requested.filter(library).length, 1);
+
+                 await site.close();
+                 stopped = true;
+                 await open(browser, site.origin);
+                 await browser.upload("#fichierListe", join(sheets, "inscrits.xlsx"));
+                 const done = await settled();
+                 assert.match(done.phrase, /^4 lectures\./);
+                 assert.ok(done.classeur);
+             } finally {
+                 if (!stopped)
+                     await site.close();
+                 rmSync(copy, {recursive : true, force : true});
+             }
+         });
 });

@@ -210,13 +210,15 @@ for (const file of ["velmarin.css", "impression.css", "velmarin.js"]) {
     html = linked;
 }
 writeFileSync(join(page, "index.html"), html);
-// The service worker keeps every file of the page, its folder's own address included. Its cache
+// The service worker keeps every file of the page, its folder's own address included, and the
+// workbook library once a workbook has fetched it (named by its version in velmarin-liste.js,
+// which is kept, so a new library makes a new version too). Its cache
 // is named after their contents and its list names each file by a version of its contents, so a
 // build that changes any of them changes sw.js, which the page then registers under a new address
 // (velmarin.js) and browsers install as a new version, whatever dates the host gives the files.
 const kept = [
     "index.html", "velmarin.css", "impression.css", "velmarin.js", "velmarin-liste.js",
-    "xlsx.full.min.js", "manifest.webmanifest", ...icons
+    "manifest.webmanifest", ...icons
 ];
 const hash = createHash("sha256");
 const listed = [ "./" ];
@@ -228,9 +230,11 @@ for (const file of kept) {
                     : `${file}?v=${createHash("sha256").update(bytes).digest("hex").slice(0, 12)}`);
 }
 const cacheName = `velmarin-${version}-${hash.digest("hex").slice(0, 12)}`;
-writeFileSync(join(page, "sw.js"), readFileSync(join(source, "page", "sw.js"), "utf8")
-                                       .replace("@CACHE@", cacheName)
-                                       .replace('"@FILES@"', JSON.stringify(listed)));
+writeFileSync(join(page, "sw.js"),
+              readFileSync(join(source, "page", "sw.js"), "utf8")
+                  .replace("@CACHE@", cacheName)
+                  .replace('"@FILES@"', JSON.stringify(listed))
+                  .replace("@LIBRARY@", `xlsx.full.min.js?v=${versionOf("xlsx.full.min.js")}`));
 
 // The npm package.
 const pkg = join(out, "npm-package");
