@@ -7,8 +7,10 @@
 // traiterClasseur(fichier, poster, liste, genre) posts, as traiter does, {progres} now and then,
 // then {fin : {sommaire, sortie, premiereErreur, codages : [], classeur : {octets, extension,
 // feuille, feuilles, genre}}}, octets the workbook as a Blob, or {erreur : "classeur", phrase}
-// for a workbook refused, with its sentence, or {erreur : "binaire"} for an archive that holds
-// no workbook.
+// for a workbook refused, with its sentence, {erreur : "binaire"} for an archive that holds no
+// workbook, or {erreur : "bibliotheque", detail} where the library could not be loaded (offline
+// before any workbook was read, or in the worker a page opened from a file starts from the
+// script's text, where the library's address means nothing: the page then does the work).
 
 // The workbook library's script, named by a version of its contents (assemble.mjs writes it).
 const kClasseur = "@CLASSEUR@";
@@ -80,7 +82,7 @@ async function traiterClasseur(fichier, poster, liste, genre) {
     try {
         XLSX = await chargerBibliotheque();
     } catch (e) {
-        poster({erreur : "module", detail : String(e)});
+        poster({erreur : "bibliotheque", detail : String(e)});
         return;
     }
     let octets;

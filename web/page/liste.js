@@ -124,6 +124,10 @@ function recevoir(nom, reponse) {
                         guillemets(nom)} n’est pas une liste de noms : choisissez un classeur ` +
                         "(XLSX, ODS, XLS) ou un fichier CSV ou texte, tel qu’un tableur l’exporte."
               : reponse.erreur === "classeur" ? reponse.phrase
+              : reponse.erreur === "bibliotheque"
+                  ? `Le classeur ${guillemets(nom)} n’a pas pu être lu : la page n’a pas pu ` +
+                        `charger ce qui lit les classeurs (${reponse.detail}). Rechargez la ` +
+                        "page une fois en ligne, ou enregistrez le classeur en CSV."
               : reponse.erreur === "module"
                   ? "La lecture d’une liste a besoin de WebAssembly, que ce navigateur n’a pas " +
                         `pu lancer (${reponse.detail}).`
@@ -182,8 +186,9 @@ function demarrer(fichier, encodage) {
         self.VelmarinListe.traiter(fichier, repondre, encodage);
     };
     // True where the worker started. faute(), where given, takes the work back when the worker
-    // cannot load its script or read the file after all (WebKit gives a page opened from a file
-    // a worker that may not read the files it is handed).
+    // cannot load its script, read the file or load the workbook library after all (WebKit gives
+    // a page opened from a file a worker that may not read the files it is handed; a worker
+    // started from the script's text has no address to load the library from).
     const dansUnWorker = (adresse, faute) => {
         let worker;
         try {
@@ -203,7 +208,9 @@ function demarrer(fichier, encodage) {
             return true;
         };
         worker.onmessage = (message) => {
-            if (message.data.erreur !== "illisible" || !reprendre())
+            const rendu =
+                message.data.erreur === "illisible" || message.data.erreur === "bibliotheque";
+            if (!rendu || !reprendre())
                 repondre(message.data);
             entendu = true;
         };

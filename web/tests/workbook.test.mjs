@@ -18,7 +18,7 @@ import {createRequire} from "node:module";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
-import {fileURLToPath} from "node:url";
+import {fileURLToPath, pathToFileURL} from "node:url";
 
 import {audit, colourSchemes} from "./audit.mjs";
 import {cliAvailable, cliPath} from "./cli.mjs";
@@ -377,6 +377,21 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
         assert.equal(
             await browser.execute('return document.getElementById("listeResultat").hidden'), true,
             "nothing comes after Annuler");
+    });
+
+    // A page opened from a file reads a list in a worker started from its script's text (a blob:
+    // address), which cannot load the library by a relative address: the page then reads the
+    // workbook itself, with the same sentence and the same workbook back.
+    test("opened from a file, a workbook is read as from a host", async () => {
+        const file = join(sheets, "adherents.xlsx");
+        await open();
+        await browser.upload("#fichierListe", file);
+        const served = await settled();
+        await browser.navigate(pathToFileURL(join(pageDir, "index.html")).href);
+        await browser.upload("#fichierListe", file);
+        const local = await settled();
+        assert.deepEqual([ local.phrase, local.classeur, local.csv ],
+                         [ served.phrase, served.classeur, served.csv ]);
     });
 
     for (const scheme of ["light", "dark"]) {
