@@ -93,23 +93,12 @@ async function traiterClasseur(fichier, poster, liste, genre) {
         return;
     }
     poster({progres : {lignes : 0, lus : 0, taille : fichier.size}});
-    let premiereErreur = "";
-    let dernierProgres = 0;
+    const compte = compteRendu(poster);
     try {
         const lu = await creerClasseur(XLSX, liste.lireListe).lireClasseur(octets, {
             nom : fichier.name,
-            erreurs(texte) {
-                const trouvee = premiereErreur === "" && /, ligne \d+ : (.*)/.exec(texte);
-                if (trouvee)
-                    premiereErreur = trouvee[1];
-            },
-            progres(lignes, lus, taille) {
-                const maintenant = Date.now();
-                if (maintenant - dernierProgres < kProgresToutesLes)
-                    return;
-                dernierProgres = maintenant;
-                poster({progres : {lignes, lus, taille}});
-            }
+            erreurs : compte.erreurs,
+            progres : compte.progres
         });
         const type = lu.extension === "ods"
                          ? "application/vnd.oasis.opendocument.spreadsheet"
@@ -118,7 +107,7 @@ async function traiterClasseur(fichier, poster, liste, genre) {
             fin : {
                 sommaire : lu.sommaire,
                 sortie : new Blob([ lu.csv ], {type : "text/csv;charset=utf-8"}),
-                premiereErreur,
+                premiereErreur : compte.premiereErreur(),
                 codages : [],
                 classeur : {
                     octets : new Blob([ lu.classeur ], {type}),

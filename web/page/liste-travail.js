@@ -23,6 +23,29 @@ const kTampon = 8 << 20;
 // pieces (liste.js, kMorceau), since each read costs a round trip whatever its size.
 const kPremierMorceau = 8 << 20;
 
+// What a list's reading tells the page as it goes, a workbook's as a text file's: its progress,
+// now and then, and the first bad row's message, kept for the summary (the module's errors are
+// "velmarin : clients.csv, ligne 17 : aucun point-virgule ..." for each bad row).
+function compteRendu(poster) {
+    let premiereErreur = "";
+    let dernierProgres = 0;
+    return {
+        erreurs(texte) {
+            const trouvee = premiereErreur === "" && /, ligne \d+ : (.*)/.exec(texte);
+            if (trouvee)
+                premiereErreur = trouvee[1];
+        },
+        progres(lignes, lus, taille) {
+            const maintenant = Date.now();
+            if (maintenant - dernierProgres < kProgresToutesLes)
+                return;
+            dernierProgres = maintenant;
+            poster({progres : {lignes, lus, taille}});
+        },
+        premiereErreur : () => premiereErreur
+    };
+}
+
 async function traiter(fichier, poster, encodage) {
     if (fichier.size === 0) {
         poster({erreur : "vide"});
@@ -66,8 +89,7 @@ async function traiter(fichier, poster, encodage) {
         morceaux.push(new Blob([ tampon.subarray(0, dansTampon) ]));
         dansTampon = 0;
     };
-    let premiereErreur = "";
-    let dernierProgres = 0;
+    const compte = compteRendu(poster);
     try {
         const sommaire = await liste.lireListe(fichier, {
             debut : premiers,
@@ -84,26 +106,19 @@ async function traiter(fichier, poster, encodage) {
                         vider();
                 }
             },
-            // "velmarin : clients.csv, ligne 17 : aucun point-virgule ..." for each bad row: the
-            // first one's message is kept for the summary.
-            erreurs(texte) {
-                if (premiereErreur !== "")
-                    return;
-                const trouvee = /, ligne \d+ : (.*)/.exec(texte);
-                if (trouvee)
-                    premiereErreur = trouvee[1];
-            },
-            progres(lignes, lus, taille) {
-                const maintenant = Date.now();
-                if (maintenant - dernierProgres < kProgresToutesLes)
-                    return;
-                dernierProgres = maintenant;
-                poster({progres : {lignes, lus, taille}});
-            }
+            erreurs : compte.erreurs,
+            progres : compte.progres
         });
         vider();
         const sortie = new Blob(morceaux, {type : "text/csv;charset=utf-8"});
-        poster({fin : {sommaire, sortie, premiereErreur, codages : liste.codages()}});
+        poster({
+            fin : {
+                sommaire,
+                sortie,
+                premiereErreur : compte.premiereErreur(),
+                codages : liste.codages()
+            }
+        });
     } catch (e) {
         poster({erreur : "illisible", detail : String(e)});
     }
