@@ -170,20 +170,21 @@ function lireCsv(texte) {
     const lignes = [];
     let ligne = [];
     let cellule = "";
+    const n = texte.length;
     let i = texte.charCodeAt(0) === 0xFEFF ? 1 : 0;
-    while (i < texte.length) {
-        const c = texte[i];
-        if (c === '"' && cellule === "") {
+    while (i < n) {
+        const c = texte.charCodeAt(i);
+        if (c === 0x22 /* " */ && cellule === "") {
             let j = i + 1;
             for (;;) {
                 const k = texte.indexOf('"', j);
                 if (k < 0) {
                     cellule += texte.slice(j);
-                    j = texte.length;
+                    j = n;
                     break;
                 }
                 cellule += texte.slice(j, k);
-                if (texte[k + 1] === '"') {
+                if (texte.charCodeAt(k + 1) === 0x22) {
                     cellule += '"';
                     j = k + 2;
                 } else {
@@ -192,21 +193,24 @@ function lireCsv(texte) {
                 }
             }
             i = j;
-        } else if (c === ";") {
+        } else if (c === 0x3B /* ; */) {
             ligne.push(cellule);
             cellule = "";
             ++i;
-        } else if (c === "\r" || c === "\n") {
+        } else if (c === 0x0D || c === 0x0A) {
             ligne.push(cellule);
             lignes.push(ligne);
             ligne = [];
             cellule = "";
-            i += c === "\r" && texte[i + 1] === "\n" ? 2 : 1;
+            i += c === 0x0D && texte.charCodeAt(i + 1) === 0x0A ? 2 : 1;
         } else {
-            const k = texte.slice(i).search(/[;\r\n]/);
-            const bout = k < 0 ? texte.slice(i) : texte.slice(i, i + k);
-            cellule += bout;
-            i += bout.length;
+            // Up to the next separator or end of row, by character codes: a search by regular
+            // expression over the rest of the text costs more on a long output.
+            let k = i + 1;
+            for (let d; k < n && (d = texte.charCodeAt(k)) !== 0x3B && d !== 0x0D && d !== 0x0A;)
+                ++k;
+            cellule += texte.slice(i, k);
+            i = k;
         }
     }
     if (cellule !== "" || ligne.length > 0) {
@@ -380,16 +384,16 @@ function creerClasseur(XLSX, lireListe) {
             if (rangee.length < titres.length || !(numero > 0))
                 continue;
             const ligne = (lignes[numero - 1 + decalage] ||= []);
-            rangee.slice(premiere + kPremiereGardee, premiere + kDerniereGardee)
-                .forEach((texte, j) => {
-                    if (texte === "")
-                        return;
-                    ligne[colonne0 + j] =
-                        j === 0 && /^\d+$/.test(texte) ? {t : "n", v : Number(texte)}
-                        : enXlsx && j > 0              ? {t : "s", v : texte, z : kFormatRenvoi}
-                                                       : {t : "s", v : texte};
-                    largeurs[j] = Math.max(largeurs[j], texte.length);
-                });
+            for (let j = 0; j < nouvelles.length; ++j) {
+                const texte = rangee[premiere + kPremiereGardee + j];
+                if (texte === "")
+                    continue;
+                ligne[colonne0 + j] = j === 0 && /^\d+$/.test(texte) ? {t : "n", v : Number(texte)}
+                                      : enXlsx && j > 0 ? {t : "s", v : texte, z : kFormatRenvoi}
+                                                        : {t : "s", v : texte};
+                if (texte.length > largeurs[j])
+                    largeurs[j] = texte.length;
+            }
         }
         // The library's writer wants every row of the range, empty or not.
         for (let r = 0; r <= plage.e.r + decalage; ++r)
