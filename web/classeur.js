@@ -378,6 +378,19 @@ function creerClasseur(XLSX, lireListe) {
                 if (cellule && cellule.t === "s" && (cellule.z == null || cellule.z === "General"))
                     cellule.z = kFormatGras;
         const largeurs = nouvelles.map((titre) => titre.length);
+        // One cell for each text of a column, shared by its rows (the writer does not change
+        // them): the angels' and the essences' texts repeat on every row.
+        const cellules = nouvelles.map(() => new Map());
+        const celluleDe = (j, texte) => {
+            let cellule = cellules[j].get(texte);
+            if (cellule === undefined) {
+                cellule = j === 0 && /^\d+$/.test(texte) ? {t : "n", v : Number(texte)}
+                          : enXlsx && j > 0              ? {t : "s", v : texte, z : kFormatRenvoi}
+                                                         : {t : "s", v : texte};
+                cellules[j].set(texte, cellule);
+            }
+            return cellule;
+        };
         for (let i = enTete + 1; i < rangees.length; ++i) {
             const rangee = rangees[i];
             const numero = Number(rangee[premiere]);
@@ -388,9 +401,7 @@ function creerClasseur(XLSX, lireListe) {
                 const texte = rangee[premiere + kPremiereGardee + j];
                 if (texte === "")
                     continue;
-                ligne[colonne0 + j] = j === 0 && /^\d+$/.test(texte) ? {t : "n", v : Number(texte)}
-                                      : enXlsx && j > 0 ? {t : "s", v : texte, z : kFormatRenvoi}
-                                                        : {t : "s", v : texte};
+                ligne[colonne0 + j] = celluleDe(j, texte);
                 if (texte.length > largeurs[j])
                     largeurs[j] = texte.length;
             }
