@@ -142,25 +142,40 @@ function texteDe(cellule) {
 // "0612345678") goes quoted, so that the core's CSV keeps it text, as the sheet has it.
 const kCommeUnNombre = /^[-+]?[\d\s.,]*\d[\d\s.,]*%?$/;
 
+// Whether a text holds a separator, a quote or a line end, by character codes (a regular
+// expression per cell costs more over a long sheet).
+function aGuillemeter(texte) {
+    for (let i = 0; i < texte.length; ++i) {
+        const c = texte.charCodeAt(i);
+        if (c === 0x3B || c === 0x22 || c === 0x0D || c === 0x0A)
+            return true;
+    }
+    return false;
+}
+
 // The rows from..to (excluded) of a dense sheet as CSV separated by semicolons, CRLF between rows.
+// Trailing empty cells are the sheet's width, not the row's: a row's separators are written only
+// before a cell with text.
 function enCsv(lignes, debut, fin, colonnes) {
     const parties = [];
     for (let r = debut; r < fin; ++r) {
-        const ligne = lignes[r] || [];
-        const cellules = [];
-        let derniere = -1;
-        for (let c = colonnes.s; c <= colonnes.e && c < ligne.length; ++c) {
+        const ligne = lignes[r];
+        let texteLigne = "";
+        let separateurs = "";
+        const derniere = ligne ? Math.min(colonnes.e, ligne.length - 1) : -1;
+        for (let c = colonnes.s; c <= derniere; ++c) {
             const cellule = ligne[c];
             let texte = texteDe(cellule);
-            if (texte !== "")
-                derniere = c - colonnes.s;
-            if (/[;"\r\n]/.test(texte) ||
-                (cellule && cellule.t === "s" && kCommeUnNombre.test(texte)))
+            if (c > colonnes.s)
+                separateurs += ";";
+            if (texte === "")
+                continue;
+            if (aGuillemeter(texte) || (cellule.t === "s" && kCommeUnNombre.test(texte)))
                 texte = `"${texte.replace(/"/g, '""')}"`;
-            cellules.push(texte);
+            texteLigne += separateurs + texte;
+            separateurs = "";
         }
-        // Trailing empty cells are the sheet's width, not the row's.
-        parties.push(cellules.slice(0, Math.max(derniere + 1, 0)).join(";"));
+        parties.push(texteLigne);
     }
     return parties.join("\r\n") + "\r\n";
 }
