@@ -142,25 +142,40 @@ function texteDe(cellule) {
 // "0612345678") goes quoted, so that the core's CSV keeps it text, as the sheet has it.
 const kCommeUnNombre = /^[-+]?[\d\s.,]*\d[\d\s.,]*%?$/;
 
+// Whether a text holds a separator, a quote or a line end, by character codes (a regular
+// expression per cell costs more over a long sheet).
+function aGuillemeter(texte) {
+    for (let i = 0; i < texte.length; ++i) {
+        const c = texte.charCodeAt(i);
+        if (c === 0x3B || c === 0x22 || c === 0x0D || c === 0x0A)
+            return true;
+    }
+    return false;
+}
+
 // The rows from..to (excluded) of a dense sheet as CSV separated by semicolons, CRLF between rows.
+// Trailing empty cells are the sheet's width, not the row's: a row's separators are written only
+// before a cell with text.
 function enCsv(lignes, debut, fin, colonnes) {
     const parties = [];
     for (let r = debut; r < fin; ++r) {
-        const ligne = lignes[r] || [];
-        const cellules = [];
-        let derniere = -1;
-        for (let c = colonnes.s; c <= colonnes.e && c < ligne.length; ++c) {
+        const ligne = lignes[r];
+        let texteLigne = "";
+        let separateurs = "";
+        const derniere = ligne ? Math.min(colonnes.e, ligne.length - 1) : -1;
+        for (let c = colonnes.s; c <= derniere; ++c) {
             const cellule = ligne[c];
             let texte = texteDe(cellule);
-            if (texte !== "")
-                derniere = c - colonnes.s;
-            if (/[;"\r\n]/.test(texte) ||
-                (cellule && cellule.t === "s" && kCommeUnNombre.test(texte)))
+            if (c > colonnes.s)
+                separateurs += ";";
+            if (texte === "")
+                continue;
+            if (aGuillemeter(texte) || (cellule.t === "s" && kCommeUnNombre.test(texte)))
                 texte = `"${texte.replace(/"/g, '""')}"`;
-            cellules.push(texte);
+            texteLigne += separateurs + texte;
+            separateurs = "";
         }
-        // Trailing empty cells are the sheet's width, not the row's.
-        parties.push(cellules.slice(0, Math.max(derniere + 1, 0)).join(";"));
+        parties.push(texteLigne);
     }
     return parties.join("\r\n") + "\r\n";
 }
@@ -170,20 +185,21 @@ function lireCsv(texte) {
     const lignes = [];
     let ligne = [];
     let cellule = "";
+    const n = texte.length;
     let i = texte.charCodeAt(0) === 0xFEFF ? 1 : 0;
-    while (i < texte.length) {
-        const c = texte[i];
-        if (c === '"' && cellule === "") {
+    while (i < n) {
+        const c = texte.charCodeAt(i);
+        if (c === 0x22 /* " */ && cellule === "") {
             let j = i + 1;
             for (;;) {
                 const k = texte.indexOf('"', j);
                 if (k < 0) {
                     cellule += texte.slice(j);
-                    j = texte.length;
+                    j = n;
                     break;
                 }
                 cellule += texte.slice(j, k);
-                if (texte[k + 1] === '"') {
+                if (texte.charCodeAt(k + 1) === 0x22) {
                     cellule += '"';
                     j = k + 2;
                 } else {
@@ -192,21 +208,24 @@ function lireCsv(texte) {
                 }
             }
             i = j;
-        } else if (c === ";") {
+        } else if (c === 0x3B /* ; */) {
             ligne.push(cellule);
             cellule = "";
             ++i;
-        } else if (c === "\r" || c === "\n") {
+        } else if (c === 0x0D || c === 0x0A) {
             ligne.push(cellule);
             lignes.push(ligne);
             ligne = [];
             cellule = "";
-            i += c === "\r" && texte[i + 1] === "\n" ? 2 : 1;
+            i += c === 0x0D && texte.charCodeAt(i + 1) === 0x0A ? 2 : 1;
         } else {
-            const k = texte.slice(i).search(/[;\r\n]/);
-            const bout = k < 0 ? texte.slice(i) : texte.slice(i, i + k);
-            cellule += bout;
-            i += bout.length;
+            // Up to the next separator or end of row, by character codes: a search by regular
+            // expression over the rest of the text costs more on a long output.
+            let k = i + 1;
+            for (let d; k < n && (d = texte.charCodeAt(k)) !== 0x3B && d !== 0x0D && d !== 0x0A;)
+                ++k;
+            cellule += texte.slice(i, k);
+            i = k;
         }
     }
     if (cellule !== "" || ligne.length > 0) {
@@ -374,22 +393,33 @@ function creerClasseur(XLSX, lireListe) {
                 if (cellule && cellule.t === "s" && (cellule.z == null || cellule.z === "General"))
                     cellule.z = kFormatGras;
         const largeurs = nouvelles.map((titre) => titre.length);
+        // One cell for each text of a column, shared by its rows (the writer does not change
+        // them): the angels' and the essences' texts repeat on every row.
+        const cellules = nouvelles.map(() => new Map());
+        const celluleDe = (j, texte) => {
+            let cellule = cellules[j].get(texte);
+            if (cellule === undefined) {
+                cellule = j === 0 && /^\d+$/.test(texte) ? {t : "n", v : Number(texte)}
+                          : enXlsx && j > 0              ? {t : "s", v : texte, z : kFormatRenvoi}
+                                                         : {t : "s", v : texte};
+                cellules[j].set(texte, cellule);
+            }
+            return cellule;
+        };
         for (let i = enTete + 1; i < rangees.length; ++i) {
             const rangee = rangees[i];
             const numero = Number(rangee[premiere]);
             if (rangee.length < titres.length || !(numero > 0))
                 continue;
             const ligne = (lignes[numero - 1 + decalage] ||= []);
-            rangee.slice(premiere + kPremiereGardee, premiere + kDerniereGardee)
-                .forEach((texte, j) => {
-                    if (texte === "")
-                        return;
-                    ligne[colonne0 + j] =
-                        j === 0 && /^\d+$/.test(texte) ? {t : "n", v : Number(texte)}
-                        : enXlsx && j > 0              ? {t : "s", v : texte, z : kFormatRenvoi}
-                                                       : {t : "s", v : texte};
-                    largeurs[j] = Math.max(largeurs[j], texte.length);
-                });
+            for (let j = 0; j < nouvelles.length; ++j) {
+                const texte = rangee[premiere + kPremiereGardee + j];
+                if (texte === "")
+                    continue;
+                ligne[colonne0 + j] = celluleDe(j, texte);
+                if (texte.length > largeurs[j])
+                    largeurs[j] = texte.length;
+            }
         }
         // The library's writer wants every row of the range, empty or not.
         for (let r = 0; r <= plage.e.r + decalage; ++r)
