@@ -7,10 +7,17 @@
 
 // Returns lecture(prenom, nom) over the WebAssembly module whose bytes base64 holds.
 function creerLecture(base64) {
-    const binaire = atob(base64);
-    const octets = new Uint8Array(binaire.length);
-    for (let i = 0; i < binaire.length; ++i)
-        octets[i] = binaire.charCodeAt(i);
+    // The engine's own decoder where there is one: a few milliseconds of the page's start less
+    // than a string of one character per byte copied in a loop.
+    let octets;
+    if (typeof Uint8Array.fromBase64 === "function") {
+        octets = Uint8Array.fromBase64(base64);
+    } else {
+        const binaire = atob(base64);
+        octets = new Uint8Array(binaire.length);
+        for (let i = 0; i < binaire.length; ++i)
+            octets[i] = binaire.charCodeAt(i);
+    }
     // Compiled at once: the module is small, so this costs less than a round through a promise.
     const module = new WebAssembly.Module(octets);
     // The core imports only what a stand-alone module needs from its host: a note when its memory

@@ -126,7 +126,6 @@ function replier() {
         fenetre.classList.toggle("replie", sonde.getBoundingClientRect().width > place);
     });
 }
-replier();
 addEventListener("resize", replier);
 edtEssence.addEventListener("input", replier);
 
@@ -216,6 +215,9 @@ for (const [boite, suite] of [[ edtPrenom, () => edtNom.focus() ],
 // The window opens with the focus in the first name, its text selected.
 edtPrenom.focus();
 edtPrenom.select();
+// The essence's box is measured just before the first frame, when the browser lays the page out
+// anyway, so that the page's start never waits for a layout of its own.
+requestAnimationFrame(replier);
 if (VelmarinCore.lecture === null)
     direSansWasm();
 
