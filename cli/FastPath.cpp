@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The batch's fast path: the Latin line scan, in 16-byte SSE2 blocks where the processor has them
-// and in 8-byte words elsewhere, then the record copied together from pieces prepared once.
+// The batch's fast path: the names' letter sums from the names met lately, or else from the Latin
+// line scan, in 16-byte SSE2 blocks where the processor has them and in 8-byte words elsewhere;
+// then the record copied together from pieces prepared once.
 #include "cli/FastPath.h"
 
 #include "cli/Reading.h"
@@ -355,6 +356,83 @@ private:
     std::int64_t number = 0;
 };
 
+// The letter sums of the names met lately, by their bytes as read. Real lists repeat their first
+// and last names a great deal, so most names of a row are found here, which spares the row its
+// scan and its sums. The table is fixed: each name has the one slot its bytes choose, and a later
+// name takes the slot over. Only names from lines the scan took as plain are kept, and a line
+// whose two names are both found is such a line too: the scan's rules hold for each name alone
+// (no character crosses the tab), and a kept name holds no tab.
+class TNameMemo {
+public:
+    static constexpr std::size_t kLongest = 24; // longer names are not kept
+
+    // The sums of the name of size bytes at p (at most kLongest), if it is kept. The kLongest
+    // bytes from p must be readable: the name is read in whole words.
+    bool Find(const char* p, std::size_t size, UUtil::TNameSums& sums) const {
+        const TKey key(p, size);
+        const TSlot& slot = slots[key.Slot()];
+        if (slot.size != size || ((slot.words[0] ^ key.words[0]) | (slot.words[1] ^ key.words[1]) |
+                                  (slot.words[2] ^ key.words[2])) != 0)
+            return false;
+        sums.vowels = slot.vowels;
+        sums.consonants = slot.consonants;
+        sums.all = sums.vowels + sums.consonants;
+        return true;
+    }
+
+    void Keep(const char* p, std::size_t size, const UUtil::TNameSums& sums) {
+        const TKey key(p, size);
+        TSlot& slot = slots[key.Slot()];
+        std::copy(std::begin(key.words), std::end(key.words), slot.words);
+        slot.size = static_cast<std::uint8_t>(size);
+        slot.vowels = static_cast<std::uint16_t>(sums.vowels);
+        slot.consonants = static_cast<std::uint16_t>(sums.consonants);
+    }
+
+private:
+    static constexpr unsigned kSlotBits = 12;
+
+    // A name's bytes in words, those past its end cleared.
+    struct TKey {
+        TKey(const char* p, std::size_t size)
+            : size(size) {
+            for (std::size_t i = 0; i < std::size(words); ++i)
+                words[i] = Load64(p + 8 * i) & Load64(kKeep + kLongest - size + 8 * i);
+        }
+        std::size_t Slot() const {
+            // Not the size: names that differ only in it (by NULs at their end) share a slot.
+            const std::uint64_t mixed = words[0] * 0x9E3779B97F4A7C15u ^
+                                        words[1] * 0xC2B2AE3D27D4EB4Fu ^
+                                        words[2] * 0x165667B19E3779F9u;
+            return static_cast<std::size_t>((mixed * 0xD6E8FEB86659FD93u) >> (64 - kSlotBits));
+        }
+
+        std::uint64_t words[3];
+        std::size_t size;
+    };
+    static_assert(sizeof TKey::words == kLongest);
+
+    // A slot never kept holds the empty name, whose sums are indeed zero.
+    struct TSlot {
+        std::uint64_t words[3] = {};
+        std::uint16_t vowels = 0; // at most 26 a letter
+        std::uint16_t consonants = 0;
+        std::uint8_t size = 0;
+    };
+    static_assert(kLongest * 26 <= UINT16_MAX, "a kept name's sums fit its slot");
+
+    // kLongest bytes kept, then kLongest cleared: the mask of a name of n bytes starts at
+    // kLongest - n.
+    static constexpr std::array<char, 2 * kLongest> kKeepBytes = [] {
+        std::array<char, 2 * kLongest> keep{};
+        std::fill_n(keep.begin(), kLongest, '\xff');
+        return keep;
+    }();
+    static constexpr const char* kKeep = kKeepBytes.data();
+
+    std::array<TSlot, std::size_t{1} << kSlotBits> slots{};
+};
+
 constexpr std::size_t kFieldCount = std::size(kRecordFields);
 
 // What a fast record holds: a reading of two cells, without explanation.
@@ -427,6 +505,7 @@ struct TFastPath::TState {
     std::string_view end; // after the last value: the record's closing and line break
     TLineNumberText ligne;
     std::string line; // the line as ScanLatinLine writes it
+    TNameMemo names;
 };
 
 TFastPath::TFastPath(TBatchFormat format)
@@ -479,15 +558,28 @@ TFastPath::~TFastPath() = default;
 
 char* TFastPath::Write(std::string_view line, std::int64_t ligne, char* out) {
     TState& s = *state;
-    if (s.line.size() < line.size() + 16)
-        s.line.resize(line.size() + 16);
-    TLatinLine latin;
-    if (!ScanLatinLine(line, s.line.data(), latin) || !latin.plain)
-        return nullptr;
-    const std::string_view names(s.line.data(), line.size());
-    const TValues values{
-        s.ligne.Text(ligne), line.substr(0, latin.tab), line.substr(latin.tab + 1),
-        UUtil::ReadingNumbers(names.substr(0, latin.tab), names.substr(latin.tab + 1))};
+    std::size_t tab = line.find('\t');
+    const bool kept = tab <= TNameMemo::kLongest && line.size() - tab - 1 <= TNameMemo::kLongest;
+    UUtil::TNameSums first;
+    UUtil::TNameSums last;
+    if (!kept || !s.names.Find(line.data(), tab, first) ||
+        !s.names.Find(line.data() + tab + 1, line.size() - tab - 1, last)) {
+        if (s.line.size() < line.size() + 16)
+            s.line.resize(line.size() + 16);
+        TLatinLine latin;
+        if (!ScanLatinLine(line, s.line.data(), latin) || !latin.plain)
+            return nullptr;
+        tab = latin.tab;
+        const std::string_view names(s.line.data(), line.size());
+        first = UUtil::NameSums(names.substr(0, tab));
+        last = UUtil::NameSums(names.substr(tab + 1));
+        if (kept) {
+            s.names.Keep(line.data(), tab, first);
+            s.names.Keep(line.data() + tab + 1, line.size() - tab - 1, last);
+        }
+    }
+    const TValues values{s.ligne.Text(ligne), line.substr(0, tab), line.substr(tab + 1),
+                         UUtil::EssenceSteps(first, last).numbers};
     out = s.tsv ? WriteFields<true>(out, s.before, values)
                 : WriteFields<false>(out, s.before, values);
     return WritePadded(out, s.end);

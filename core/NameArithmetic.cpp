@@ -289,9 +289,12 @@ std::int64_t PairDifference(std::int64_t x, std::int64_t y, std::uint64_t rounde
 
 } // namespace
 
-std::int64_t PairNumber(std::int64_t x, std::int64_t y) {
-    // Every real name takes the first branch; it is spelled out here so that the compiler keeps
-    // it inline and the rare paths out of the way.
+namespace {
+
+// PairNumber, which a reading's three pairs share inline (NumbersOfSums): every real name takes
+// the first branch; it is spelled out here so that the compiler keeps it inline and the rare
+// paths out of the way.
+inline std::int64_t PairNumberOf(std::int64_t x, std::int64_t y) {
     if (x >= 0 && y >= 0 && x <= static_cast<std::int64_t>(kSmallFormLimit) &&
         y <= static_cast<std::int64_t>(kSmallFormLimit)) {
         const auto a = static_cast<std::uint64_t>(x);
@@ -299,6 +302,12 @@ std::int64_t PairNumber(std::int64_t x, std::int64_t y) {
         return Reduce72(x + y - static_cast<std::int64_t>(RoundedHypotSmall(a, b)));
     }
     return Reduce72(PairDifference(x, y, RoundedHypot(x, y)));
+}
+
+} // namespace
+
+std::int64_t PairNumber(std::int64_t x, std::int64_t y) {
+    return PairNumberOf(x, y);
 }
 
 TPairSteps PairSteps(std::int64_t x, std::int64_t y) {
@@ -320,9 +329,9 @@ namespace {
 TReadingNumbers NumbersOfSums(const TNameSums& first, const TNameSums& last,
                               std::int64_t* difference) {
     TReadingNumbers numbers;
-    numbers.dieu = static_cast<int>(PairNumber(first.all, last.all));
-    numbers.guide = static_cast<int>(PairNumber(first.vowels, last.vowels));
-    numbers.voix = static_cast<int>(PairNumber(first.consonants, last.consonants));
+    numbers.dieu = static_cast<int>(PairNumberOf(first.all, last.all));
+    numbers.guide = static_cast<int>(PairNumberOf(first.vowels, last.vowels));
+    numbers.voix = static_cast<int>(PairNumberOf(first.consonants, last.consonants));
     numbers.sum = numbers.dieu + numbers.guide + numbers.voix;
     *difference = first.all + last.all - numbers.sum;
     numbers.essence = static_cast<int>(Reduce72(*difference));

@@ -266,3 +266,33 @@ TEST(TFastPath, WritesExactlyTheGeneralPathsRecordOfEachLineItTakes) {
         randomLines.push_back(part() + "\t" + part());
     ExpectFastRecordsAgree(randomLines);
 }
+
+// The fast path keeps the names it has met, by their bytes: each name here comes back beside
+// every other, twice over, so that a name kept from one line is found in the others. Among them,
+// names that only start like a kept one, that differ in a kept name's last byte or in its size
+// alone, that are longer than names are kept, or that hold what the path must leave to the
+// general path.
+TEST(TFastPath, FindsTheNamesItHasMetWhateverLineTheyComeBackIn) {
+    const std::string names[] = {"Élodie",
+                                 "Lefèvre",
+                                 "Élodi",
+                                 "Élodie\"",
+                                 "",
+                                 "ÿ",
+                                 "Zoë",
+                                 std::string("Zoë") + '\0',
+                                 "Ma\u00adrie",
+                                 "Œdipe",
+                                 "a\tb",
+                                 std::string(24, 'x'),
+                                 std::string(23, 'x') + "y",
+                                 std::string(25, 'x'),
+                                 std::string(22, 'x') + "é",
+                                 std::string(16, 'x') + "é"};
+    std::vector<std::string> lines;
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& prenom : names)
+            for (const std::string& nom : names)
+                lines.push_back(prenom + "\t" + nom);
+    ExpectFastRecordsAgree(lines);
+}
