@@ -459,20 +459,47 @@ struct TValues {
     UUtil::TReadingNumbers numbers;
 };
 
-// The value of the field kRecordFields[I] of a fast record: a constant switch, which folds away.
-template <bool tsv, std::size_t I> char* WriteValue(char* out, const TValues& values) {
+// Where kRecordFields[i] stands among the fields of its kind.
+constexpr std::size_t PlaceInKind(std::size_t i) {
+    std::size_t place = 0;
+    for (std::size_t j = 0; j < i; ++j)
+        place += kRecordFields[j].value == kRecordFields[i].value ? 1 : 0;
+    return place;
+}
+
+// The numbers whose pieces are prepared: all a reading gives, the velmarin (three pair numbers
+// added) the largest. Any other is written after the piece before it.
+constexpr std::int64_t kNumberPieces = 3 * kLastRow + 1;
+
+// The fixed pieces of a record, prepared once. Before a number or a fixed text, the piece is
+// prepared with each value after it, so that such a field costs one copy.
+struct TPieces {
+    std::array<std::string_view, kFieldCount> before; // the piece before each field
+    std::array<std::array<std::string_view, kNumberPieces>, CountFields(TValue::Number)> numbers;
+    std::array<std::array<std::string_view, kLastRow + 1>, CountFields(TValue::FixedText)> texts;
+    std::string_view end; // after the last value: the record's closing and line break
+};
+
+// The field kRecordFields[I] of a fast record, the piece before it included: a constant switch,
+// which folds away.
+template <std::size_t I> char* WriteField(char* out, const TPieces& pieces, const TValues& values) {
     constexpr TFieldName name = kRecordFields[I];
+    constexpr std::size_t place = PlaceInKind(I);
     switch (name.value) {
     case TValue::LineNumber:
-        return WritePadded(out, values.ligne);
+        return WritePadded(WritePadded(out, pieces.before[I]), values.ligne);
     case TValue::Name:
-        return WritePadded(out, NameOf(values.prenom, values.nom, name.field));
-    case TValue::Number:
-        return WriteInt(out, NumberOf(values.numbers, name.field));
-    case TValue::FixedText: {
-        const TTextForms& forms = FixedTextOf(values.numbers, name.field);
-        return WritePadded(out, tsv ? forms.tsv : forms.json);
+        return WritePadded(WritePadded(out, pieces.before[I]),
+                           NameOf(values.prenom, values.nom, name.field));
+    case TValue::Number: {
+        const std::int64_t n = NumberOf(values.numbers, name.field);
+        if (n >= 0 && n < kNumberPieces)
+            return WritePadded(out, pieces.numbers[place][static_cast<std::size_t>(n)]);
+        return WriteInt(WritePadded(out, pieces.before[I]), n);
     }
+    case TValue::FixedText:
+        return WritePadded(
+            out, pieces.texts[place][TextRow(TextChoiceOf(values.numbers, name.field).number)]);
     case TValue::Message:
     case TValue::OtherCells:
     case TValue::Explanation: // not in a fast record (InFastRecord)
@@ -481,31 +508,28 @@ template <bool tsv, std::size_t I> char* WriteValue(char* out, const TValues& va
     return out;
 }
 
-// Each field of the record after the fixed piece before it, unrolled at compile time over the
-// table: no step of a record asks what the next field is.
-template <bool tsv, std::size_t I = 0>
-char* WriteFields(char* out, const std::array<std::string_view, kFieldCount>& before,
-                  const TValues& values) {
+// Each field of the record, unrolled at compile time over the table: no step of a record asks
+// what the next field is.
+template <std::size_t I = 0>
+char* WriteFields(char* out, const TPieces& pieces, const TValues& values) {
     if constexpr (I == kFieldCount) {
         return out;
     } else {
-        constexpr TFieldName name = kRecordFields[I];
-        if constexpr (InFastRecord(name))
-            out = WriteValue<tsv, I>(WritePadded(out, before[I]), values);
-        return WriteFields<tsv, I + 1>(out, before, values);
+        if constexpr (InFastRecord(kRecordFields[I]))
+            out = WriteField<I>(out, pieces, values);
+        return WriteFields<I + 1>(out, pieces, values);
     }
 }
 
 } // namespace
 
 struct TFastPath::TState {
-    bool tsv = false;
-    std::string pieces; // every fixed piece, then room to copy the last one in whole pieces
-    std::array<std::string_view, kFieldCount> before; // the piece before each field
-    std::string_view end; // after the last value: the record's closing and line break
+    std::string text; // every piece, then room to copy the last one in whole pieces
+    TPieces pieces;
     TLineNumberText ligne;
     std::string line; // the line as ScanLatinLine writes it
     TNameMemo names;
+    UUtil::TPairMemo pairs;
 };
 
 TFastPath::TFastPath(TBatchFormat format)
@@ -514,7 +538,8 @@ TFastPath::TFastPath(TBatchFormat format)
     // value left out: what lies between two values is one fixed piece. A plain name needs no
     // escape, so its quotes belong to the pieces around it.
     TState& s = *state;
-    s.tsv = format == TBatchFormat::Tsv;
+    const bool tsv = format == TBatchFormat::Tsv;
+    std::string record;
     std::array<std::size_t, kFieldCount> cuts{};
     const auto cutAt = [&cuts](const TFieldName& name, std::size_t at) {
         for (std::size_t i = 0; i < kFieldCount; ++i)
@@ -522,34 +547,69 @@ TFastPath::TFastPath(TBatchFormat format)
                 cuts[i] = at;
     };
     const TRecordShape shape{.ligne = true, .reading = true};
-    if (s.tsv) {
-        AppendTsvRecord(s.pieces, shape,
+    if (tsv) {
+        AppendTsvRecord(record, shape,
                         [&](std::string& out, const TFieldName& name) { cutAt(name, out.size()); });
     } else {
-        AppendJsonRecord(s.pieces, shape, [&](TJsonWriter& json, const TFieldName& name) {
+        AppendJsonRecord(record, shape, [&](TJsonWriter& json, const TFieldName& name) {
             const bool quoted = name.value == TValue::Name;
             if (quoted)
-                s.pieces.push_back('"');
-            cutAt(name, s.pieces.size());
+                record.push_back('"');
+            cutAt(name, record.size());
             json.Raw(quoted ? "\"" : "");
         });
-        s.pieces.push_back('\n');
+        record.push_back('\n');
     }
-    const std::size_t size = s.pieces.size();
-    s.pieces.append(kCopyPiece, '\0'); // the block is complete: the views below stay valid
-    const std::string_view all(s.pieces.data(), size);
+    // Every piece goes into one block, its place noted; the views are taken once the block is
+    // complete, and stay valid.
+    using TPlace = std::pair<std::size_t, std::size_t>;
+    const auto add = [&s](std::string_view before, std::string_view value) {
+        const TPlace place{s.text.size(), before.size() + value.size()};
+        s.text.append(before);
+        s.text.append(value);
+        return place;
+    };
+    std::array<TPlace, kFieldCount> before{};
+    std::array<std::array<TPlace, kNumberPieces>, CountFields(TValue::Number)> numbers{};
+    std::array<std::array<TPlace, kLastRow + 1>, CountFields(TValue::FixedText)> texts{};
     std::size_t from = 0;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        if (!InFastRecord(kRecordFields[i]))
+        const TFieldName& name = kRecordFields[i];
+        if (!InFastRecord(name))
             continue;
-        s.before[i] = all.substr(from, cuts[i] - from);
+        const std::string_view piece = std::string_view(record).substr(from, cuts[i] - from);
         from = cuts[i];
+        before[i] = add(piece, "");
+        if (name.value == TValue::Number)
+            for (std::int64_t n = 0; n < kNumberPieces; ++n)
+                numbers[PlaceInKind(i)][static_cast<std::size_t>(n)] =
+                    add(piece, std::to_string(n));
+        if (name.value == TValue::FixedText) {
+            const TTextTable table = TextChoiceOf({}, name.field).table;
+            for (std::size_t row = 0; row <= kLastRow; ++row) {
+                const TTextForms& forms = TextForms(table, row);
+                texts[PlaceInKind(i)][row] = add(piece, tsv ? forms.tsv : forms.json);
+            }
+        }
     }
-    s.end = all.substr(from);
+    const TPlace end = add(std::string_view(record).substr(from), "");
+    s.text.append(kCopyPiece, '\0');
+    const auto view = [&s](TPlace place) {
+        return std::string_view(s.text).substr(place.first, place.second);
+    };
+    for (std::size_t i = 0; i < kFieldCount; ++i)
+        s.pieces.before[i] = view(before[i]);
+    for (std::size_t k = 0; k < numbers.size(); ++k)
+        for (std::size_t n = 0; n < numbers[k].size(); ++n)
+            s.pieces.numbers[k][n] = view(numbers[k][n]);
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        for (std::size_t row = 0; row < texts[k].size(); ++row)
+            s.pieces.texts[k][row] = view(texts[k][row]);
+    s.pieces.end = view(end);
     // The pieces, the line number and the numbers in decimal, the fixed texts at their longest,
     // and what the last copy in whole pieces may write past the end; the names come to the
     // line's size. The counts follow the record's field list.
-    fixedBound = size +
+    fixedBound = record.size() +
                  kIntBound * (CountFields(TValue::LineNumber) + CountFields(TValue::Number)) +
                  CountFields(TValue::FixedText) * TextRows().longest + kCopyPiece;
 }
@@ -579,10 +639,8 @@ char* TFastPath::Write(std::string_view line, std::int64_t ligne, char* out) {
         }
     }
     const TValues values{s.ligne.Text(ligne), line.substr(0, tab), line.substr(tab + 1),
-                         UUtil::EssenceSteps(first, last).numbers};
-    out = s.tsv ? WriteFields<true>(out, s.before, values)
-                : WriteFields<false>(out, s.before, values);
-    return WritePadded(out, s.end);
+                         s.pairs.Numbers(first, last)};
+    return WritePadded(WriteFields(out, s.pieces, values), s.pieces.end);
 }
 
 } // namespace VelmarinCli

@@ -324,21 +324,48 @@ TPairSteps PairSteps(std::int64_t x, std::int64_t y) {
 
 namespace {
 
-// The numbers of two names from their sums; the essence's difference before its reduction goes to
-// *difference. The one place where the sum and the essence are worked out.
+// The numbers of two names from their sums, each pair number from pair (PairNumberOf, or the
+// memo's); the essence's difference before its reduction goes to *difference. The one place
+// where the sum and the essence are worked out.
+template <typename TPairFn>
 TReadingNumbers NumbersOfSums(const TNameSums& first, const TNameSums& last,
-                              std::int64_t* difference) {
+                              std::int64_t* difference, const TPairFn& pair) {
     TReadingNumbers numbers;
-    numbers.dieu = static_cast<int>(PairNumberOf(first.all, last.all));
-    numbers.guide = static_cast<int>(PairNumberOf(first.vowels, last.vowels));
-    numbers.voix = static_cast<int>(PairNumberOf(first.consonants, last.consonants));
+    numbers.dieu = static_cast<int>(pair(first.all, last.all));
+    numbers.guide = static_cast<int>(pair(first.vowels, last.vowels));
+    numbers.voix = static_cast<int>(pair(first.consonants, last.consonants));
     numbers.sum = numbers.dieu + numbers.guide + numbers.voix;
     *difference = first.all + last.all - numbers.sum;
     numbers.essence = static_cast<int>(Reduce72(*difference));
     return numbers;
 }
 
+TReadingNumbers NumbersOfSums(const TNameSums& first, const TNameSums& last,
+                              std::int64_t* difference) {
+    return NumbersOfSums(first, last, difference, PairNumberOf);
+}
+
 } // namespace
+
+TPairMemo::TPairMemo() {
+    static_assert(kLastRow < kUnknown, "no pair number is taken for unknown");
+    known.fill(kUnknown);
+}
+
+TReadingNumbers TPairMemo::Numbers(const TNameSums& prenom, const TNameSums& nom) {
+    const auto pair = [this](std::int64_t x, std::int64_t y) -> std::int64_t {
+        if (x < 0 || y < 0 || x >= static_cast<std::int64_t>(kSide) ||
+            y >= static_cast<std::int64_t>(kSide))
+            return PairNumberOf(x, y);
+        std::uint8_t& number =
+            known[static_cast<std::size_t>(x) * kSide + static_cast<std::size_t>(y)];
+        if (number == kUnknown)
+            number = static_cast<std::uint8_t>(PairNumberOf(x, y));
+        return number;
+    };
+    std::int64_t difference = 0;
+    return NumbersOfSums(prenom, nom, &difference, pair);
+}
 
 TReadingNumbers ReadingNumbers(std::string_view prenom, std::string_view nom) {
     std::int64_t difference = 0;
