@@ -4,7 +4,9 @@
 // then the record copied together from pieces prepared once.
 #include "cli/FastPath.h"
 
+#include "cli/NameEdge.h"
 #include "cli/Reading.h"
+#include "core/Cp1252.h"
 #include "core/Format.h"
 #include "core/RecordTexts.h"
 
@@ -370,7 +372,7 @@ public:
     // bytes from p must be readable: the name is read in whole words.
     bool Find(const char* p, std::size_t size, UUtil::TNameSums& sums) const {
         const TKey key(p, size);
-        const TSlot& slot = slots[key.Slot()];
+        const TSlot& slot = table[key.Slot()];
         if (slot.size != size || ((slot.words[0] ^ key.words[0]) | (slot.words[1] ^ key.words[1]) |
                                   (slot.words[2] ^ key.words[2])) != 0)
             return false;
@@ -382,7 +384,7 @@ public:
 
     void Keep(const char* p, std::size_t size, const UUtil::TNameSums& sums) {
         const TKey key(p, size);
-        TSlot& slot = slots[key.Slot()];
+        TSlot& slot = table[key.Slot()];
         std::copy(std::begin(key.words), std::end(key.words), slot.words);
         slot.size = static_cast<std::uint8_t>(size);
         slot.vowels = static_cast<std::uint16_t>(sums.vowels);
@@ -430,7 +432,7 @@ private:
     }();
     static constexpr const char* kKeep = kKeepBytes.data();
 
-    std::array<TSlot, std::size_t{1} << kSlotBits> slots{};
+    std::array<TSlot, std::size_t{1} << kSlotBits> table{};
 };
 
 constexpr std::size_t kFieldCount = std::size(kRecordFields);
@@ -524,12 +526,36 @@ char* WriteFields(char* out, const TPieces& pieces, const TValues& values) {
 } // namespace
 
 struct TFastPath::TState {
+    // The sums of a name that the scan leaves (a letter past U+02FF, an accent written apart),
+    // where the general path reads it as it is and neither JSON nor TSV escapes anything in it,
+    // as for the scan's plain lines: worked out once by the companion's own composition, the
+    // batch host's (CoreName), and kept. False for any other name.
+    bool OtherNameSums(std::string_view name, UUtil::TNameSums& sums) {
+        if (names.Find(name.data(), name.size(), sums))
+            return true;
+        if (!UUtil::IsValidUtf8(name))
+            return false;
+        escaped.clear();
+        UUtil::AppendTsvField(escaped, name);
+        if (escaped != name)
+            return false;
+        escaped.clear();
+        UUtil::AppendJsonString(escaped, name);
+        if (escaped.size() != name.size() + 2 || escaped.compare(1, name.size(), name) != 0)
+            return false;
+        sums = UUtil::NameSums(CoreName(name, scratch));
+        names.Keep(name.data(), name.size(), sums);
+        return true;
+    }
+
     std::string text; // every piece, then room to copy the last one in whole pieces
     TPieces pieces;
     TLineNumberText ligne;
     std::string line; // the line as ScanLatinLine writes it
     TNameMemo names;
     UUtil::TPairMemo pairs;
+    std::string escaped; // a name as the writers write it
+    std::string scratch; // for CoreName
 };
 
 TFastPath::TFastPath(TBatchFormat format)
@@ -627,15 +653,18 @@ char* TFastPath::Write(std::string_view line, std::int64_t ligne, char* out) {
         if (s.line.size() < line.size() + 16)
             s.line.resize(line.size() + 16);
         TLatinLine latin;
-        if (!ScanLatinLine(line, s.line.data(), latin) || !latin.plain)
+        if (ScanLatinLine(line, s.line.data(), latin) && latin.plain) {
+            tab = latin.tab;
+            const std::string_view names(s.line.data(), line.size());
+            first = UUtil::NameSums(names.substr(0, tab));
+            last = UUtil::NameSums(names.substr(tab + 1));
+            if (kept) {
+                s.names.Keep(line.data(), tab, first);
+                s.names.Keep(line.data() + tab + 1, line.size() - tab - 1, last);
+            }
+        } else if (!kept || !s.OtherNameSums(line.substr(0, tab), first) ||
+                   !s.OtherNameSums(line.substr(tab + 1), last)) {
             return nullptr;
-        tab = latin.tab;
-        const std::string_view names(s.line.data(), line.size());
-        first = UUtil::NameSums(names.substr(0, tab));
-        last = UUtil::NameSums(names.substr(tab + 1));
-        if (kept) {
-            s.names.Keep(line.data(), tab, first);
-            s.names.Keep(line.data() + tab + 1, line.size() - tab - 1, last);
         }
     }
     const TValues values{s.ligne.Text(ligne), line.substr(0, tab), line.substr(tab + 1),
