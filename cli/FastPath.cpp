@@ -361,9 +361,11 @@ private:
 // The letter sums of the names met lately, by their bytes as read. Real lists repeat their first
 // and last names a great deal, so most names of a row are found here, which spares the row its
 // scan and its sums. The table is fixed: each name has the one slot its bytes choose, and a later
-// name takes the slot over. Only names from lines the scan took as plain are kept, and a line
-// whose two names are both found is such a line too: the scan's rules hold for each name alone
-// (no character crosses the tab), and a kept name holds no tab.
+// name takes the slot over. Only names the path may take are kept: those of lines the scan took
+// as plain, and those worked out apart (TState::OtherNameSums), in valid UTF-8 with nothing that
+// JSON or TSV escapes. A line whose two names are both found is then one the path takes: the
+// scan's rules hold for each name alone (no character crosses the tab), and a kept name holds no
+// tab.
 class TNameMemo {
 public:
     static constexpr std::size_t kLongest = 24; // longer names are not kept
@@ -645,10 +647,11 @@ TFastPath::~TFastPath() = default;
 char* TFastPath::Write(std::string_view line, std::int64_t ligne, char* out) {
     TState& s = *state;
     std::size_t tab = line.find('\t');
-    const bool kept = tab <= TNameMemo::kLongest && line.size() - tab - 1 <= TNameMemo::kLongest;
+    const bool keepable =
+        tab <= TNameMemo::kLongest && line.size() - tab - 1 <= TNameMemo::kLongest;
     UUtil::TNameSums first;
     UUtil::TNameSums last;
-    if (!kept || !s.names.Find(line.data(), tab, first) ||
+    if (!keepable || !s.names.Find(line.data(), tab, first) ||
         !s.names.Find(line.data() + tab + 1, line.size() - tab - 1, last)) {
         if (s.line.size() < line.size() + 16)
             s.line.resize(line.size() + 16);
@@ -658,11 +661,11 @@ char* TFastPath::Write(std::string_view line, std::int64_t ligne, char* out) {
             const std::string_view names(s.line.data(), line.size());
             first = UUtil::NameSums(names.substr(0, tab));
             last = UUtil::NameSums(names.substr(tab + 1));
-            if (kept) {
+            if (keepable) {
                 s.names.Keep(line.data(), tab, first);
                 s.names.Keep(line.data() + tab + 1, line.size() - tab - 1, last);
             }
-        } else if (!kept || !s.OtherNameSums(line.substr(0, tab), first) ||
+        } else if (!keepable || !s.OtherNameSums(line.substr(0, tab), first) ||
                    !s.OtherNameSums(line.substr(tab + 1), last)) {
             return nullptr;
         }
