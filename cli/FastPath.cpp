@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The batch's fast path: the Latin line scan, in 16-byte SSE2 blocks where the processor has them
-// and in 8-byte words elsewhere, then the record copied together from pieces prepared once.
+// The batch's fast path: the names' letter sums from the names met lately, or else from the Latin
+// line scan, in 16-byte SSE2 blocks where the processor has them and in 8-byte words elsewhere;
+// then the record copied together from pieces prepared once.
 #include "cli/FastPath.h"
 
+#include "cli/NameEdge.h"
 #include "cli/Reading.h"
+#include "core/Cp1252.h"
 #include "core/Format.h"
 #include "core/RecordTexts.h"
 
@@ -355,6 +358,85 @@ private:
     std::int64_t number = 0;
 };
 
+// The letter sums of the names met lately, by their bytes as read. Real lists repeat their first
+// and last names a great deal, so most names of a row are found here, which spares the row its
+// scan and its sums. The table is fixed: each name has the one slot its bytes choose, and a later
+// name takes the slot over. Only names the path may take are kept: those of lines the scan took
+// as plain, and those worked out apart (TState::OtherNameSums), in valid UTF-8 with nothing that
+// JSON or TSV escapes. A line whose two names are both found is then one the path takes: the
+// scan's rules hold for each name alone (no character crosses the tab), and a kept name holds no
+// tab.
+class TNameMemo {
+public:
+    static constexpr std::size_t kLongest = 24; // longer names are not kept
+
+    // The sums of the name of size bytes at p (at most kLongest), if it is kept. The kLongest
+    // bytes from p must be readable: the name is read in whole words.
+    bool Find(const char* p, std::size_t size, UUtil::TNameSums& sums) const {
+        const TKey key(p, size);
+        const TSlot& slot = table[key.Slot()];
+        if (slot.size != size || ((slot.words[0] ^ key.words[0]) | (slot.words[1] ^ key.words[1]) |
+                                  (slot.words[2] ^ key.words[2])) != 0)
+            return false;
+        sums.vowels = slot.vowels;
+        sums.consonants = slot.consonants;
+        sums.all = sums.vowels + sums.consonants;
+        return true;
+    }
+
+    void Keep(const char* p, std::size_t size, const UUtil::TNameSums& sums) {
+        const TKey key(p, size);
+        TSlot& slot = table[key.Slot()];
+        std::copy(std::begin(key.words), std::end(key.words), slot.words);
+        slot.size = static_cast<std::uint8_t>(size);
+        slot.vowels = static_cast<std::uint16_t>(sums.vowels);
+        slot.consonants = static_cast<std::uint16_t>(sums.consonants);
+    }
+
+private:
+    static constexpr unsigned kSlotBits = 12;
+
+    // A name's bytes in words, those past its end cleared.
+    struct TKey {
+        TKey(const char* p, std::size_t size)
+            : size(size) {
+            for (std::size_t i = 0; i < std::size(words); ++i)
+                words[i] = Load64(p + 8 * i) & Load64(kKeep + kLongest - size + 8 * i);
+        }
+        std::size_t Slot() const {
+            // Not the size: names that differ only in it (by NULs at their end) share a slot.
+            const std::uint64_t mixed = words[0] * 0x9E3779B97F4A7C15u ^
+                                        words[1] * 0xC2B2AE3D27D4EB4Fu ^
+                                        words[2] * 0x165667B19E3779F9u;
+            return static_cast<std::size_t>((mixed * 0xD6E8FEB86659FD93u) >> (64 - kSlotBits));
+        }
+
+        std::uint64_t words[3];
+        std::size_t size;
+    };
+    static_assert(sizeof TKey::words == kLongest);
+
+    // A slot never kept holds the empty name, whose sums are indeed zero.
+    struct TSlot {
+        std::uint64_t words[3] = {};
+        std::uint16_t vowels = 0; // at most 26 a letter
+        std::uint16_t consonants = 0;
+        std::uint8_t size = 0;
+    };
+    static_assert(kLongest * 26 <= UINT16_MAX, "a kept name's sums fit its slot");
+
+    // kLongest bytes kept, then kLongest cleared: the mask of a name of n bytes starts at
+    // kLongest - n.
+    static constexpr std::array<char, 2 * kLongest> kKeepBytes = [] {
+        std::array<char, 2 * kLongest> keep{};
+        std::fill_n(keep.begin(), kLongest, '\xff');
+        return keep;
+    }();
+    static constexpr const char* kKeep = kKeepBytes.data();
+
+    std::array<TSlot, std::size_t{1} << kSlotBits> table{};
+};
+
 constexpr std::size_t kFieldCount = std::size(kRecordFields);
 
 // What a fast record holds: a reading of two cells, without explanation.
@@ -381,20 +463,47 @@ struct TValues {
     UUtil::TReadingNumbers numbers;
 };
 
-// The value of the field kRecordFields[I] of a fast record: a constant switch, which folds away.
-template <bool tsv, std::size_t I> char* WriteValue(char* out, const TValues& values) {
+// Where kRecordFields[i] stands among the fields of its kind.
+constexpr std::size_t PlaceInKind(std::size_t i) {
+    std::size_t place = 0;
+    for (std::size_t j = 0; j < i; ++j)
+        place += kRecordFields[j].value == kRecordFields[i].value ? 1 : 0;
+    return place;
+}
+
+// The numbers whose pieces are prepared: all a reading gives, the velmarin (three pair numbers
+// added) the largest. Any other is written after the piece before it.
+constexpr std::int64_t kNumberPieces = 3 * kLastRow + 1;
+
+// The fixed pieces of a record, prepared once. Before a number or a fixed text, the piece is
+// prepared with each value after it, so that such a field costs one copy.
+struct TPieces {
+    std::array<std::string_view, kFieldCount> before; // the piece before each field
+    std::array<std::array<std::string_view, kNumberPieces>, CountFields(TValue::Number)> numbers;
+    std::array<std::array<std::string_view, kLastRow + 1>, CountFields(TValue::FixedText)> texts;
+    std::string_view end; // after the last value: the record's closing and line break
+};
+
+// The field kRecordFields[I] of a fast record, the piece before it included: a constant switch,
+// which folds away.
+template <std::size_t I> char* WriteField(char* out, const TPieces& pieces, const TValues& values) {
     constexpr TFieldName name = kRecordFields[I];
+    constexpr std::size_t place = PlaceInKind(I);
     switch (name.value) {
     case TValue::LineNumber:
-        return WritePadded(out, values.ligne);
+        return WritePadded(WritePadded(out, pieces.before[I]), values.ligne);
     case TValue::Name:
-        return WritePadded(out, NameOf(values.prenom, values.nom, name.field));
-    case TValue::Number:
-        return WriteInt(out, NumberOf(values.numbers, name.field));
-    case TValue::FixedText: {
-        const TTextForms& forms = FixedTextOf(values.numbers, name.field);
-        return WritePadded(out, tsv ? forms.tsv : forms.json);
+        return WritePadded(WritePadded(out, pieces.before[I]),
+                           NameOf(values.prenom, values.nom, name.field));
+    case TValue::Number: {
+        const std::int64_t n = NumberOf(values.numbers, name.field);
+        if (n >= 0 && n < kNumberPieces)
+            return WritePadded(out, pieces.numbers[place][static_cast<std::size_t>(n)]);
+        return WriteInt(WritePadded(out, pieces.before[I]), n);
     }
+    case TValue::FixedText:
+        return WritePadded(
+            out, pieces.texts[place][TextRow(TextChoiceOf(values.numbers, name.field).number)]);
     case TValue::Message:
     case TValue::OtherCells:
     case TValue::Explanation: // not in a fast record (InFastRecord)
@@ -403,30 +512,52 @@ template <bool tsv, std::size_t I> char* WriteValue(char* out, const TValues& va
     return out;
 }
 
-// Each field of the record after the fixed piece before it, unrolled at compile time over the
-// table: no step of a record asks what the next field is.
-template <bool tsv, std::size_t I = 0>
-char* WriteFields(char* out, const std::array<std::string_view, kFieldCount>& before,
-                  const TValues& values) {
+// Each field of the record, unrolled at compile time over the table: no step of a record asks
+// what the next field is.
+template <std::size_t I = 0>
+char* WriteFields(char* out, const TPieces& pieces, const TValues& values) {
     if constexpr (I == kFieldCount) {
         return out;
     } else {
-        constexpr TFieldName name = kRecordFields[I];
-        if constexpr (InFastRecord(name))
-            out = WriteValue<tsv, I>(WritePadded(out, before[I]), values);
-        return WriteFields<tsv, I + 1>(out, before, values);
+        if constexpr (InFastRecord(kRecordFields[I]))
+            out = WriteField<I>(out, pieces, values);
+        return WriteFields<I + 1>(out, pieces, values);
     }
 }
 
 } // namespace
 
 struct TFastPath::TState {
-    bool tsv = false;
-    std::string pieces; // every fixed piece, then room to copy the last one in whole pieces
-    std::array<std::string_view, kFieldCount> before; // the piece before each field
-    std::string_view end; // after the last value: the record's closing and line break
+    // The sums of a name that the scan leaves (a letter past U+02FF, an accent written apart),
+    // where the general path reads it as it is and neither JSON nor TSV escapes anything in it,
+    // as for the scan's plain lines: worked out once by the companion's own composition, the
+    // batch host's (CoreName), and kept. False for any other name.
+    bool OtherNameSums(std::string_view name, UUtil::TNameSums& sums) {
+        if (names.Find(name.data(), name.size(), sums))
+            return true;
+        if (!UUtil::IsValidUtf8(name))
+            return false;
+        escaped.clear();
+        UUtil::AppendTsvField(escaped, name);
+        if (escaped != name)
+            return false;
+        escaped.clear();
+        UUtil::AppendJsonString(escaped, name);
+        if (escaped.size() != name.size() + 2 || escaped.compare(1, name.size(), name) != 0)
+            return false;
+        sums = UUtil::NameSums(CoreName(name, scratch));
+        names.Keep(name.data(), name.size(), sums);
+        return true;
+    }
+
+    std::string text; // every piece, then room to copy the last one in whole pieces
+    TPieces pieces;
     TLineNumberText ligne;
     std::string line; // the line as ScanLatinLine writes it
+    TNameMemo names;
+    UUtil::TPairMemo pairs;
+    std::string escaped; // a name as the writers write it
+    std::string scratch; // for CoreName
 };
 
 TFastPath::TFastPath(TBatchFormat format)
@@ -435,7 +566,8 @@ TFastPath::TFastPath(TBatchFormat format)
     // value left out: what lies between two values is one fixed piece. A plain name needs no
     // escape, so its quotes belong to the pieces around it.
     TState& s = *state;
-    s.tsv = format == TBatchFormat::Tsv;
+    const bool tsv = format == TBatchFormat::Tsv;
+    std::string record;
     std::array<std::size_t, kFieldCount> cuts{};
     const auto cutAt = [&cuts](const TFieldName& name, std::size_t at) {
         for (std::size_t i = 0; i < kFieldCount; ++i)
@@ -443,34 +575,69 @@ TFastPath::TFastPath(TBatchFormat format)
                 cuts[i] = at;
     };
     const TRecordShape shape{.ligne = true, .reading = true};
-    if (s.tsv) {
-        AppendTsvRecord(s.pieces, shape,
+    if (tsv) {
+        AppendTsvRecord(record, shape,
                         [&](std::string& out, const TFieldName& name) { cutAt(name, out.size()); });
     } else {
-        AppendJsonRecord(s.pieces, shape, [&](TJsonWriter& json, const TFieldName& name) {
+        AppendJsonRecord(record, shape, [&](TJsonWriter& json, const TFieldName& name) {
             const bool quoted = name.value == TValue::Name;
             if (quoted)
-                s.pieces.push_back('"');
-            cutAt(name, s.pieces.size());
+                record.push_back('"');
+            cutAt(name, record.size());
             json.Raw(quoted ? "\"" : "");
         });
-        s.pieces.push_back('\n');
+        record.push_back('\n');
     }
-    const std::size_t size = s.pieces.size();
-    s.pieces.append(kCopyPiece, '\0'); // the block is complete: the views below stay valid
-    const std::string_view all(s.pieces.data(), size);
+    // Every piece goes into one block, its place noted; the views are taken once the block is
+    // complete, and stay valid.
+    using TPlace = std::pair<std::size_t, std::size_t>;
+    const auto add = [&s](std::string_view before, std::string_view value) {
+        const TPlace place{s.text.size(), before.size() + value.size()};
+        s.text.append(before);
+        s.text.append(value);
+        return place;
+    };
+    std::array<TPlace, kFieldCount> before{};
+    std::array<std::array<TPlace, kNumberPieces>, CountFields(TValue::Number)> numbers{};
+    std::array<std::array<TPlace, kLastRow + 1>, CountFields(TValue::FixedText)> texts{};
     std::size_t from = 0;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        if (!InFastRecord(kRecordFields[i]))
+        const TFieldName& name = kRecordFields[i];
+        if (!InFastRecord(name))
             continue;
-        s.before[i] = all.substr(from, cuts[i] - from);
+        const std::string_view piece = std::string_view(record).substr(from, cuts[i] - from);
         from = cuts[i];
+        before[i] = add(piece, "");
+        if (name.value == TValue::Number)
+            for (std::int64_t n = 0; n < kNumberPieces; ++n)
+                numbers[PlaceInKind(i)][static_cast<std::size_t>(n)] =
+                    add(piece, std::to_string(n));
+        if (name.value == TValue::FixedText) {
+            const TTextTable table = TextChoiceOf({}, name.field).table;
+            for (std::size_t row = 0; row <= kLastRow; ++row) {
+                const TTextForms& forms = TextForms(table, row);
+                texts[PlaceInKind(i)][row] = add(piece, tsv ? forms.tsv : forms.json);
+            }
+        }
     }
-    s.end = all.substr(from);
+    const TPlace end = add(std::string_view(record).substr(from), "");
+    s.text.append(kCopyPiece, '\0');
+    const auto view = [&s](TPlace place) {
+        return std::string_view(s.text).substr(place.first, place.second);
+    };
+    for (std::size_t i = 0; i < kFieldCount; ++i)
+        s.pieces.before[i] = view(before[i]);
+    for (std::size_t k = 0; k < numbers.size(); ++k)
+        for (std::size_t n = 0; n < numbers[k].size(); ++n)
+            s.pieces.numbers[k][n] = view(numbers[k][n]);
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        for (std::size_t row = 0; row < texts[k].size(); ++row)
+            s.pieces.texts[k][row] = view(texts[k][row]);
+    s.pieces.end = view(end);
     // The pieces, the line number and the numbers in decimal, the fixed texts at their longest,
     // and what the last copy in whole pieces may write past the end; the names come to the
     // line's size. The counts follow the record's field list.
-    fixedBound = size +
+    fixedBound = record.size() +
                  kIntBound * (CountFields(TValue::LineNumber) + CountFields(TValue::Number)) +
                  CountFields(TValue::FixedText) * TextRows().longest + kCopyPiece;
 }
@@ -479,18 +646,33 @@ TFastPath::~TFastPath() = default;
 
 char* TFastPath::Write(std::string_view line, std::int64_t ligne, char* out) {
     TState& s = *state;
-    if (s.line.size() < line.size() + 16)
-        s.line.resize(line.size() + 16);
-    TLatinLine latin;
-    if (!ScanLatinLine(line, s.line.data(), latin) || !latin.plain)
-        return nullptr;
-    const std::string_view names(s.line.data(), line.size());
-    const TValues values{
-        s.ligne.Text(ligne), line.substr(0, latin.tab), line.substr(latin.tab + 1),
-        UUtil::ReadingNumbers(names.substr(0, latin.tab), names.substr(latin.tab + 1))};
-    out = s.tsv ? WriteFields<true>(out, s.before, values)
-                : WriteFields<false>(out, s.before, values);
-    return WritePadded(out, s.end);
+    std::size_t tab = line.find('\t');
+    const bool keepable =
+        tab <= TNameMemo::kLongest && line.size() - tab - 1 <= TNameMemo::kLongest;
+    UUtil::TNameSums first;
+    UUtil::TNameSums last;
+    if (!keepable || !s.names.Find(line.data(), tab, first) ||
+        !s.names.Find(line.data() + tab + 1, line.size() - tab - 1, last)) {
+        if (s.line.size() < line.size() + 16)
+            s.line.resize(line.size() + 16);
+        TLatinLine latin;
+        if (ScanLatinLine(line, s.line.data(), latin) && latin.plain) {
+            tab = latin.tab;
+            const std::string_view names(s.line.data(), line.size());
+            first = UUtil::NameSums(names.substr(0, tab));
+            last = UUtil::NameSums(names.substr(tab + 1));
+            if (keepable) {
+                s.names.Keep(line.data(), tab, first);
+                s.names.Keep(line.data() + tab + 1, line.size() - tab - 1, last);
+            }
+        } else if (!keepable || !s.OtherNameSums(line.substr(0, tab), first) ||
+                   !s.OtherNameSums(line.substr(tab + 1), last)) {
+            return nullptr;
+        }
+    }
+    const TValues values{s.ligne.Text(ligne), line.substr(0, tab), line.substr(tab + 1),
+                         s.pairs.Numbers(first, last)};
+    return WritePadded(WriteFields(out, s.pieces, values), s.pieces.end);
 }
 
 } // namespace VelmarinCli

@@ -26,10 +26,12 @@ public:
     std::size_t Bound(std::size_t lineSize) const override { return fixedBound + lineSize; }
 
     // Writes at out the record of the line numbered ligne, without the explanation, and returns
-    // its end, when the line is "prénom<TAB>nom" in ASCII and U+00A0..U+02FF (every French name)
-    // with nothing that JSON or TSV escapes. Returns nullptr, having written nothing that counts,
-    // for any other line. The line must come from TLineReader, whose padding lets it be read past
-    // its end; ligne never goes down from one call to the next.
+    // its end, when the line is "prénom<TAB>nom" in valid UTF-8 with nothing that JSON or TSV
+    // escapes, and either in ASCII and U+00A0..U+02FF (every French name) or of two names short
+    // enough to be kept once worked out (Greek, Vietnamese, accents written apart). Returns
+    // nullptr, having written nothing that counts, for any other line. The line must come from
+    // TLineReader, whose padding lets it be read past its end; ligne never goes down from one call
+    // to the next.
     char* Write(std::string_view line, std::int64_t ligne, char* out) override;
 
 private:

@@ -698,8 +698,10 @@ bool TRowReader::Next(TRow& row) {
     }
     if (line.find('"') == std::string_view::npos || plainTsv) {
         // Cut into cells only when needed: the batch's fast path takes it whole. Counting its
-        // cells costs no memory.
-        if (static_cast<std::size_t>(std::count(line.begin(), line.end(), separator)) >= kMostCells)
+        // cells costs no memory; a line shorter than the limit cannot reach it, and nearly every
+        // line is, so it is not counted.
+        if (line.size() >= kMostCells &&
+            static_cast<std::size_t>(std::count(line.begin(), line.end(), separator)) >= kMostCells)
             row.tooManyCells = true;
         else
             row.line = line;

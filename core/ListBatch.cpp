@@ -111,6 +111,29 @@ private:
     std::int64_t whole = 0;    // records known to have arrived whole
 };
 
+// Room for size bytes at the end of a text, to write in place. On leaving, the text keeps what
+// was written up to end, or nothing of it where end is still null: a line left to the general
+// path, or memory that ran out while the record was written.
+class TRoom {
+public:
+    TRoom(std::string& text, std::size_t size, const char*& end)
+        : text(text)
+        , at(text.size())
+        , end(end) {
+        text.resize(at + size);
+    }
+    ~TRoom() { text.resize(end != nullptr ? static_cast<std::size_t>(end - text.data()) : at); }
+    TRoom(const TRoom&) = delete;
+    TRoom& operator=(const TRoom&) = delete;
+
+    char* Start() const { return text.data() + at; }
+
+private:
+    std::string& text;
+    const std::size_t at;
+    const char*& end;
+};
+
 } // namespace
 
 namespace {
@@ -344,12 +367,14 @@ private:
             !list.PlainTwoColumns() || row.sheetRow <= list.HeaderRow() ||
             row.line.find_first_not_of('\t') == std::string_view::npos)
             return false;
-        fastRecord.resize(std::max(fastRecord.size(), fast->Bound(row.line.size())));
-        const char* const end = fast->Write(row.line, row.ligne, fastRecord.data());
+        // Written in place, at the end of the output.
+        const char* end = nullptr;
+        {
+            const TRoom room(output.Text(), fast->Bound(row.line.size()), end);
+            end = fast->Write(row.line, row.ligne, room.Start());
+        }
         if (end == nullptr)
             return false;
-        output.Append(
-            std::string_view(fastRecord.data(), static_cast<std::size_t>(end - fastRecord.data())));
         ends.Add();
         ++result.readings;
         output.Step();
@@ -536,7 +561,6 @@ private:
     TBatchExplainer* const explainer;
     std::string prenomScratch; // the Windows-1252 forms of non-ASCII names, reused
     std::string nomScratch;
-    std::vector<char> fastRecord; // where the fast path writes, before the record goes out
     std::deque<TKeptRow> kept;
     bool longRow = false; // the row being written is long (kLongRow)
     bool headerWritten = false;

@@ -289,9 +289,12 @@ std::int64_t PairDifference(std::int64_t x, std::int64_t y, std::uint64_t rounde
 
 } // namespace
 
-std::int64_t PairNumber(std::int64_t x, std::int64_t y) {
-    // Every real name takes the first branch; it is spelled out here so that the compiler keeps
-    // it inline and the rare paths out of the way.
+namespace {
+
+// PairNumber, which a reading's three pairs share inline (NumbersOfSums): every real name takes
+// the first branch; it is spelled out here so that the compiler keeps it inline and the rare
+// paths out of the way.
+inline std::int64_t PairNumberOf(std::int64_t x, std::int64_t y) {
     if (x >= 0 && y >= 0 && x <= static_cast<std::int64_t>(kSmallFormLimit) &&
         y <= static_cast<std::int64_t>(kSmallFormLimit)) {
         const auto a = static_cast<std::uint64_t>(x);
@@ -299,6 +302,12 @@ std::int64_t PairNumber(std::int64_t x, std::int64_t y) {
         return Reduce72(x + y - static_cast<std::int64_t>(RoundedHypotSmall(a, b)));
     }
     return Reduce72(PairDifference(x, y, RoundedHypot(x, y)));
+}
+
+} // namespace
+
+std::int64_t PairNumber(std::int64_t x, std::int64_t y) {
+    return PairNumberOf(x, y);
 }
 
 TPairSteps PairSteps(std::int64_t x, std::int64_t y) {
@@ -315,21 +324,48 @@ TPairSteps PairSteps(std::int64_t x, std::int64_t y) {
 
 namespace {
 
-// The numbers of two names from their sums; the essence's difference before its reduction goes to
-// *difference. The one place where the sum and the essence are worked out.
+// The numbers of two names from their sums, each pair number from pair (PairNumberOf, or the
+// memo's); the essence's difference before its reduction goes to *difference. The one place
+// where the sum and the essence are worked out.
+template <typename TPairFn>
 TReadingNumbers NumbersOfSums(const TNameSums& first, const TNameSums& last,
-                              std::int64_t* difference) {
+                              std::int64_t* difference, const TPairFn& pair) {
     TReadingNumbers numbers;
-    numbers.dieu = static_cast<int>(PairNumber(first.all, last.all));
-    numbers.guide = static_cast<int>(PairNumber(first.vowels, last.vowels));
-    numbers.voix = static_cast<int>(PairNumber(first.consonants, last.consonants));
+    numbers.dieu = static_cast<int>(pair(first.all, last.all));
+    numbers.guide = static_cast<int>(pair(first.vowels, last.vowels));
+    numbers.voix = static_cast<int>(pair(first.consonants, last.consonants));
     numbers.sum = numbers.dieu + numbers.guide + numbers.voix;
     *difference = first.all + last.all - numbers.sum;
     numbers.essence = static_cast<int>(Reduce72(*difference));
     return numbers;
 }
 
+TReadingNumbers NumbersOfSums(const TNameSums& first, const TNameSums& last,
+                              std::int64_t* difference) {
+    return NumbersOfSums(first, last, difference, PairNumberOf);
+}
+
 } // namespace
+
+TPairMemo::TPairMemo() {
+    static_assert(kLastRow < kUnknown, "no pair number is taken for unknown");
+    known.fill(kUnknown);
+}
+
+TReadingNumbers TPairMemo::Numbers(const TNameSums& prenom, const TNameSums& nom) {
+    const auto pair = [this](std::int64_t x, std::int64_t y) -> std::int64_t {
+        if (x < 0 || y < 0 || x >= static_cast<std::int64_t>(kSide) ||
+            y >= static_cast<std::int64_t>(kSide))
+            return PairNumberOf(x, y);
+        std::uint8_t& number =
+            known[static_cast<std::size_t>(x) * kSide + static_cast<std::size_t>(y)];
+        if (number == kUnknown)
+            number = static_cast<std::uint8_t>(PairNumberOf(x, y));
+        return number;
+    };
+    std::int64_t difference = 0;
+    return NumbersOfSums(prenom, nom, &difference, pair);
+}
 
 TReadingNumbers ReadingNumbers(std::string_view prenom, std::string_view nom) {
     std::int64_t difference = 0;

@@ -181,18 +181,24 @@ constexpr std::int64_t NumberOf(const TReadingNumbers& numbers, TField field) {
     return 0;
 }
 
-inline constexpr TTextForms kNoTextForms{};
+// Where the text of a FixedText field comes from: the table, and the reading's number that picks
+// its row (TextRow). Another field has none.
+struct TTextChoice {
+    bool fixedText = false;
+    TTextTable table = TTextTable::Angels;
+    std::int64_t number = 0;
+};
 
-inline const TTextForms& FixedTextOf(const TReadingNumbers& numbers, TField field) {
+constexpr TTextChoice TextChoiceOf(const TReadingNumbers& numbers, TField field) {
     switch (field) {
     case TField::TexteDieu:
-        return AngelPaneForms(numbers.dieu);
+        return {true, TTextTable::Angels, numbers.dieu};
     case TField::TexteGuide:
-        return AngelPaneForms(numbers.guide);
+        return {true, TTextTable::Angels, numbers.guide};
     case TField::TexteVoix:
-        return AngelPaneForms(numbers.voix);
+        return {true, TTextTable::Angels, numbers.voix};
     case TField::TexteEssence:
-        return EssenceForms(numbers.essence);
+        return {true, TTextTable::Essences, numbers.essence};
     case TField::Ligne:
     case TField::Prenom:
     case TField::Nom:
@@ -206,7 +212,14 @@ inline const TTextForms& FixedTextOf(const TReadingNumbers& numbers, TField fiel
     case TField::Detail:
         break;
     }
-    return kNoTextForms;
+    return {};
+}
+
+inline constexpr TTextForms kNoTextForms{};
+
+inline const TTextForms& FixedTextOf(const TReadingNumbers& numbers, TField field) {
+    const TTextChoice choice = TextChoiceOf(numbers, field);
+    return choice.fixedText ? TextForms(choice.table, TextRow(choice.number)) : kNoTextForms;
 }
 
 // The record of a reading as one JSON object, without a line break, for example

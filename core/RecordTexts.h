@@ -49,15 +49,33 @@ inline const TTextRows& TextRows() {
     return rows;
 }
 
+// The two tables of fixed texts, and the row of each that number n gives: its own for 1..72, the
+// apology (0) for any other.
+enum class TTextTable { Angels, Essences };
+
+constexpr std::size_t TextRow(std::int64_t n) {
+    return IsRow(n) ? static_cast<std::size_t>(n) : 0;
+}
+
+inline const TTextForms& TextForms(TTextTable table, std::size_t row) {
+    switch (table) {
+    case TTextTable::Angels:
+        return TextRows().angels[row];
+    case TTextTable::Essences:
+        break;
+    }
+    return TextRows().essences[row];
+}
+
 // The forms of what the pane of angel number n shows (AngelContent(n)): the fragment's
 // plain text for 1..72, the apology for any other number.
 inline const TTextForms& AngelPaneForms(std::int64_t n) {
-    return TextRows().angels[IsRow(n) ? static_cast<std::size_t>(n) : 0];
+    return TextForms(TTextTable::Angels, TextRow(n));
 }
 
 // The forms of the essence field for essence number n (EssenceContent(n)).
 inline const TTextForms& EssenceForms(std::int64_t n) {
-    return TextRows().essences[IsRow(n) ? static_cast<std::size_t>(n) : 0];
+    return TextForms(TTextTable::Essences, TextRow(n));
 }
 
 } // namespace UUtil

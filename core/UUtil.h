@@ -4,8 +4,9 @@
 //
 // Everything here works on Windows-1252 bytes held in std::string / std::string_view; the window
 // and the command line convert typed Unicode text once, at their edge (core/Edge.h), before
-// calling in. Nothing here keeps state, allocates behind a caller's back beyond the strings it
-// returns, or fails: every byte string of every length gives a defined result.
+// calling in. Nothing here keeps state (but a TPairMemo, in its caller's hands), allocates behind a
+// caller's back beyond the strings it returns, or fails: every byte string of every length gives
+// a defined result.
 #pragma once
 
 #include <array>
@@ -82,6 +83,21 @@ struct TReadingNumbers {
     friend bool operator==(const TReadingNumbers&, const TReadingNumbers&) = default;
 };
 TReadingNumbers ReadingNumbers(std::string_view prenom, std::string_view nom);
+
+// The numbers of one reading after another from the names' sums, as ReadingNumbers gives them,
+// with the pair number of each pair of small sums kept once worked out: a list's names give the
+// same few hundred sums again and again, and a pair number costs a square root. The table is the
+// memo's own (64 KiB); a sum past it is worked out each time.
+class TPairMemo {
+public:
+    TPairMemo();
+    TReadingNumbers Numbers(const TNameSums& prenom, const TNameSums& nom);
+
+private:
+    static constexpr std::size_t kSide = 256;      // nearly every name's sums are below
+    static constexpr std::uint8_t kUnknown = 0xFF; // a pair number of sums is at most 72
+    std::array<std::uint8_t, kSide * kSide> known; // PairNumber(x, y) at x * kSide + y
+};
 
 // The steps of the essence number, for callers that show how it comes about: the two name values
 // less the three pair numbers, then reduced. `numbers` are the very numbers ReadingNumbers gives.

@@ -210,8 +210,12 @@ void ExpectFastRecordsAgree(const std::vector<std::string>& lines) {
             std::string out(fast.Bound(line.size()), '?');
             const char* const end =
                 fast.Write(std::string_view(block.data(), line.size()), ligne, out.data());
-            const bool taken = IsLatinLine(line) && !NeedsEscape(line.substr(0, line.find('\t'))) &&
-                               !NeedsEscape(line.substr(line.find('\t') + 1));
+            // The Latin lines, and beside them the lines of two names short enough to be kept
+            // (24 bytes), which the path works out once as the general path does.
+            const TTwoNames names = SplitTwoNames(line);
+            const bool taken =
+                names.ok && !NeedsEscape(names.prenom) && !NeedsEscape(names.nom) &&
+                (IsLatinLine(line) || (names.prenom.size() <= 24 && names.nom.size() <= 24));
             ASSERT_EQ(end != nullptr, taken);
             if (taken) {
                 const char* const start = out.data();
@@ -265,4 +269,40 @@ TEST(TFastPath, WritesExactlyTheGeneralPathsRecordOfEachLineItTakes) {
     for (int i = 0; i < 3000; ++i)
         randomLines.push_back(part() + "\t" + part());
     ExpectFastRecordsAgree(randomLines);
+}
+
+// The fast path keeps the names it has met, by their bytes: each name here comes back beside
+// every other, twice over, so that a name kept from one line is found in the others. Among them,
+// names that only start like a kept one, that differ in a kept name's last byte or in its size
+// alone, that are longer than names are kept, that the scan leaves (Greek, Vietnamese, an accent
+// written apart), or that hold what the path must leave to the general path.
+TEST(TFastPath, FindsTheNamesItHasMetWhateverLineTheyComeBackIn) {
+    const std::string names[] = {"Élodie",
+                                 "Lefèvre",
+                                 "Élodi",
+                                 "Élodie\"",
+                                 "",
+                                 "ÿ",
+                                 "Zoë",
+                                 std::string("Zoë") + '\0',
+                                 "Ma\u00adrie",
+                                 "Œdipe",
+                                 "Ελένη",
+                                 "Nguyễn",
+                                 "e\u0301lodie",
+                                 "Zo\u200be",
+                                 "Παπαδόπουλος",
+                                 "Παπαδόπουλοςς",
+                                 "a\tb",
+                                 std::string(24, 'x'),
+                                 std::string(23, 'x') + "y",
+                                 std::string(25, 'x'),
+                                 std::string(22, 'x') + "é",
+                                 std::string(16, 'x') + "é"};
+    std::vector<std::string> lines;
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& prenom : names)
+            for (const std::string& nom : names)
+                lines.push_back(prenom + "\t" + nom);
+    ExpectFastRecordsAgree(lines);
 }

@@ -8,7 +8,9 @@
 #include "core/UUtil.h"
 #include "tests/MemoryReader.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,35 @@ TEST(RunBatchWithATestHost, TakesTheFastPathForTheLinesItKnowsAndOnlyWithoutExpl
     }
     EXPECT_EQ(explainer.prepared,
               (std::vector<std::string>{"Fanny/Martin", "Jean/Dupont", "Félix/X"}));
+}
+
+// A fast path that writes into its room before it gives up on a line: it leaves the lines
+// starting with "G" to the general path, and runs out of memory on those starting with "M".
+class TFastGivingUp final : public TBatchFastPath {
+public:
+    std::size_t Bound(std::size_t lineSize) const override { return lineSize + 32; }
+    char* Write(std::string_view line, std::int64_t, char* out) override {
+        std::copy(line.begin(), line.end(), out);
+        if (line.starts_with("M"))
+            throw std::bad_alloc();
+        return nullptr;
+    }
+};
+
+TEST(RunBatchWithATestHost, KeepsNothingOfARecordTheFastPathGaveUpOn) {
+    TFastGivingUp fast;
+    TBatchHost host = PlainHost();
+    host.fastPath = &fast;
+    TBatchOptions options;
+    options.format = TBatchFormat::Tsv;
+    const TRun run = RunInMemory("Gaston\tDupont\nMarie\tCurie\n", options, host);
+    EXPECT_EQ(run.result.readings, 1);
+    EXPECT_EQ(run.result.outOfMemory, 1);
+    // The header, the general path's record of line 1, and line 2's error record.
+    ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3) << run.out;
+    EXPECT_NE(run.out.find("\n1\tGaston\tDupont\t"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Marie"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n2\t"), std::string::npos) << run.out;
 }
 
 TEST(RunBatchWithATestHost, PutsTheHostsExplanationInsideEachRecord) {

@@ -347,3 +347,28 @@ TEST(PairSteps, AgreeWithPairNumberEverywhere) {
 }
 
 } // namespace
+
+namespace {
+
+// The memo against the computation it keeps, twice over each pair of sums (worked out, then
+// kept): sums on both sides of its table's edge, zero, and sums too large for it.
+TEST(TPairMemo, GivesTheNumbersOfTheSumsFirstWorkedOutThenKept) {
+    const auto sums = [](std::int64_t vowels, std::int64_t consonants) {
+        return TNameSums{vowels + consonants, vowels, consonants};
+    };
+    std::vector<TNameSums> table = {sums(0, 0),     sums(0, 255),   sums(255, 0),
+                                    sums(128, 127), sums(128, 128), sums(255, 255),
+                                    sums(256, 1),   sums(40, 90),   sums(3, 2'600'000'000)};
+    std::mt19937 random(34);
+    for (int i = 0; i < 200; ++i)
+        table.push_back(sums(random() % 300, random() % 300));
+    TPairMemo memo;
+    for (int round = 0; round < 2; ++round)
+        for (const TNameSums& prenom : table)
+            for (const TNameSums& nom : table)
+                ASSERT_EQ(memo.Numbers(prenom, nom), EssenceSteps(prenom, nom).numbers)
+                    << prenom.vowels << "+" << prenom.consonants << ", " << nom.vowels << "+"
+                    << nom.consonants;
+}
+
+} // namespace
