@@ -8,8 +8,8 @@
 // bytes (an ArrayBuffer, the whole file where it is short), which the page reads while the worker
 // starts. It posts, in order:
 //   {progres : {lignes, lus, taille}} now and then while it reads,
-//   {morceau} for each piece of the CSV, in order (a Uint8Array whose buffer goes with it: the
-//     page makes the result's Blob of them while the list is read on),
+//   {morceau} for each piece of the CSV, in order: a Blob, or a Uint8Array whose buffer goes
+//     with it, of which the page makes a Blob while the list is read on,
 //   then {fin : {sommaire, premiereErreur, codages}}, codages the names of the encodings it may be
 //   read in again,
 //   or {erreur : "vide" | "binaire" | "illisible" | "module", detail}; a workbook's are in
@@ -20,11 +20,16 @@
 // How often the progress is posted: often enough for a bar that moves, rarely enough to cost
 // nothing.
 const kProgresToutesLes = 100; // ms
-// The output is copied into pieces of kTampon bytes, each handed to the page as it is full: a
-// Blob costs in proportion to its bytes, and the page spends that beside the reading rather than
-// the worker within it. Few enough pieces for few messages, small enough that the last one, whose
-// Blob is made after the reading, costs little.
-const kTampon = 2 << 20;
+// The output is copied into pieces, each handed on as it is full. A Blob costs in proportion to
+// its bytes: the first kPourLaPage bytes go to the page as they are, in pieces of kPiece, and the
+// page makes their Blobs beside the reading rather than the worker within it (small pieces, so
+// that the last one, whose Blob is made after the reading, costs little). Each of those pieces is
+// a buffer of its own, left to the page's garbage collector, which lets the memory of a long list
+// grow: beyond them, the worker makes the Blobs itself, of one buffer of kTampon bytes, and its
+// memory holds that buffer alone.
+const kPiece = 2 << 20;
+const kPourLaPage = 16 << 20;
+const kTampon = 8 << 20;
 
 // What a list's reading tells the page as it goes, a workbook's as a text file's: its progress,
 // now and then, and the first bad row's message, kept for the summary (the module's errors are
@@ -80,15 +85,19 @@ async function traiter(fichier, poster, {encodage, debut, sonder}) {
         return;
     }
 
-    let tampon = new Uint8Array(kTampon);
+    let tampon = new Uint8Array(kPiece);
     let dansTampon = 0;
-    // Each piece is a buffer of its own, which goes to the page (a worker's postMessage moves it,
-    // and the page lets it go once its Blob is made): the worker's memory holds one piece.
+    let pourLaPage = kPourLaPage;
     const vider = () => {
         if (dansTampon === 0)
             return;
-        poster({morceau : tampon.subarray(0, dansTampon)}, [ tampon.buffer ]);
-        tampon = new Uint8Array(kTampon);
+        if (pourLaPage > 0) {
+            poster({morceau : tampon.subarray(0, dansTampon)}, [ tampon.buffer ]);
+            pourLaPage -= dansTampon;
+            tampon = new Uint8Array(pourLaPage > 0 ? kPiece : kTampon);
+        } else {
+            poster({morceau : new Blob([ tampon.subarray(0, dansTampon) ])});
+        }
         dansTampon = 0;
     };
     const compte = compteRendu(poster);
@@ -100,11 +109,11 @@ async function traiter(fichier, poster, {encodage, debut, sonder}) {
             sortie(octets) {
                 // A copy: the view is the module's memory.
                 for (let pris = 0; pris < octets.length;) {
-                    const n = Math.min(octets.length - pris, kTampon - dansTampon);
+                    const n = Math.min(octets.length - pris, tampon.length - dansTampon);
                     tampon.set(octets.subarray(pris, pris + n), dansTampon);
                     dansTampon += n;
                     pris += n;
-                    if (dansTampon === kTampon)
+                    if (dansTampon === tampon.length)
                         vider();
                 }
             },

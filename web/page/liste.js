@@ -107,10 +107,8 @@ function echec(texte) {
 
 function recevoir(nom, reponse) {
     if (reponse.morceau) {
-        morceaux.push(new Blob([ reponse.morceau ]));
-        // Its bytes are in the Blob now: the buffer goes at once rather than at the next
-        // collection, which a list of a gigabyte would otherwise outrun.
-        reponse.morceau.buffer.transfer?.(0);
+        morceaux.push(reponse.morceau instanceof Blob ? reponse.morceau
+                                                      : new Blob([ reponse.morceau ]));
         return;
     }
     if (reponse.progres) {
@@ -304,6 +302,9 @@ function lire(fichiers, encodage) {
     const fichier = fichiers[0];
     dernierFichier = fichier;
     relireOffert = false;
+    // The worker starts and the file's first piece is read first: the page shows the work while
+    // they do.
+    demarrer(fichier, encodage);
     listeProgres.value = 0;
     listeEtat.textContent = avancement(0, 0);
     listeProgres.setAttribute("aria-valuetext", listeEtat.textContent);
@@ -312,7 +313,6 @@ function lire(fichiers, encodage) {
     annoncer(`Lecture de la liste ${guillemets(fichier.name)}` +
                  (encodage === undefined ? "…" : ` en ${encodage}…`),
              {lueSeulement : true});
-    demarrer(fichier, encodage);
     btAnnuler.focus();
 }
 
