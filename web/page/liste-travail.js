@@ -8,10 +8,10 @@
 // bytes (an ArrayBuffer, the whole file where it is short), which the page reads while the worker
 // starts. It posts, in order:
 //   {progres : {lignes, lus, taille}} now and then while it reads,
-//   {morceau} for each piece of the CSV, in order: a Blob, or a Uint8Array whose buffer goes
-//     with it, of which the page makes a Blob while the list is read on,
-//   then {fin : {sommaire, premiereErreur, codages}}, codages the names of the encodings it may be
-//   read in again,
+//   {morceau} for each of the CSV's first pieces, in order (a Uint8Array whose buffer goes with
+//     it), of which the page makes Blobs while the list is read on,
+//   then {fin : {sommaire, suite, premiereErreur, codages}}, suite the rest of the CSV as a Blob,
+//   codages the names of the encodings it may be read in again,
 //   or {erreur : "vide" | "binaire" | "illisible" | "module", detail}; a workbook's are in
 //   classeur-travail.js. With sonder, a file longer than debut is first tried for a read: a
 //   worker that may not read it says so before anything else, while the page can take the work
@@ -26,7 +26,8 @@ const kProgresToutesLes = 100; // ms
 // that the last one, whose Blob is made after the reading, costs little). Each of those pieces is
 // a buffer of its own, left to the page's garbage collector, which lets the memory of a long list
 // grow: beyond them, the worker makes the Blobs itself, of one buffer of kTampon bytes, and its
-// memory holds that buffer alone.
+// memory holds that buffer alone. It hands them over joined, once: WebKit spends longer on each
+// Blob posted than the worker on making it.
 const kPiece = 2 << 20;
 const kPourLaPage = 16 << 20;
 const kTampon = 8 << 20;
@@ -88,6 +89,7 @@ async function traiter(fichier, poster, {encodage, debut, sonder}) {
     let tampon = new Uint8Array(kPiece);
     let dansTampon = 0;
     let pourLaPage = kPourLaPage;
+    const suite = [];
     const vider = () => {
         if (dansTampon === 0)
             return;
@@ -96,7 +98,7 @@ async function traiter(fichier, poster, {encodage, debut, sonder}) {
             pourLaPage -= dansTampon;
             tampon = new Uint8Array(pourLaPage > 0 ? kPiece : kTampon);
         } else {
-            poster({morceau : new Blob([ tampon.subarray(0, dansTampon) ])});
+            suite.push(new Blob([ tampon.subarray(0, dansTampon) ]));
         }
         dansTampon = 0;
     };
@@ -122,7 +124,12 @@ async function traiter(fichier, poster, {encodage, debut, sonder}) {
         });
         vider();
         poster({
-            fin : {sommaire, premiereErreur : compte.premiereErreur(), codages : liste.codages()}
+            fin : {
+                sommaire,
+                suite : new Blob(suite),
+                premiereErreur : compte.premiereErreur(),
+                codages : liste.codages()
+            }
         });
     } catch (e) {
         poster({erreur : "illisible", detail : String(e)});

@@ -107,8 +107,7 @@ function echec(texte) {
 
 function recevoir(nom, reponse) {
     if (reponse.morceau) {
-        morceaux.push(reponse.morceau instanceof Blob ? reponse.morceau
-                                                      : new Blob([ reponse.morceau ]));
+        morceaux.push(new Blob([ reponse.morceau ]));
         return;
     }
     if (reponse.progres) {
@@ -148,8 +147,9 @@ function recevoir(nom, reponse) {
         return;
     }
     const {sommaire, premiereErreur, codages, classeur} = reponse.fin;
-    // A workbook's CSV comes whole, a text file's in pieces.
-    const sortie = reponse.fin.sortie ?? new Blob(morceaux, {type : "text/csv;charset=utf-8"});
+    // A workbook's CSV comes whole, a text file's in pieces, then the rest.
+    const sortie = reponse.fin.sortie ??
+                   new Blob([...morceaux, reponse.fin.suite ], {type : "text/csv;charset=utf-8"});
     const choisi = travail.encodage !== undefined;
     finir();
     const malFormees = sommaire.malFormees + sommaire.sansMemoire;
