@@ -3,25 +3,34 @@
 // loader before it in velmarin-liste.js). Where no worker can start (a page opened from a file),
 // the page loads the same script and calls VelmarinListe.traiter itself.
 //
-// traiter(fichier, poster, encodage) reads the file on the device, in the encoding named (one of
-// codages), or in the one its bytes show where none is, and posts, in order:
+// traiter(fichier, poster, {encodage, debut, sonder}) reads the file on the device, in the
+// encoding named (one of codages), or in the one its bytes show where none is; debut is its first
+// bytes (an ArrayBuffer, the whole file where it is short), which the page reads while the worker
+// starts. It posts, in order:
 //   {progres : {lignes, lus, taille}} now and then while it reads,
-//   then {fin : {sommaire, sortie, premiereErreur, codages}}, sortie the CSV as a Blob, codages
-//   the names of the encodings it may be read in again,
+//   {morceau} for each of the CSV's first pieces, in order (a Uint8Array whose buffer goes with
+//     it), of which the page makes Blobs while the list is read on,
+//   then {fin : {sommaire, suite, premiereErreur, codages}}, suite the rest of the CSV as a Blob,
+//   codages the names of the encodings it may be read in again,
 //   or {erreur : "vide" | "binaire" | "illisible" | "module", detail}; a workbook's are in
-//   classeur-travail.js.
+//   classeur-travail.js. With sonder, a file longer than debut is first tried for a read: a
+//   worker that may not read it says so before anything else, while the page can take the work
+//   back.
 
 // How often the progress is posted: often enough for a bar that moves, rarely enough to cost
 // nothing.
 const kProgresToutesLes = 100; // ms
-// The output is copied into one buffer of kTampon bytes, handed to a Blob (which the browser may
-// keep on disk) each time it is full, so that the worker's own memory holds one buffer. A Blob of
-// each block the module writes instead cost as much as the reading: each Blob is a call to the
-// browser's process.
+// The output is copied into pieces, each handed on as it is full. A Blob costs in proportion to
+// its bytes: the first kPourLaPage bytes go to the page as they are, in pieces of kPiece, and the
+// page makes their Blobs beside the reading rather than the worker within it (small pieces, so
+// that the last one, whose Blob is made after the reading, costs little). Each of those pieces is
+// a buffer of its own, left to the page's garbage collector, which lets the memory of a long list
+// grow: beyond them, the worker makes the Blobs itself, of one buffer of kTampon bytes, and its
+// memory holds that buffer alone. It hands them over joined, once: WebKit spends longer on each
+// Blob posted than the worker on making it.
+const kPiece = 2 << 20;
+const kPourLaPage = 16 << 20;
 const kTampon = 8 << 20;
-// The first piece of the file, read while the module compiles: as large as the loader's own
-// pieces (liste.js, kMorceau), since each read costs a round trip whatever its size.
-const kPremierMorceau = 8 << 20;
 
 // What a list's reading tells the page as it goes, a workbook's as a text file's: its progress,
 // now and then, and the first bad row's message, kept for the summary (the module's errors are
@@ -46,32 +55,27 @@ function compteRendu(poster) {
     };
 }
 
-async function traiter(fichier, poster, encodage) {
+async function traiter(fichier, poster, {encodage, debut, sonder}) {
     if (fichier.size === 0) {
         poster({erreur : "vide"});
         return;
     }
-    // The file's first piece is read while the module compiles: the list starts on it.
-    const lecture = fichier.slice(0, kPremierMorceau).arrayBuffer();
-    lecture.catch(() => {});
-    let liste = null;
-    let panne = null;
+    let liste;
     try {
         liste = await module();
     } catch (e) {
-        panne = e;
-    }
-    let premiers;
-    try {
-        premiers = new Uint8Array(await lecture);
-    } catch (e) {
-        poster({erreur : "illisible", detail : String(e)});
+        poster({erreur : "module", detail : String(e)});
         return;
     }
-    if (panne !== null) {
-        poster({erreur : "module", detail : String(panne)});
-        return;
+    if (sonder && fichier.size > debut.byteLength) {
+        try {
+            await fichier.slice(debut.byteLength, debut.byteLength + 1).arrayBuffer();
+        } catch (e) {
+            poster({erreur : "illisible", detail : String(e)});
+            return;
+        }
     }
+    const premiers = new Uint8Array(debut);
     // A workbook goes to the workbook library (classeur-travail.js), whatever its name says.
     if (genreDeClasseur(premiers) !== "") {
         await traiterClasseur(fichier, poster, liste, genreDeClasseur(premiers));
@@ -82,11 +86,20 @@ async function traiter(fichier, poster, encodage) {
         return;
     }
 
-    const morceaux = [];
-    const tampon = new Uint8Array(kTampon);
+    let tampon = new Uint8Array(kPiece);
     let dansTampon = 0;
+    let pourLaPage = kPourLaPage;
+    const suite = [];
     const vider = () => {
-        morceaux.push(new Blob([ tampon.subarray(0, dansTampon) ]));
+        if (dansTampon === 0)
+            return;
+        if (pourLaPage > 0) {
+            poster({morceau : tampon.subarray(0, dansTampon)}, [ tampon.buffer ]);
+            pourLaPage -= dansTampon;
+            tampon = new Uint8Array(pourLaPage > 0 ? kPiece : kTampon);
+        } else {
+            suite.push(new Blob([ tampon.subarray(0, dansTampon) ]));
+        }
         dansTampon = 0;
     };
     const compte = compteRendu(poster);
@@ -98,11 +111,11 @@ async function traiter(fichier, poster, encodage) {
             sortie(octets) {
                 // A copy: the view is the module's memory.
                 for (let pris = 0; pris < octets.length;) {
-                    const n = Math.min(octets.length - pris, kTampon - dansTampon);
+                    const n = Math.min(octets.length - pris, tampon.length - dansTampon);
                     tampon.set(octets.subarray(pris, pris + n), dansTampon);
                     dansTampon += n;
                     pris += n;
-                    if (dansTampon === kTampon)
+                    if (dansTampon === tampon.length)
                         vider();
                 }
             },
@@ -110,11 +123,10 @@ async function traiter(fichier, poster, encodage) {
             progres : compte.progres
         });
         vider();
-        const sortie = new Blob(morceaux, {type : "text/csv;charset=utf-8"});
         poster({
             fin : {
                 sommaire,
-                sortie,
+                suite : new Blob(suite),
                 premiereErreur : compte.premiereErreur(),
                 codages : liste.codages()
             }
@@ -165,7 +177,8 @@ if (typeof WorkerGlobalScope !== "undefined" && self instanceof WorkerGlobalScop
         if (message.data.preparer)
             preparer().catch(() => {}); // a module that cannot start says so with the file
         else
-            traiter(message.data.fichier, (reponse) => postMessage(reponse), message.data.encodage);
+            traiter(message.data.fichier,
+                    (reponse, transfert) => postMessage(reponse, transfert ?? []), message.data);
     };
 } else {
     // In a page opened from a file, which may start no worker from its own files: script is the

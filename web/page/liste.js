@@ -28,6 +28,10 @@ const btRelire = champ("btRelire");
 
 // The worker's script, named by a version of its contents (assemble.mjs writes it).
 const kScript = "@LISTE@";
+// The file's first piece, read here at once while the worker starts and compiles its module, and
+// handed to it with the file: as large as the loader's own pieces (web/liste.js, kMorceau), since
+// each read costs a round trip whatever its size.
+const kPremierMorceau = 8 << 20;
 
 // "0 lecture", "1 lecture", "2 lectures": in French the singular goes up to 1.
 const compte = (n, un, plusieurs) => `${nombre(n)} ${n <= 1 ? un : plusieurs}`;
@@ -54,6 +58,7 @@ let travail = null;        // the worker of the list being read, or the page its
 let adresseSortie = null;  // the object URL of the last result, let go when another one comes
 let enAvance = null;       // a worker started before the file was chosen (liste-travail.js)
 let dernierFichier = null; // the file of the last list, which "Relire" reads again
+let morceaux = [];         // the CSV of the list being read so far, as Blobs (liste-travail.js)
 let relireOffert = false;  // whether the last result offers to read it in another encoding
 
 // Starts the worker ahead, while the user picks the file.
@@ -89,6 +94,7 @@ function finir() {
     if (travail !== null && travail.terminate)
         travail.terminate();
     travail = null;
+    morceaux = [];
 }
 
 function echec(texte) {
@@ -100,6 +106,10 @@ function echec(texte) {
 }
 
 function recevoir(nom, reponse) {
+    if (reponse.morceau) {
+        morceaux.push(new Blob([ reponse.morceau ]));
+        return;
+    }
     if (reponse.progres) {
         const {lignes, lus, taille} = reponse.progres;
         const part = taille > 0 ? Math.min(1, lus / taille) : 0;
@@ -136,7 +146,10 @@ function recevoir(nom, reponse) {
                         "illisible) : choisissez-le de nouveau.");
         return;
     }
-    const {sommaire, sortie, premiereErreur, codages, classeur} = reponse.fin;
+    const {sommaire, premiereErreur, codages, classeur} = reponse.fin;
+    // A workbook's CSV comes whole, a text file's in pieces, then the rest.
+    const sortie = reponse.fin.sortie ??
+                   new Blob([...morceaux, reponse.fin.suite ], {type : "text/csv;charset=utf-8"});
     const choisi = travail.encodage !== undefined;
     finir();
     const malFormees = sommaire.malFormees + sommaire.sansMemoire;
@@ -171,24 +184,37 @@ function recevoir(nom, reponse) {
     annoncer(phrase, {lueSeulement : true});
 }
 
-// Starts the worker. A page opened from a file may start none from its own files: it loads the
-// same script, then starts a worker from the script's text (a blob: address), and where even that
-// is refused, does the work itself (reading the whole file at once, and busy until the list is
-// done).
+// Starts the worker, and reads the file's first piece meanwhile. A page opened from a file may
+// start none from its own files: it loads the same script, then starts a worker from the
+// script's text (a blob: address), and where even that is refused, does the work itself (busy
+// until the list is done).
 function demarrer(fichier, encodage) {
     const nom = fichier.name;
     const repondre = (reponse) => {
         if (travail !== null && travail.nom === nom)
             recevoir(nom, reponse);
     };
-    const dansLaPage = () => {
-        travail = {nom, encodage};
-        self.VelmarinListe.traiter(fichier, repondre, encodage);
+    const lirePremiers = () => {
+        const lecture = fichier.slice(0, kPremierMorceau).arrayBuffer();
+        lecture.catch(() => {});
+        return lecture;
+    };
+    // A file the page cannot read gets the same sentence as one the worker cannot read.
+    const illisible = (e) => repondre({erreur : "illisible", detail : String(e)});
+    const premiers = lirePremiers();
+    const dansLaPage = (debut = premiers) => {
+        const ici = {nom, encodage};
+        travail = ici;
+        debut.then((lu) => {
+            if (travail === ici) // not cancelled meanwhile
+                self.VelmarinListe.traiter(fichier, repondre, {encodage, debut : lu});
+        }, illisible);
     };
     // True where the worker started. faute(), where given, takes the work back when the worker
     // cannot load its script, read the file or load the workbook library after all (WebKit gives
     // a page opened from a file a worker that may not read the files it is handed; a worker
-    // started from the script's text has no address to load the library from).
+    // started from the script's text has no address to load the library from). The first piece
+    // goes to the worker: the page reads it again where it takes the work back.
     const dansUnWorker = (adresse, faute) => {
         let worker;
         try {
@@ -220,7 +246,11 @@ function demarrer(fichier, encodage) {
                 repondre({erreur : "module", detail : event.message || "erreur du worker"});
         };
         travail = worker;
-        worker.postMessage({fichier, encodage});
+        premiers.then((debut) => {
+            if (travail === worker)
+                worker.postMessage({fichier, encodage, debut, sonder : faute !== undefined},
+                                   [ debut ]);
+        }, illisible);
         return true;
     };
     if (typeof Worker === "function" && location.protocol !== "file:" && dansUnWorker(kScript))
@@ -230,7 +260,7 @@ function demarrer(fichier, encodage) {
         if (travail === null || travail.nom !== nom)
             return; // cancelled meanwhile
         if (typeof Worker !== "function" || location.protocol !== "file:" ||
-            !dansUnWorker(adresseDuScript(), dansLaPage))
+            !dansUnWorker(adresseDuScript(), () => dansLaPage(lirePremiers())))
             dansLaPage();
     };
     if (self.VelmarinListe) {
@@ -272,6 +302,9 @@ function lire(fichiers, encodage) {
     const fichier = fichiers[0];
     dernierFichier = fichier;
     relireOffert = false;
+    // The worker starts and the file's first piece is read first: the page shows the work while
+    // they do.
+    demarrer(fichier, encodage);
     listeProgres.value = 0;
     listeEtat.textContent = avancement(0, 0);
     listeProgres.setAttribute("aria-valuetext", listeEtat.textContent);
@@ -280,7 +313,6 @@ function lire(fichiers, encodage) {
     annoncer(`Lecture de la liste ${guillemets(fichier.name)}` +
                  (encodage === undefined ? "…" : ` en ${encodage}…`),
              {lueSeulement : true});
-    demarrer(fichier, encodage);
     btAnnuler.focus();
 }
 
