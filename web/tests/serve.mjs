@@ -43,7 +43,7 @@ function fileFor(root, url, folderIndex) {
 // text}) before the folder's files; headers, more headers for every answer (such as
 // "cache-control"); folderIndex, false for a host that answers "/" with "not found". The result's
 // requested lists every path asked for, query included, and sent every answer of 200 as [path,
-// bytes of its body].
+// bytes of its body, the path of the page or worker that asked for it (its Referer), or ""].
 export async function serve(dir, {pages = {}, headers = {}, folderIndex = true} = {}) {
     const root = resolve(dir);
     const requested = [];
@@ -82,7 +82,13 @@ export async function serve(dir, {pages = {}, headers = {}, folderIndex = true} 
             }
             body = readFileSync(file);
         }
-        sent.push([ path, body.length ]);
+        let from = "";
+        try {
+            from = new URL(request.headers.referer).pathname;
+        } catch {
+            // No referrer: the address typed, or a request that sends none.
+        }
+        sent.push([ path, body.length, from ]);
         response.writeHead(200, {
             "content-type" :
                 types[extname(path === "/" ? "index.html" : path)] || "application/octet-stream",

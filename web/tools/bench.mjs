@@ -264,8 +264,12 @@ try {
         await sleep(1000); // the icon and the manifest come after the load event
         if (process.env.BENCH_WEB_DEBUG)
             console.error(name, sent);
-        // Each file once; the service worker's own copy of the files into its cache comes apart.
-        bytes[name] = [...new Map(sent).values() ].reduce((sum, n) => sum + n, 0);
+        // Each file the page loads once; the service worker's own copy of the files into its
+        // cache (its requests name it as their referrer) comes apart, however much of it falls
+        // within the second waited.
+        const ofThePage = sent.filter(([, , from ]) => from !== "/sw.js");
+        bytes[name] = [...new Map(ofThePage.map(([ path, n ]) => [path, n])).values() ].reduce(
+            (sum, n) => sum + n, 0);
         bytes[name + " all"] = sent.reduce((sum, [, n ]) => sum + n, 0);
     }
 
